@@ -1,0 +1,114 @@
+# Build rules shared by every folder: compiler flags for the three kinds of build, and the two
+# functions that folders use to declare libraries and tests.
+#
+#   tessaro_library(name PURE a.cpp ... WINDOWS b.cpp ... HOST c.cpp ... LIBS other ...)
+#     PURE sources compile in every build, WINDOWS sources only for Windows, HOST sources only in the
+#     native build (memory-only stand-ins for what Windows provides). In the native build a library
+#     without PURE or HOST sources is not made.
+#   tessaro_test(name PURE a_test.cpp ... WINDOWS b_test.cpp ... LIBS lib ... [GUI])
+#     One GoogleTest executable and one CTest entry per build. Windows tests run through Wine.
+#     GUI marks tests that open windows (they run under Xvfb; see scripts/run-tests.sh).
+
+set(TESSARO_WARNINGS -Wall -Wextra)
+
+option(TESSARO_SANITIZE "Native build under AddressSanitizer and UBSan" ON)
+if(TESSARO_NATIVE AND TESSARO_SANITIZE)
+  set(TESSARO_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${TESSARO_SANITIZE_FLAGS} -g)
+  add_link_options(${TESSARO_SANITIZE_FLAGS})
+endif()
+if(TESSARO_NATIVE)
+  add_compile_definitions(TESSARO_HOST=1)
+  find_package(GTest REQUIRED)
+  find_package(benchmark QUIET)
+else()
+  enable_language(RC)
+  if(NOT TESSARO_DEPS OR NOT EXISTS "${TESSARO_DEPS}/lib/libraw.a")
+    message(FATAL_ERROR "TESSARO_DEPS must name the built dependencies (scripts/build-deps.sh)")
+  endif()
+  include_directories(BEFORE SYSTEM "${TESSARO_DEPS}/include")
+  link_directories(BEFORE "${TESSARO_DEPS}/lib")
+  add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601 LIBRAW_NODLL)
+  add_link_options(-static)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # Keep the x87 unit out of ordinary arithmetic so both builds round alike.
+    add_compile_options(-msse2 -mfpmath=sse)
+  endif()
+  set(GTEST_LIBS "${TESSARO_DEPS}/lib/libgtest.a")
+  set(GTEST_MAIN_LIBS "${TESSARO_DEPS}/lib/libgtest_main.a")
+endif()
+
+include_directories("${PROJECT_SOURCE_DIR}")
+
+# Paths that tests use, in the form the test's own platform reads: Wine maps Z: to the Unix root.
+function(tessaro_platform_path out unix_path)
+  if(TESSARO_NATIVE)
+    set(${out} "${unix_path}" PARENT_SCOPE)
+  else()
+    string(REPLACE "/" "\\\\" p "${unix_path}")
+    set(${out} "Z:${p}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(tessaro_library name)
+  cmake_parse_arguments(L "" "" "PURE;WINDOWS;HOST;LIBS" ${ARGN})
+  set(srcs ${L_PURE})
+  if(TESSARO_NATIVE)
+    list(APPEND srcs ${L_HOST})
+  else()
+    list(APPEND srcs ${L_WINDOWS})
+  endif()
+  if(NOT srcs)
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS})
+  if(L_LIBS)
+    target_link_libraries(${name} PUBLIC ${L_LIBS})
+  endif()
+endfunction()
+
+function(tessaro_test name)
+  cmake_parse_arguments(T "GUI" "" "PURE;WINDOWS;LIBS" ${ARGN})
+  set(srcs ${T_PURE})
+  if(NOT TESSARO_NATIVE)
+    list(APPEND srcs ${T_WINDOWS})
+  endif()
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS})
+  tessaro_platform_path(src_dir "${PROJECT_SOURCE_DIR}")
+  tessaro_platform_path(bin_dir "${PROJECT_BINARY_DIR}")
+  target_compile_definitions(${name} PRIVATE
+    TESSARO_SOURCE_DIR="${src_dir}" TESSARO_BINARY_DIR="${bin_dir}")
+  if(TESSARO_NATIVE)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gtest)
+  else()
+    set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE OFF)
+    target_link_options(${name} PRIVATE -mconsole)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} ${GTEST_MAIN_LIBS} ${GTEST_LIBS})
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  if(T_GUI)
+    set_tests_properties(${name} PROPERTIES LABELS gui)
+  endif()
+endfunction()
+
+# The Windows system libraries every program may use; static linking needs them named.
+set(TESSARO_WIN32_LIBS
+  comctl32 comdlg32 shell32 shlwapi ole32 oleaut32 uuid advapi32 gdi32 user32 kernel32 uxtheme version)
+
+# A Windows GUI program with a wWinMain entry.
+function(tessaro_program name)
+  cmake_parse_arguments(P "" "OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} WIN32 ${P_SOURCES})
+  target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS})
+  target_link_options(${name} PRIVATE -municode -mwindows)
+  target_link_libraries(${name} PRIVATE ${P_LIBS} ${TESSARO_WIN32_LIBS})
+  if(P_OUTPUT_NAME)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${P_OUTPUT_NAME})
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
+endfunction()

@@ -1,0 +1,16 @@
+# Cross-compiling for x86_64 Windows with mingw-w64 GCC (posix threads, for OpenMP).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR AMD64)
+set(TESSARO_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER   ${TESSARO_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TESSARO_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER  ${TESSARO_TRIPLE}-windres)
+set(CMAKE_AR     /usr/bin/${TESSARO_TRIPLE}-ar)
+set(CMAKE_RANLIB /usr/bin/${TESSARO_TRIPLE}-ranlib)
+set(CMAKE_FIND_ROOT_PATH /usr/${TESSARO_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# The 64-bit build runs here under Wine; the 32-bit one is only compiled.
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)

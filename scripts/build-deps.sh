@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Builds the third-party libraries (LibRaw with OpenMP and libjpeg, libjpeg-turbo, zlib with minizip,
+# GoogleTest) as static libraries for both Windows targets, from Debian's source packages at pinned
+# versions with their sha256 checked and Debian's patches applied.
+#
+# The result goes to a cache folder outside the checkout, keyed by a hash of this recipe, so that later
+# runs and fresh clones on the same machine reuse it:   <cache>/<hash>/<arch>/{include,lib}
+# Prints that <cache>/<hash> folder on its last line. A run with everything in place takes a second.
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+cache_root=${TESSARO_DEPS_CACHE:-$HOME/.cache/tessaro-deps}
+recipe_hash=$(cat "$top/scripts/build-deps.sh" "$top/cmake/toolchain-x86_64.cmake" "$top/cmake/toolchain-i686.cmake" \
+              | sha256sum | cut -c1-16)
+prefix_root=$cache_root/$recipe_hash
+downloads=$cache_root/downloads
+archs=(x86_64 i686)
+
+if [ -f "$prefix_root/complete" ]; then
+  echo "$prefix_root"
+  exit 0
+fi
+
+jobs=$(nproc)
+
+# name | sha256 | apt-get source argument
+sources=(
+  "libraw_0.20.2.orig.tar.gz|02df7d403b34602b769bb38e5bf7d4258e075eeefbe980b6832e6e1491989d60|libraw=0.20.2-2.1+deb12u1"
+  "libraw_0.20.2-2.1+deb12u2.debian.tar.xz|6446b82be62fe9f6410c330b6184e6be319a0718455592372bac9f0d1b70add7|libraw=0.20.2-2.1+deb12u2"
+  "libjpeg-turbo_2.1.5.orig.tar.gz|254f3642b04e309fee775123133c6464181addc150499561020312ec61c1bf7c|libjpeg-turbo=1:2.1.5-2"
+  "libjpeg-turbo_2.1.5-2.debian.tar.xz|cdb2433c2f7101345c1ffa14efb943787c675b86354691a32490845fe4bc9237|libjpeg-turbo=1:2.1.5-2"
+  "zlib_1.2.13.dfsg.orig.tar.bz2|71feb7947e3c00ef125f83b79a4e529bde31171e5babe48b391f06758d1ab0a1|zlib=1:1.2.13.dfsg-1"
+  "zlib_1.2.13.dfsg-1.debian.tar.xz|f66cf3d4f2d7defcd4d1fd1fb0a11ee39f1e01b42ec7d059c9dc5c1695133c44|zlib=1:1.2.13.dfsg-1"
+)
+
+log() { echo "[deps] $*" >&2; }
+
+fetch_all() {
+  mkdir -p "$downloads"
+  cd "$downloads"
+  for row in "${sources[@]}"; do
+    IFS='|' read -r name sum arg <<<"$row"
+    if [ ! -f "$name" ] || ! echo "$sum  $name" | sha256sum -c --quiet >/dev/null 2>&1; then
+      log "downloading $arg"
+      # The security archive serves the patch set of a version whose .dsc and orig it does not keep,
+      # so a partly failed download is judged by the checksum of the one file we need.
+      apt-get source --download-only "$arg" >/dev/null 2>&1 || true
+    fi
+    if ! echo "$sum  $name" | sha256sum -c --quiet >/dev/null 2>&1; then
+      log "missing or wrong checksum: $name (is deb-src enabled? run scripts/install-packages.sh)"
+      exit 1
+    fi
+  done
+}
+
+apply_series() {  # debian folder, source folder
+  local deb=$1 src=$2
+  [ -f "$deb/patches/series" ] || return 0
+  while read -r p; do
+    case "$p" in ''|'#'*) continue ;; esac
+    patch -d "$src" -p1 -s --forward <"$deb/patches/${p%% *}"
+  done <"$deb/patches/series"
+}
+
+unpack() {  # work folder
+  local w=$1
+  rm -rf "$w" && mkdir -p "$w"
+  cd "$w"
+  tar xzf "$downloads/libraw_0.20.2.orig.tar.gz"
+  mkdir deb-libraw && tar xJf "$downloads/libraw_0.20.2-2.1+deb12u2.debian.tar.xz" -C deb-libraw
+  apply_series deb-libraw/debian LibRaw-0.20.2
+  # LibRaw enables OpenMP on Windows only for MSVC and ICC; mingw's libgomp works as well.
+  awk '{ if ($0 ~ /^#else/ && !done && seen) { print "#elif defined(__MINGW32__)"; print "#define LIBRAW_USE_OPENMP"; done=1 }
+         if ($0 ~ /__INTEL_COMPILER >= 910/) seen=1; print }' LibRaw-0.20.2/libraw/libraw_types.h >types.h
+  grep -q '__MINGW32__' types.h || { log "could not patch libraw_types.h"; exit 1; }
+  mv types.h LibRaw-0.20.2/libraw/libraw_types.h
+
+  tar xzf "$downloads/libjpeg-turbo_2.1.5.orig.tar.gz"
+  mkdir deb-jpeg && tar xJf "$downloads/libjpeg-turbo_2.1.5-2.debian.tar.xz" -C deb-jpeg
+  apply_series deb-jpeg/debian libjpeg-turbo-2.1.5
+
+  tar xjf "$downloads/zlib_1.2.13.dfsg.orig.tar.bz2"
+  mkdir deb-zlib && tar xJf "$downloads/zlib_1.2.13.dfsg-1.debian.tar.xz" -C deb-zlib
+  apply_series deb-zlib/debian zlib-1.2.13.dfsg
+}
+
+check_pe() {  # library, expected objdump format
+  local bad
+  bad=$(objdump -f "$1" 2>/dev/null | grep 'file format' | grep -v "$2" | head -1 || true)
+  if [ -n "$bad" ]; then log "$1 holds a non-Windows object: $bad"; exit 1; fi
+}
+
+build_arch() {  # arch, work folder
+  local arch=$1 w=$2 triple=$1-w64-mingw32 out=$prefix_root/$1
+  local cc=$triple-gcc-posix cxx=$triple-g++-posix ar=$triple-ar
+  local pe; pe=$([ "$arch" = x86_64 ] && echo pe-x86-64 || echo pe-i386)
+  mkdir -p "$out/include" "$out/lib"
+
+  log "$arch: libjpeg-turbo"
+  cmake -S "$w/libjpeg-turbo-2.1.5" -B "$w/build-jpeg-$arch" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$arch.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$out" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DREQUIRE_SIMD=ON \
+    -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF >/dev/null
+  cmake --build "$w/build-jpeg-$arch" -j "$jobs" >/dev/null
+  cmake --install "$w/build-jpeg-$arch" >/dev/null
+  # Installs to lib/ on some targets and lib64/ on none here, but be sure.
+  [ -f "$out/lib/libjpeg.a" ] || { log "libjpeg.a not installed"; exit 1; }
+
+  log "$arch: zlib and minizip"
+  mkdir -p "$w/build-zlib-$arch"
+  (cd "$w/build-zlib-$arch" && CHOST=$triple CC=$cc AR=$ar RANLIB=$triple-ranlib \
+     "$w/zlib-1.2.13.dfsg/configure" --static --prefix="$out" >/dev/null && make -j "$jobs" libz.a >/dev/null && make install >/dev/null)
+  local mz=$w/zlib-1.2.13.dfsg/contrib/minizip
+  mkdir -p "$w/build-minizip-$arch" "$out/include/minizip"
+  for f in unzip ioapi; do
+    $cc -O2 -Wno-implicit-function-declaration -I"$out/include" -c "$mz/$f.c" -o "$w/build-minizip-$arch/$f.o"
+  done
+  rm -f "$out/lib/libminizip.a"
+  $ar rcs "$out/lib/libminizip.a" "$w/build-minizip-$arch"/*.o
+  cp "$mz/unzip.h" "$mz/ioapi.h" "$out/include/minizip/"
+
+  log "$arch: LibRaw (OpenMP, libjpeg)"
+  local lr=$w/LibRaw-0.20.2 objs=$w/build-libraw-$arch
+  mkdir -p "$objs"
+  (cd "$lr" && find src -name '*.cpp' ! -name 'libraw_cxx.cpp' ! -name '*_ph.cpp' | sort) >"$objs/list"
+  [ "$(wc -l <"$objs/list")" -eq 75 ] || { log "expected 75 LibRaw sources, found $(wc -l <"$objs/list")"; exit 1; }
+  # Two objects compile at once; each source's path, with "/" made "_", names its object.
+  (cd "$lr" && LR_CXX=$cxx LR_INC=$out/include LR_OBJ=$objs xargs -P "$jobs" -n 1 sh -c \
+     'exec "$LR_CXX" -O2 -fopenmp -DUSE_JPEG -DLIBRAW_NODLL -w -I. -I"$LR_INC" -c "$1" -o "$LR_OBJ/$(echo "$1" | tr / _).o"' sh \
+     <"$objs/list")
+  rm -f "$out/lib/libraw.a"
+  $ar rcs "$out/lib/libraw.a" "$objs"/*.o
+  mkdir -p "$out/include/libraw"
+  cp "$lr"/libraw/*.h "$out/include/libraw/"
+
+  log "$arch: GoogleTest"
+  cmake -S /usr/src/googletest -B "$w/build-gtest-$arch" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$arch.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$out" -DBUILD_GMOCK=OFF -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=ON >/dev/null
+  cmake --build "$w/build-gtest-$arch" -j "$jobs" >/dev/null
+  cmake --install "$w/build-gtest-$arch" >/dev/null
+
+  for lib in "$out"/lib/*.a; do check_pe "$lib" "$pe"; done
+  # LibRaw's parallel loops call into libgomp; none means OpenMP was left off.
+  if [ "$($triple-nm "$out/lib/libraw.a" 2>/dev/null | grep -c GOMP_)" -eq 0 ]; then
+    log "$arch: LibRaw was built without OpenMP"; exit 1
+  fi
+}
+
+fetch_all
+work=$cache_root/work-$recipe_hash
+unpack "$work"
+rm -rf "$prefix_root"
+for arch in "${archs[@]}"; do build_arch "$arch" "$work"; done
+rm -rf "$work"
+touch "$prefix_root/complete"
+log "built into $prefix_root"
+echo "$prefix_root"

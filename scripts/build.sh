@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the dependencies (cached), then configures and builds the given
+# kinds of build under build/:  scripts/build.sh [x86_64] [i686] [native] [bench]   (default: all but bench)
+#   build/x86_64  Windows 64-bit programs and tests (run under Wine)
+#   build/i686    Windows 32-bit programs and tests (compiled and linked only)
+#   build/native  host build of the pure modules with AddressSanitizer and UBSan
+#   build/bench   host build without sanitizers, for benchmarks
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+kinds=("$@")
+[ ${#kinds[@]} -gt 0 ] || kinds=(x86_64 i686 native)
+out=${TESSARO_BUILD:-$top/build}
+
+bash scripts/install-packages.sh
+deps=$(bash scripts/build-deps.sh | tail -n 1)
+
+for kind in "${kinds[@]}"; do
+  dir=$out/$kind
+  case "$kind" in
+    x86_64|i686) args=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$kind.cmake" -DTESSARO_DEPS="$deps/$kind") ;;
+    native) args=(-DTESSARO_NATIVE=ON -DTESSARO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+    bench) args=(-DTESSARO_NATIVE=ON -DTESSARO_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release) ;;
+    *) echo "unknown build kind: $kind" >&2; exit 2 ;;
+  esac
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$top" -B "$dir" -G Ninja "${args[@]}" >/dev/null
+  fi
+  echo "[build] $kind" >&2
+  cmake --build "$dir" -j "$(nproc)"
+done

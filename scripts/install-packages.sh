@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the run command need, and enables source
+# packages (the dependency recipe downloads Debian source packages). Safe to run again: it does
+# nothing when everything is present.
+set -euo pipefail
+
+packages=(
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
+  cmake ninja-build make nasm dpkg-dev xz-utils patch
+  wine64 xvfb xauth imagemagick x11-utils fonts-wine fonts-liberation
+  rawtran-doc googletest libbenchmark-dev libgtest-dev g++ python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+sources=/etc/apt/sources.list.d/debian.sources
+need_src=0
+if [ -f "$sources" ] && grep -q '^Types: deb$' "$sources"; then
+  sed -i 's/^Types: deb$/Types: deb deb-src/' "$sources"
+  need_src=1
+fi
+
+if [ ${#missing[@]} -eq 0 ] && [ $need_src -eq 0 ]; then
+  exit 0
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
