@@ -1,0 +1,20 @@
+// Access rights, shell type names, shortcuts and the file named on a command line.
+#pragma once
+
+#include <windows.h>
+
+// Adds an inheritable allow entry (flags 0x13) for the account with the mask to the path's access
+// list, replacing the account's explicit entries. False when any step fails.
+bool file_GrantAccess(const wchar_t* path, const wchar_t* account, DWORD mask);
+
+// The shell's type name for the file name (the file need not exist), at most 31 characters; dst
+// holds 32. Returns dst, or null.
+wchar_t* file_TypeName(const wchar_t* path, wchar_t* dst);
+
+// The target path of a shell shortcut (.lnk); dst holds 256 characters.
+bool link_Resolve(wchar_t* dst, const wchar_t* lnkPath);
+
+// Finds the existing file named on a command line (quoted or not, blanks allowed). file holds 260
+// characters, rest 520. True when a file was found (a shortcut is replaced by its target); false
+// otherwise, with the whole line in file, or in rest when it looks like a switch.
+bool cmd_SplitFileArgument(wchar_t* file, const wchar_t* cmdLine, wchar_t* rest);
