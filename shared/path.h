@@ -3,9 +3,15 @@
 // function says otherwise.
 #pragma once
 
-// Joins rel onto base in place (base's buffer must be large enough; results fit 260 or 520
-// characters). Works on a private copy of rel. Returns base.
+#include <cstddef>
+
+// Joins rel onto base in place: blanks trimmed, leading "..\" go one folder up, ".\" is skipped.
+// base is a 260-character buffer; rel is not changed. Returns base, or null when the result would not
+// fit: base is then emptied, so that a careless caller never works on the unjoined parent folder.
 wchar_t* path_Join(wchar_t* base, const wchar_t* rel);
+
+// path_Join for a base buffer of capacity characters (520-character buffers, for instance).
+wchar_t* path_JoinN(wchar_t* base, size_t capacity, const wchar_t* rel);
 
 // Creates every missing ancestor folder of path; the last component is never created. Failures are
 // ignored. Returns path.

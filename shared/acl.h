@@ -1,0 +1,22 @@
+// Building the access list and the security descriptor that file_GrantAccess writes. Kept apart from
+// the file system so that the list itself can be checked in memory (some platforms accept a new list
+// without storing it).
+#pragma once
+
+#include <windows.h>
+
+// The entry flags of a grant: object inherit, container inherit and the inherited mark.
+constexpr BYTE kGrantAceFlags = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE | INHERITED_ACE;
+
+// A new list: old's explicit entries in order, minus every entry for sid, then an allow entry for sid
+// with kGrantAceFlags and mask, then old's entries from its first inherited one on, unchanged. A null
+// old list gives a list holding only the new entry. Null when old is invalid or the list would be too
+// large. The caller frees it with GlobalFree.
+ACL* acl_BuildGrant(const ACL* old, PSID sid, DWORD mask);
+
+// Makes sd an absolute descriptor holding acl, carrying over the inheritance control of the old
+// descriptor: auto-inherited (with auto-inherit required) when it was, else protected when it was.
+bool acl_PrepareDescriptor(SECURITY_DESCRIPTOR* sd, ACL* acl, SECURITY_DESCRIPTOR_CONTROL oldControl);
+
+// The security identifier of an access entry, or null for entry types without one.
+PSID acl_EntrySid(const ACE_HEADER* ace);

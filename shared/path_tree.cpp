@@ -1,0 +1,191 @@
+// Paths that touch many entries: resolving a path with wildcards in any component, and deleting a
+// whole folder tree with retries for entries that another program still holds open for a moment
+// (virus scanners and indexers do that right after a file was written).
+#include <windows.h>
+
+#include <cwchar>
+
+#include "shared/path.h"
+
+namespace {
+
+constexpr size_t kPathChars = MAX_PATH;
+constexpr size_t kMaxComponents = 64;
+constexpr int kFileAttempts = 3;
+constexpr DWORD kFileRetryMs = 330;
+constexpr int kFolderAttempts = 20;
+constexpr DWORD kFolderRetryMs = 500;
+
+struct Component {
+  size_t start;
+  size_t len;
+};
+
+}  // namespace
+
+static bool HasWildcard(const wchar_t* s, size_t len) {
+  for (size_t i = 0; i < len; ++i) {
+    if (s[i] == L'*' || s[i] == L'?') return true;
+  }
+  return false;
+}
+
+static bool IsDots(const wchar_t* name) {
+  return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0;
+}
+
+static bool Exists(const wchar_t* path) {
+  return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Joins one component (given as a range) onto base.
+static bool JoinPart(wchar_t* base, const wchar_t* s, size_t len) {
+  wchar_t part[kPathChars];
+  if (len >= kPathChars) return false;
+  wmemcpy(part, s, len);
+  part[len] = 0;
+  return path_Join(base, part) != nullptr;
+}
+
+// The full path of a match found in parent.
+static bool MatchPath(wchar_t* out, const wchar_t* parent, const wchar_t* name) {
+  wchar_t* filePart = nullptr;
+  DWORD n = parent[0] ? SearchPathW(parent, name, nullptr, kPathChars, out, &filePart)
+                      : GetFullPathNameW(name, kPathChars, out, &filePart);
+  if (n > 0 && n < kPathChars) return true;
+  wcscpy(out, parent);
+  return path_Join(out, name) != nullptr;
+}
+
+wchar_t* path_ResolvePattern(const wchar_t* pattern, wchar_t* dst) {
+  if (!pattern || !dst) return nullptr;
+  size_t len = wcsnlen(pattern, kPathChars);
+  if (len < 3 || len >= kPathChars) return nullptr;
+  if (path_IsFile(pattern) || path_IsFolder(pattern)) {
+    wmemcpy(dst, pattern, len + 1);
+    return dst;
+  }
+
+  Component comps[kMaxComponents];
+  size_t count = 0;
+  for (size_t i = 0, start = 0; i <= len; ++i) {
+    if (i == len || pattern[i] == L'\\' || pattern[i] == L'/') {
+      // Empty components (doubled separators) carry nothing but the first one.
+      if (i > start || count == 0) {
+        if (count == kMaxComponents) return nullptr;
+        comps[count++] = {start, i - start};
+      }
+      start = i + 1;
+    }
+  }
+
+  wchar_t built[kPathChars];
+  wchar_t parent[kPathChars] = L"";
+  wmemcpy(built, pattern + comps[0].start, comps[0].len);
+  built[comps[0].len] = 0;
+  for (size_t c = 0; c < count; ++c) {
+    const wchar_t* s = pattern + comps[c].start;
+    if (c > 0) {
+      wcscpy(parent, built);
+      if (!JoinPart(built, s, comps[c].len)) return nullptr;
+    }
+    if (!HasWildcard(s, comps[c].len)) continue;
+
+    // The components after the wildcard one, to be joined onto each match.
+    wchar_t tail[kPathChars] = L"";
+    for (size_t t = c + 1; t < count; ++t) {
+      size_t used = wcslen(tail);
+      size_t need = comps[t].len + (used ? 1 : 0);
+      if (used + need >= kPathChars) return nullptr;
+      if (used) tail[used++] = L'\\';
+      wmemcpy(tail + used, pattern + comps[t].start, comps[t].len);
+      tail[used + comps[t].len] = 0;
+    }
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(built, &found);
+    if (find == INVALID_HANDLE_VALUE) return nullptr;
+    wchar_t* result = nullptr;
+    do {
+      if (IsDots(found.cFileName)) continue;
+      wchar_t candidate[kPathChars];
+      if (!MatchPath(candidate, parent, found.cFileName)) continue;
+      if (tail[0] && !path_Join(candidate, tail)) continue;
+      result = path_ResolvePattern(candidate, dst);
+    } while (!result && FindNextFileW(find, &found));
+    FindClose(find);
+    return result;
+  }
+  if (!Exists(built)) return nullptr;
+  wcscpy(dst, built);
+  return dst;
+}
+
+static bool DeleteFileWithRetries(const wchar_t* path) {
+  for (int attempt = 0; attempt < kFileAttempts; ++attempt) {
+    if (attempt > 0) Sleep(kFileRetryMs);
+    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+    if (DeleteFileW(path)) return true;
+    DWORD err = GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return true;
+  }
+  return false;
+}
+
+static bool RemoveFolderWithRetries(const wchar_t* path) {
+  for (int attempt = 0; attempt < kFolderAttempts; ++attempt) {
+    if (attempt > 0) Sleep(kFolderRetryMs);
+    if (RemoveDirectoryW(path)) return true;
+    if (!Exists(path)) return true;
+  }
+  return false;
+}
+
+static bool DeleteTree(const wchar_t* folder) {
+  wchar_t pattern[kPathChars];
+  wcscpy(pattern, folder);
+  if (path_Join(pattern, L"*")) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(pattern, &found);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        if (IsDots(found.cFileName)) continue;
+        wchar_t child[kPathChars];
+        wcscpy(child, folder);
+        if (!path_Join(child, found.cFileName)) continue;  // too long: the folder stays, reported below
+        const DWORD attr = found.dwFileAttributes;
+        if ((attr & FILE_ATTRIBUTE_DIRECTORY) && (attr & FILE_ATTRIBUTE_REPARSE_POINT)) {
+          // A linked folder: remove the link only, never what it points to.
+          SetFileAttributesW(child, FILE_ATTRIBUTE_NORMAL);
+          RemoveDirectoryW(child);
+        } else if (attr & FILE_ATTRIBUTE_DIRECTORY) {
+          if (!DeleteTree(child)) {
+            SetFileAttributesW(child, FILE_ATTRIBUTE_NORMAL);
+            DeleteTree(child);
+          }
+        } else {
+          DeleteFileWithRetries(child);
+        }
+      } while (FindNextFileW(find, &found));
+      FindClose(find);
+    }
+  }
+  return RemoveFolderWithRetries(folder);
+}
+
+bool path_DeleteTree(const wchar_t* folder) {
+  if (!folder || wcsnlen(folder, kPathChars) < 3 || !path_IsFolder(folder)) return false;
+  wchar_t target[kPathChars];
+  wcscpy(target, folder);
+  path_Join(target, L"");  // trims blanks and a trailing backslash
+
+  // The folder must not be the current folder of this process while it is removed.
+  wchar_t saved[kPathChars] = L"";
+  DWORD savedLen = GetCurrentDirectoryW(kPathChars, saved);
+  wchar_t windows[kPathChars];
+  UINT winLen = GetWindowsDirectoryW(windows, kPathChars);
+  if (winLen > 0 && winLen < kPathChars) SetCurrentDirectoryW(windows);
+
+  bool removed = DeleteTree(target);
+  if (savedLen > 0 && savedLen < kPathChars) SetCurrentDirectoryW(saved);
+  return removed;
+}

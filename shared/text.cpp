@@ -1,0 +1,111 @@
+// Reading and writing whole text files. Reading accepts every encoding text_Decode recognises and
+// gives CR LF line breaks; writing picks UTF-8 (no mark) for texts that Latin-1 covers, else UTF-16LE
+// with its mark, so that files stay small and readable by the suite's older tools.
+#include "shared/text.h"
+
+#include <windows.h>
+
+#include <cwchar>
+
+namespace {
+
+constexpr DWORD kChunkBytes = 1 << 20;   // large files are read and written in 1 MB steps
+constexpr size_t kSpareBytes = 128;       // zeroed slack after the file's bytes
+constexpr LONGLONG kMaxFileBytes = 0x3FFFFFFF;
+
+}  // namespace
+
+static bool WriteAll(HANDLE file, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    DWORD step = size < kChunkBytes ? static_cast<DWORD>(size) : kChunkBytes;
+    DWORD written = 0;
+    if (!WriteFile(file, p, step, &written, nullptr) || written != step) return false;
+    p += step;
+    size -= step;
+  }
+  return true;
+}
+
+wchar_t* text_ReadFile(const wchar_t* path) {
+  if (!path || !*path) return nullptr;
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  LARGE_INTEGER size{};
+  unsigned char* bytes = nullptr;
+  bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= kMaxFileBytes;
+  if (ok) {
+    bytes = static_cast<unsigned char*>(GlobalAlloc(GPTR, static_cast<size_t>(size.QuadPart) + kSpareBytes));
+    ok = bytes != nullptr;
+  }
+  size_t total = ok ? static_cast<size_t>(size.QuadPart) : 0;
+  for (size_t done = 0; ok && done < total;) {
+    DWORD step = total - done < kChunkBytes ? static_cast<DWORD>(total - done) : kChunkBytes;
+    DWORD got = 0;
+    ok = ReadFile(file, bytes + done, step, &got, nullptr) && got == step;
+    done += got;
+  }
+  CloseHandle(file);
+
+  wchar_t* result = nullptr;
+  wchar_t* decoded = ok ? text_Decode(bytes, total) : nullptr;
+  if (decoded) {
+    // Room for a CR before every LF, so that normalising always fits.
+    size_t len = wcslen(decoded), lf = 0;
+    for (size_t i = 0; i < len; ++i) lf += decoded[i] == L'\n';
+    result = static_cast<wchar_t*>(GlobalAlloc(GPTR, (len + lf + 1) * sizeof(wchar_t)));
+    if (result) {
+      wmemcpy(result, decoded, len);
+      text_NormaliseLineBreaks(result, len + lf + 1);
+    }
+    GlobalFree(decoded);
+  }
+  if (bytes) GlobalFree(bytes);
+  return result;
+}
+
+bool text_WriteFile(const wchar_t* path, const wchar_t* text) {
+  if (!path || !*path || !text) return false;
+  size_t len = wcslen(text);
+  if (len > 0x3FFFFFFF) return false;
+  bool latin1 = true;
+  for (size_t i = 0; i < len && latin1; ++i) latin1 = text[i] < 0x100;
+
+  void* data = nullptr;
+  size_t size = 0;
+  if (latin1 && len > 0) {
+    // Latin-1 characters take at most two bytes each in UTF-8.
+    int cap = static_cast<int>(len * 2);
+    data = GlobalAlloc(GPTR, static_cast<size_t>(cap));
+    if (!data) return false;
+    int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(len), static_cast<char*>(data), cap,
+                                nullptr, nullptr);
+    if (n <= 0) {
+      GlobalFree(data);
+      return false;
+    }
+    size = static_cast<size_t>(n);
+  } else if (!latin1) {
+    size = 2 + len * sizeof(wchar_t);
+    data = GlobalAlloc(GPTR, size);
+    if (!data) return false;
+    unsigned char* bytes = static_cast<unsigned char*>(data);
+    bytes[0] = 0xFF;
+    bytes[1] = 0xFE;
+    for (size_t i = 0; i < len; ++i) {
+      bytes[2 + 2 * i] = static_cast<unsigned char>(text[i] & 0xFF);
+      bytes[3 + 2 * i] = static_cast<unsigned char>(text[i] >> 8);
+    }
+  }
+
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool ok = file != INVALID_HANDLE_VALUE;
+  if (ok) {
+    ok = WriteAll(file, data, size);
+    ok = CloseHandle(file) && ok;
+  }
+  if (data) GlobalFree(data);
+  return ok;
+}

@@ -1,0 +1,186 @@
+// Text encodings: recognising the encoding of raw file bytes, bounded conversions between 8-bit and
+// wide text with a byte-for-character fallback, and line-break normalisation.
+#include "shared/text.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+constexpr size_t kSniffBytes = 256;
+
+enum class Kind { Utf16Le, Utf16Be, Utf32Le, HighPairs, Utf8Marked, Unmarked8, };
+
+}  // namespace
+
+static wchar_t* AllocText(size_t chars) {
+  // One more for the terminator; GPTR zero-fills, so the text is terminated however little is written.
+  if (chars >= (static_cast<size_t>(-1) / sizeof(wchar_t)) - 1) return nullptr;
+  return static_cast<wchar_t*>(GlobalAlloc(GPTR, (chars + 1) * sizeof(wchar_t)));
+}
+
+static wchar_t* BytesAsChars(const unsigned char* bytes, size_t size) {
+  wchar_t* text = AllocText(size);
+  if (!text) return nullptr;
+  for (size_t i = 0; i < size; ++i) text[i] = bytes[i];
+  return text;
+}
+
+// Converts with the code page; null when the conversion reports failure (invalid bytes included).
+static wchar_t* Convert(UINT codePage, const unsigned char* bytes, size_t size) {
+  if (size == 0) return AllocText(0);
+  if (size > 0x7FFFFFFF) return nullptr;
+  const char* src = reinterpret_cast<const char*>(bytes);
+  int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, src, static_cast<int>(size), nullptr, 0);
+  if (n <= 0) return nullptr;
+  wchar_t* text = AllocText(static_cast<size_t>(n));
+  if (!text) return nullptr;
+  if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, src, static_cast<int>(size), text, n) != n) {
+    GlobalFree(text);
+    return nullptr;
+  }
+  return text;
+}
+
+// Byte pairs as UTF-16 characters; an odd trailing byte is dropped.
+static wchar_t* Pairs(const unsigned char* bytes, size_t size, bool bigEndian) {
+  size_t count = size / 2;
+  wchar_t* text = AllocText(count);
+  if (!text) return nullptr;
+  for (size_t i = 0; i < count; ++i) {
+    unsigned a = bytes[2 * i], b = bytes[2 * i + 1];
+    text[i] = static_cast<wchar_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+  }
+  return text;
+}
+
+// One character from each 4-byte group: its low 16 bits (little-endian groups) or its first two
+// bytes, most significant first. A partial trailing group is dropped.
+static wchar_t* Quads(const unsigned char* bytes, size_t size, bool firstTwoBigEndian) {
+  size_t count = size / 4;
+  wchar_t* text = AllocText(count);
+  if (!text) return nullptr;
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned char* q = bytes + 4 * i;
+    text[i] = static_cast<wchar_t>(firstTwoBigEndian ? (q[0] << 8 | q[1]) : (q[1] << 8 | q[0]));
+  }
+  return text;
+}
+
+static Kind Recognise(const unsigned char* b, size_t size) {
+  const bool nextTwoZero = size >= 4 && b[2] == 0 && b[3] == 0;
+  if (size >= 2 && b[0] == 0xFF && b[1] == 0xFE) return nextTwoZero ? Kind::Utf32Le : Kind::Utf16Le;
+  if (size >= 2 && b[0] == 0xFE && b[1] == 0xFF) return nextTwoZero ? Kind::HighPairs : Kind::Utf16Be;
+  if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return Kind::Utf8Marked;
+
+  // No mark: text with few zero bytes is 8-bit, otherwise UTF-16 whose zero bytes (the high bytes of
+  // Latin characters) tell the byte order.
+  size_t sniff = size < kSniffBytes ? size : kSniffBytes;
+  size_t zeros = 0, zerosEven = 0;
+  for (size_t i = 0; i < sniff; ++i) {
+    if (b[i] == 0) {
+      ++zeros;
+      if (i % 2 == 0) ++zerosEven;
+    }
+  }
+  size_t nonZero = sniff - zeros;
+  if (zeros < nonZero / 8 || (nonZero < 8 && zeros < nonZero)) return Kind::Unmarked8;
+  return zerosEven > zeros - zerosEven ? Kind::Utf16Be : Kind::Utf16Le;
+}
+
+wchar_t* text_Decode(const unsigned char* bytes, size_t size) {
+  if (!bytes || size == 0) return AllocText(0);
+  switch (Recognise(bytes, size)) {
+    case Kind::Utf32Le: return Quads(bytes + 4, size - 4, false);
+    case Kind::HighPairs: return Quads(bytes + 4, size - 4, true);
+    case Kind::Utf16Le:
+      if (bytes[0] == 0xFF) return Pairs(bytes + 2, size - 2, false);
+      return Pairs(bytes, size, false);
+    case Kind::Utf16Be:
+      if (bytes[0] == 0xFE && bytes[1] == 0xFF) return Pairs(bytes + 2, size - 2, true);
+      return Pairs(bytes, size, true);
+    case Kind::Utf8Marked: {
+      // A file that says it is UTF-8 is never read in the system code page.
+      wchar_t* text = Convert(CP_UTF8, bytes + 3, size - 3);
+      return text ? text : BytesAsChars(bytes + 3, size - 3);
+    }
+    case Kind::Unmarked8: break;
+  }
+  wchar_t* text = Convert(CP_UTF8, bytes, size);
+  if (!text) text = Convert(CP_ACP, bytes, size);
+  return text ? text : BytesAsChars(bytes, size);
+}
+
+// Shared by the two 8-bit-to-wide conversions.
+static int ToWide(UINT codePage, wchar_t* dst, int capacity, const char* text) {
+  if (!text) {
+    if (dst && capacity > 0) dst[0] = 0;
+    return 0;
+  }
+  if (!dst || capacity <= 0) {
+    int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
+    // Text that does not convert needs one character per byte in the fallback.
+    return n > 0 ? n : static_cast<int>(strlen(text)) + 1;
+  }
+  memset(dst, 0, static_cast<size_t>(capacity) * sizeof(wchar_t));
+  int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text, -1, dst, capacity);
+  if (n > 0) return n;
+  int copied = 0;
+  while (copied < capacity - 1 && text[copied]) {
+    dst[copied] = static_cast<unsigned char>(text[copied]);
+    ++copied;
+  }
+  dst[copied] = 0;
+  return ~copied;
+}
+
+int text_Utf8ToWide(wchar_t* dst, int capacity, const char* text) {
+  return ToWide(CP_UTF8, dst, capacity, text);
+}
+
+int text_AnsiToWide(wchar_t* dst, int capacity, const char* text) {
+  return ToWide(CP_ACP, dst, capacity, text);
+}
+
+int text_WideToUtf8(char* dst, int capacity, const wchar_t* text) {
+  if (!text) {
+    if (dst && capacity > 0) dst[0] = 0;
+    return 0;
+  }
+  if (!dst || capacity <= 0) {
+    int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
+    return n > 0 ? n : static_cast<int>(wcslen(text)) + 1;
+  }
+  memset(dst, 0, static_cast<size_t>(capacity));
+  int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, dst, capacity, nullptr, nullptr);
+  if (n > 0) return n;
+  int copied = 0;
+  while (copied < capacity - 1 && text[copied]) {
+    dst[copied] = static_cast<char>(text[copied] & 0xFF);
+    ++copied;
+  }
+  dst[copied] = 0;
+  return ~copied;
+}
+
+wchar_t* text_NormaliseLineBreaks(wchar_t* text, size_t capacity) {
+  if (!text) return nullptr;
+  size_t len = wcsnlen(text, capacity);
+  if (len >= capacity) return nullptr;  // not terminated within its buffer
+  // Every LF without a CR before it gains one; CR LF stays; a lone CR stays.
+  size_t added = 0;
+  for (size_t i = 0; i < len; ++i) {
+    if (text[i] == L'\n' && (i == 0 || text[i - 1] != L'\r')) ++added;
+  }
+  if (len + added + 1 > capacity) return nullptr;
+  // Grows only, so writing from the end never overtakes the characters still to be read.
+  size_t w = len + added;
+  text[w] = 0;
+  for (size_t r = len; r-- > 0;) {
+    text[--w] = text[r];
+    if (text[r] == L'\n' && (r == 0 || text[r - 1] != L'\r')) text[--w] = L'\r';
+  }
+  return text;
+}
