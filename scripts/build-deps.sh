@@ -21,6 +21,15 @@ if [ -f "$prefix_root/complete" ]; then
   exit 0
 fi
 
+# One build at a time per machine: a second caller waits for the first and then finds the result.
+mkdir -p "$cache_root"
+exec 9>"$cache_root/.lock"
+flock 9
+if [ -f "$prefix_root/complete" ]; then
+  echo "$prefix_root"
+  exit 0
+fi
+
 jobs=$(nproc)
 
 # name | sha256 | apt-get source argument
@@ -132,6 +141,11 @@ build_arch() {  # arch, work folder
   $ar rcs "$out/lib/libraw.a" "$objs"/*.o
   mkdir -p "$out/include/libraw"
   cp "$lr"/libraw/*.h "$out/include/libraw/"
+  # LibRaw's own command-line developer, built from the same library: the reference that tests and
+  # benchmarks compare Negora's development with.
+  mkdir -p "$out/bin"
+  $cxx -O2 -fopenmp -DUSE_JPEG -DLIBRAW_NODLL -w -I"$out/include" "$lr/samples/dcraw_emu.cpp" \
+    -o "$out/bin/dcraw_emu.exe" -static -L"$out/lib" -lraw -ljpeg -lws2_32
 
   log "$arch: GoogleTest"
   cmake -S /usr/src/googletest -B "$w/build-gtest-$arch" -G Ninja \
