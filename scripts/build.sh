@@ -23,9 +23,8 @@ for kind in "${kinds[@]}"; do
     bench) args=(-DTESSARO_NATIVE=ON -DTESSARO_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release) ;;
     *) echo "unknown build kind: $kind" >&2; exit 2 ;;
   esac
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$top" -B "$dir" -G Ninja "${args[@]}" >/dev/null
-  fi
+  # Configuring again is quick and follows a new dependency folder after the recipe changed.
+  cmake -S "$top" -B "$dir" -G Ninja "${args[@]}" >/dev/null
   echo "[build] $kind" >&2
   cmake --build "$dir" -j "$(nproc)"
 done
