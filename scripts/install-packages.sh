@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   cmake ninja-build make nasm dpkg-dev xz-utils patch
   wine64 xvfb xauth imagemagick x11-utils fonts-wine fonts-liberation
-  rawtran-doc libraw-bin googletest libbenchmark-dev libgtest-dev g++ python3
+  rawtran-doc libraw-bin googletest libbenchmark-dev libgtest-dev g++ python3 zlib1g-dev clang
 )
 
 missing=()
