@@ -1,0 +1,263 @@
+// Development of the current path by the raw decoder: output parameters from the develop settings,
+// the four decoder steps with their announcements and error handling, the developed buffer, the
+// mark-up text and metadata block, and the first render.
+// The decoder's headers bring winsock2.h, which must come before windows.h.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstring>
+#include <new>
+
+#include <libraw/libraw.h>
+
+#include "negora/app/adjust.h"
+#include "negora/app/announce.h"
+#include "negora/app/markup.h"
+#include "negora/app/session.h"
+#include "negora/app/session_internal.h"
+#include "shared/path.h"
+
+constexpr int kErrorTextChars = 512;
+constexpr int kNarrowPathBytes = MAX_PATH * 2;
+
+// The narrow file names the decoder's parameters point at; they must outlive the development.
+static char g_dark_frame[kNarrowPathBytes];
+static char g_bad_pixels[kNarrowPathBytes];
+
+// The developed buffer's memory is kept for the next development of a similar size: freshly
+// committed memory costs several milliseconds per megabyte to touch on first use.
+static uint8_t* g_block;
+static size_t g_block_bytes;
+
+int develop_NarrowPath(const wchar_t* path, char* dst, int capacity) {
+  if (!dst || capacity < 1) return 0;
+  dst[0] = 0;
+  if (!path || !path_IsFile(path)) return 0;
+  BOOL lossy = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path, -1, dst, capacity, nullptr,
+                                    &lossy);
+  if (n <= 0 || lossy) {
+    dst[0] = 0;
+    return 0;
+  }
+  return 1;
+}
+
+void develop_SetParams(libraw_output_params_t* o, const DevelopSettings* s, char* dark_frame,
+                       char* bad_pixels) {
+  o->output_bps = 16;
+  o->use_auto_wb = 0;
+  o->use_camera_wb = 0;
+  o->greybox[0] = 0;
+  o->greybox[1] = 0;
+  o->greybox[2] = 9999;
+  o->greybox[3] = 9999;
+  for (float& m : o->user_mul) m = 1.0f;
+  switch (s->white_balance) {
+    case kWbCamera:
+      o->use_camera_wb = 1;
+      break;
+    case kWbAverageImage:
+      o->use_auto_wb = 1;
+      break;
+    case kWbAverageBox:
+      o->use_auto_wb = 1;
+      for (int i = 0; i < 4; ++i) o->greybox[i] = unsigned(s->grey_box[i]);
+      break;
+    case kWbCustom:
+      for (int i = 0; i < 4; ++i) o->user_mul[i] = s->custom_multipliers[i];
+      break;
+    default:
+      break;
+  }
+  o->highlight = (s->highlight_mode >= 1 && s->highlight_mode <= 3) ? s->highlight_mode : 0;
+  o->gamm[0] = s->srgb_gamma ? 1 / 2.2222 : 1 / s->gamma_power;
+  o->gamm[1] = s->srgb_gamma ? 4.5 : s->gamma_toe;
+  o->no_auto_bright = s->no_auto_bright;
+  o->use_fuji_rotate = s->no_stretch_rotate ? 0 : 1;
+  o->four_color_rgb = s->four_color_rgb;
+  o->user_qual = s->quality;
+  o->user_sat = s->auto_thresholds ? -1 : s->saturation;
+  o->threshold = s->auto_thresholds ? 0.0f : float(s->denoise);
+  o->med_passes = s->median_filter ? s->median_passes : 0;
+  o->aber[0] = s->correct_aberration ? s->aberration_red : 1.0;
+  o->aber[2] = s->correct_aberration ? s->aberration_blue : 1.0;
+  o->dark_frame = develop_NarrowPath(s->dark_frame_file, dark_frame, kNarrowPathBytes) ? dark_frame
+                                                                                        : nullptr;
+  o->bad_pixels = develop_NarrowPath(s->dead_pixel_file, bad_pixels, kNarrowPathBytes) ? bad_pixels
+                                                                                        : nullptr;
+}
+
+int app_ProgressHandler(void*, enum LibRaw_progress, int iteration, int expected) {
+  app_SetProgress(iteration, expected);
+  return 0;
+}
+
+// "RAW ERROR\n" and the decoder's text for the code, at most 511 characters.
+static void announce_error(int code) {
+  wchar_t text[kErrorTextChars];
+  lstrcpyW(text, L"RAW ERROR\n");
+  const int used = lstrlenW(text);
+  const char* reason = libraw_strerror(code);
+  const int n = MultiByteToWideChar(CP_ACP, 0, reason ? reason : "", -1, text + used,
+                                    kErrorTextChars - used);
+  if (n <= 0) text[kErrorTextChars - 1] = 0;
+  app_ShowStatus(text);
+}
+
+static void drop_developed(AppSession* s) { s->developed = DevelopedBuffer{}; }
+
+// Memory for `bytes` of developed pixels, reusing the kept block when it fits and is not much larger.
+static uint8_t* developed_memory(size_t bytes) {
+  if (g_block && (g_block_bytes < bytes || g_block_bytes / 2 > bytes)) {
+    GlobalFree(g_block);
+    g_block = nullptr;
+    g_block_bytes = 0;
+  }
+  if (!g_block) {
+    g_block = static_cast<uint8_t*>(GlobalAlloc(GMEM_FIXED, bytes ? bytes : 1));
+    g_block_bytes = g_block ? bytes : 0;
+  }
+  return g_block;
+}
+
+void develop_FreeMemory() {
+  if (g_block) GlobalFree(g_block);
+  g_block = nullptr;
+  g_block_bytes = 0;
+}
+
+// Copies the decoder's image into the developed buffer as three 16-bit channels. A one-colour image
+// is spread to grey RGB, since everything after development works on RGB. 1 done, 0 out of memory,
+// -1 a layout the program cannot show.
+static int fill_developed(AppSession* s, const libraw_processed_image_t* img) {
+  if (img->type != LIBRAW_IMAGE_BITMAP || img->bits != 16 || (img->colors != 3 && img->colors != 1) ||
+      !img->width || !img->height)
+    return -1;
+  const uint32_t width = img->width, height = img->height;
+  const size_t bytes = size_t(width) * height * 6;
+  uint8_t* block = developed_memory(bytes);
+  if (!block) return 0;
+  if (img->colors == 3) {
+    std::memcpy(block, img->data, bytes);
+  } else {
+    const uint16_t* src = reinterpret_cast<const uint16_t*>(img->data);
+    uint16_t* dst = reinterpret_cast<uint16_t*>(block);
+    for (size_t i = 0, n = size_t(width) * height; i < n; ++i, dst += 3)
+      dst[0] = dst[1] = dst[2] = src[i];
+  }
+  s->developed = {width, height, width * 6, reinterpret_cast<uint16_t*>(block)};
+  return 1;
+}
+
+static void build_metadata(AppSession* s) {
+  LibRaw* raw = s->decoder;
+  const MarkupFields fields = {raw->imgdata.idata.make,      raw->imgdata.idata.model,
+                               raw->imgdata.other.artist,    int64_t(raw->imgdata.other.timestamp),
+                               raw->imgdata.other.shutter,   raw->imgdata.other.aperture,
+                               raw->imgdata.other.iso_speed, raw->imgdata.other.focal_len};
+  static char text[kMarkupChars];
+  const size_t length = app_BuildMarkup(&fields, text);
+  if (s->metadata) GlobalFree(s->metadata);
+  s->metadata = static_cast<uint8_t*>(GlobalAlloc(GPTR, app_MetadataBytes(length)));
+  if (s->metadata) app_FillMetadata(s->metadata, text);
+}
+
+// The decoder steps; a C++ exception escaping the decoder counts as the step's failure.
+static int run_open(LibRaw* raw, const wchar_t* path) {
+  try {
+    return raw->open_file(path, LIBRAW_USE_STREAMS_DATASTREAM_MAXSIZE);
+  } catch (...) {
+    return LIBRAW_UNSPECIFIED_ERROR;
+  }
+}
+
+static int run_unpack(LibRaw* raw) {
+  try {
+    return raw->unpack();
+  } catch (...) {
+    return LIBRAW_UNSPECIFIED_ERROR;
+  }
+}
+
+static int run_process(LibRaw* raw) {
+  try {
+    return raw->dcraw_process();
+  } catch (...) {
+    return LIBRAW_UNSPECIFIED_ERROR;
+  }
+}
+
+static libraw_processed_image_t* run_make_image(LibRaw* raw, int* code) {
+  try {
+    return raw->dcraw_make_mem_image(code);
+  } catch (...) {
+    *code = LIBRAW_UNSPECIFIED_ERROR;
+    return nullptr;
+  }
+}
+
+int app_Develop() {
+  AppSession* s = app_Session();
+  LibRaw* raw = s->decoder;
+  if (!raw) return 0;
+  drop_developed(s);
+  raw->recycle();
+  raw->set_progress_handler(app_ProgressHandler, nullptr);
+  develop_SetParams(&raw->imgdata.params, devset_Settings(), g_dark_frame, g_bad_pixels);
+
+  app_ShowStatus(L"RAW\nLoading RAW file...");
+  int code = run_open(raw, s->current_path);
+  if (code != LIBRAW_SUCCESS) {
+    announce_error(code);
+    raw->recycle();
+    return 0;
+  }
+  app_ShowStatus(L"RAW\nUnpacking image...");
+  code = run_unpack(raw);
+  if (code != LIBRAW_SUCCESS) {
+    announce_error(code);
+    if (LIBRAW_FATAL_ERROR(code)) return 0;
+  }
+  app_ShowStatus(L"RAW\nUnpacking data...");
+  code = run_process(raw);
+  if (code != LIBRAW_SUCCESS) {
+    announce_error(code);
+    if (LIBRAW_FATAL_ERROR(code)) return 0;
+  }
+  app_ShowStatus(L"RAW\nProcessing 48-bit image...");
+  code = 0;
+  libraw_processed_image_t* img = run_make_image(raw, &code);
+  if (!img) {
+    announce_error(code);
+    return 0;
+  }
+  app_ShowStatus(L"RAW\nGenerating final image...");
+  const int filled = fill_developed(s, img);
+  LibRaw::dcraw_clear_mem(img);
+  if (filled <= 0) {
+    if (filled == 0)
+      app_ShowStatus(L"RAW ERROR\nOut of Memory");
+    else
+      announce_error(LIBRAW_FILE_UNSUPPORTED);
+    app_SetProgress(0, 0);
+    return 0;
+  }
+  app_SetProgress(0, 0);
+  build_metadata(s);
+
+  app_ShowStatus(L"RAW\nRefreshing buffers...");
+  adj_BuildOutputTables();
+  if (!adj_Render(&s->developed, &s->display)) {
+    // The developed buffer is good, but nothing new could be shown: not a success.
+    app_ShowStatus(L"RAW ERROR\nOut of Memory");
+    app_SetProgress(0, 0);
+    return 0;
+  }
+  app_ShowStatus(L"RAW\nRAW file loaded successfully...");
+  app_SetProgress(0, 0);
+  const AppShell* shell = session_Shell();
+  if (shell->show_popups) shell->show_popups();
+  if (shell->refresh_markup) shell->refresh_markup();
+  return 1;
+}

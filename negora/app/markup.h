@@ -1,0 +1,37 @@
+// The mark-up text that describes a developed photo (camera make and model, artist, dates, exposure,
+// aperture, ISO, focal length) and the metadata block that carries it, plus the bounded fraction
+// that writes the exposure time. Pure code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t kMarkupChars = 3072;        // at most 3071 characters and the terminating zero
+constexpr uint32_t kMetadataSpareBytes = 1040;
+
+// The camera metadata the text is made of, as the decoder reports it.
+struct MarkupFields {
+  const char* make;
+  const char* model;
+  const char* artist;  // trimmed of blanks, tabs, CR and LF at both ends when written
+  int64_t timestamp;   // seconds since 1970, written as local time
+  float shutter;       // seconds
+  float aperture;
+  float iso_speed;
+  float focal_len;
+};
+
+// Best fraction numerator/denominator of value with the denominator bounded by limit (continued
+// fractions with the semiconvergent step). 1 with the pair, 0 when none could be formed (outputs
+// untouched).
+int app_Fraction(double value, int limit, int* numerator, int* denominator);
+
+// Writes the mark-up text (lines ending in CR LF) into dst (kMarkupChars bytes); returns its length.
+size_t app_BuildMarkup(const MarkupFields* fields, char* dst);
+
+// Bytes of a metadata block for a mark-up text of text_length characters: the entry data (text and
+// its zero) plus 1040 spare bytes.
+uint32_t app_MetadataBytes(size_t text_length);
+// Fills a zero-filled block of app_MetadataBytes(strlen(text)) bytes: the "META" header (version 0,
+// size = 8 + data size) and one mark-up entry holding the text with its zero.
+void app_FillMetadata(uint8_t* block, const char* text);

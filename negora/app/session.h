@@ -1,0 +1,67 @@
+// The develop session: Negora's document. One camera raw file at a time is opened, developed by the
+// raw decoder into the 16-bit developed buffer according to the develop settings, described by the
+// mark-up text in a metadata block, rendered into the display Surface, and saved through the save
+// pipeline. Every stage is announced (announce.h). Windows only.
+#pragma once
+
+// The decoder's headers bring winsock2.h, which must come before windows.h.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdint>
+
+#include <libraw/libraw_types.h>
+
+#include "negora/app/adjust.h"
+#include "negora/app/devset.h"
+#include "negora/engine/surface.h"
+
+class LibRaw;
+
+// The session state, part of the program's view record; process lifetime.
+struct AppSession {
+  wchar_t current_path[MAX_PATH];  // the raw file shown; empty before the first successful open
+  wchar_t save_path[MAX_PATH];     // where Save writes; emptied by every successful open
+  LibRaw* decoder;                 // made anew for every open
+  DevelopedBuffer developed;       // empty (null pixels) after a failed development
+  Surface display;                 // the shown image
+  uint8_t* metadata;               // metadata block with the mark-up entry (GlobalAlloc), or null
+};
+
+AppSession* app_Session();
+
+// What the session asks of the windows around it. Any member may be null (nothing then happens),
+// which is the state until the main window exists.
+struct AppShell {
+  HWND workspace;               // owner of save questions and boxes
+  void (*fit_and_redraw)();     // fit the zoom to the workspace with the preset fit, redraw
+  void (*show_popups)();        // show the main window's owned pop-ups
+  void (*refresh_markup)();     // reload the mark-up window, or create it
+};
+void app_SetShell(const AppShell* shell);
+
+// Opens and develops path. 1 opened and developed; 0 otherwise (the current path and the shown image
+// stay; a path that fails the file checks is ignored without any message).
+int app_OpenFile(const wchar_t* path);
+// Develops the current path again with the existing decoder. 1 developed, 0 otherwise.
+int app_Develop();
+// Saves the display Surface with its metadata block. quiet: no status texts, save path untouched.
+int app_SaveImage(const wchar_t* path, int quiet);
+// Frees the decoder, the developed buffer, the metadata block and the display Surface.
+void app_FreeSession();
+
+// The main window's title for a file: its name (shortened past 32 characters), " | Tessaro Negora"
+// and " (Portable)" in portable mode. dst holds `capacity` characters.
+void app_TitleText(const wchar_t* path, wchar_t* dst, int capacity);
+
+// The decoder's progress callback: moves the status bar's progress; never cancels.
+int app_ProgressHandler(void* data, enum LibRaw_progress stage, int iteration, int expected);
+
+// The decoder's output parameters from the develop settings, in the order development sets them.
+// dark_frame and bad_pixels receive the narrow forms of the two file names (capacity MAX_PATH * 2
+// each) and the parameters point at them, or are null when a name is unusable.
+void develop_SetParams(libraw_output_params_t* params, const DevelopSettings* settings,
+                       char* dark_frame, char* bad_pixels);
+// The narrow (ANSI code page) form of a path that names an existing file of 3 to 259 characters.
+// 0 when the path fails those checks or cannot be expressed in the code page.
+int develop_NarrowPath(const wchar_t* path, char* dst, int capacity);

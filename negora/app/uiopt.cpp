@@ -1,0 +1,105 @@
+// settings.bin: reading and writing the UI options.
+#include "negora/app/uiopt.h"
+
+#include <windows.h>
+
+#include "shared/file.h"
+#include "shared/folder.h"
+#include "shared/lang.h"
+#include "shared/path.h"
+
+constexpr int kReasonChars = 1024;
+static const wchar_t kFileName[] = L"settings.bin";
+
+static UiOptions g_options = {0, 0, 3, 0};
+static wchar_t g_folder[MAX_PATH];
+
+UiOptions* uiopt_Options() { return &g_options; }
+
+void app_SetUserDataFolder(const wchar_t* folder) {
+  lstrcpynW(g_folder, folder ? folder : L"", MAX_PATH);
+}
+
+const wchar_t* app_UserDataFolder() {
+  if (!g_folder[0]) {
+    wchar_t folder[MAX_PATH] = L"";
+    if (folder_Data(folder) && path_Join(folder, L"Negora")) lstrcpynW(g_folder, folder, MAX_PATH);
+  }
+  return g_folder;
+}
+
+// The settings file's path; false when there is no user data folder or the path does not fit.
+static bool settings_path(wchar_t* path) {
+  const wchar_t* folder = app_UserDataFolder();
+  if (!folder[0] || lstrlenW(folder) + 1 + lstrlenW(kFileName) >= MAX_PATH) return false;
+  lstrcpyW(path, folder);
+  return path_Join(path, kFileName) != nullptr;
+}
+
+static bool read_exactly(HANDLE file, void* data, DWORD size) {
+  DWORD got = 0;
+  return ReadFile(file, data, size, &got, nullptr) && got == size;
+}
+
+int uiopt_Load() {
+  g_options = {0, 0, 3, 0};
+  wchar_t path[MAX_PATH];
+  if (!settings_path(path)) return 0;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(path, &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  FindClose(search);
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  uint32_t header[2] = {};
+  UiOptions record = {};
+  const bool ok = read_exactly(file, header, sizeof header) && header[0] == kUiOptionsTag &&
+                  header[1] == kUiOptionsSize &&
+                  SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 &&
+                  read_exactly(file, &record, sizeof record);
+  CloseHandle(file);
+  if (!ok) return 0;
+  g_options = record;
+  return 1;
+}
+
+static void report_failure(DWORD error) {
+  wchar_t reason[kReasonChars + 1] = L"";
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                 error, 0, reason, kReasonChars, nullptr);
+  reason[n < kReasonChars ? n : kReasonChars] = 0;
+  static wchar_t text[kReasonChars + 128];
+  lstrcpyW(text, L"The settings for this module could not be written to disk.\nReason:\n");
+  lstrcatW(text, reason);
+  lang_MessageBox(nullptr, text, L"Settings Error - Tessaro Negora", MB_ICONWARNING | MB_SETFOREGROUND);
+}
+
+int uiopt_Save() {
+  g_options.tag = kUiOptionsTag;
+  g_options.size = kUiOptionsSize;
+  wchar_t path[MAX_PATH];
+  if (!settings_path(path)) {
+    report_failure(ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
+  path_CreateFolders(path);
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    report_failure(GetLastError());
+    return 0;
+  }
+  DWORD written = 0;
+  if (!WriteFile(file, &g_options, sizeof g_options, &written, nullptr) ||
+      written < sizeof g_options) {
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    report_failure(error);
+    return 0;
+  }
+  CloseHandle(file);
+  file_GrantAccess(path, L"Authenticated Users", 0x1FFFFF);
+  file_GrantAccess(path, L"Users", 0xC0020000);
+  return 1;
+}

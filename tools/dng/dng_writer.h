@@ -1,0 +1,41 @@
+// Small real DNG files for tests: one uncompressed 16-bit CFA image (TIFF, little-endian) with a
+// chosen 2 x 2 colour pattern, black and white levels, as-shot neutral, a fixed colour matrix and
+// the camera metadata (make, model, artist, date-time, exposure time, f-number, ISO, focal length),
+// which the raw decoder develops like a camera's file. Pure code; the caller writes the bytes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct DngRational {
+  uint32_t num;
+  uint32_t den;
+};
+
+struct DngSpec {
+  uint32_t width;            // the decoder refuses images under 22 pixels on a side
+  uint32_t height;
+  uint8_t cfa[4];            // colours of the 2 x 2 pattern, row by row: 0 red, 1 green, 2 blue
+  uint32_t black_level;
+  uint32_t white_level;
+  DngRational neutral[3];    // as-shot neutral of red, green, blue
+  const uint16_t* pixels;    // width x height raw values row by row, or null for a built-in scene
+  const char* make;
+  const char* model;
+  const char* artist;
+  const char* date_time;     // "YYYY:MM:DD HH:MM:SS"
+  DngRational exposure_time; // seconds
+  DngRational f_number;
+  uint16_t iso;
+  DngRational focal_length;  // millimetres
+};
+
+// A spec with usable values for every field (64 x 48, RGGB, levels 256..16383, a fictional camera).
+DngSpec dng_DefaultSpec();
+
+// The raw value of the built-in scene at (x, y): smooth colour ramps over the whole range.
+uint16_t dng_ScenePixel(const DngSpec* spec, uint32_t x, uint32_t y);
+
+// The whole file. 0 for an unusable spec (no size, a level order that makes no sense, a pattern
+// colour outside 0..2).
+int dng_Build(const DngSpec* spec, std::vector<uint8_t>* out);
