@@ -60,34 +60,35 @@ static int run_blit(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1,
 static void over_row(uint32_t* d, const uint32_t* s, int32_t count) {
   int32_t i = 0;
 #if defined(__SSE2__)
-  // (s * (256 - w) + d * w) >> 8 per channel in 16-bit lanes (at most 255 * 256, so no overflow);
-  // the source's transparency lane is zeroed so the result's T is (w * T_d) >> 8, and w = 0 and
-  // w = 256 come out as the copy and the unchanged pixel.
+  // Per channel (s * (256 - w) + d * w) >> 8 = ((s << 8) + w * (d - s)) >> 8. The sum lies in
+  // 0..65280, so computing it in 16-bit lanes modulo 65536 (one multiply) is exact. The source's
+  // transparency lane is zeroed so the result's T is (w * T_d) >> 8; w = 0 and w = 256 come out as
+  // the copy and the unchanged pixel.
   const __m128i zero = _mm_setzero_si128();
   const __m128i colour_mask = _mm_set1_epi32(0x00FFFFFF);
-  const __m128i full = _mm_set1_epi16(256);
+  const __m128i t_mask = _mm_set1_epi32(int(0xFF000000u));
   for (; i + 4 <= count; i += 4) {
     const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    const __m128i t = _mm_srli_epi32(sp, 24);
-    const __m128i w32 = _mm_add_epi32(t, _mm_srli_epi32(t, 7));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(w32, _mm_set1_epi32(256))) == 0xFFFF) continue;
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(w32, zero)) == 0xFFFF) {
+    const __m128i t_bytes = _mm_and_si128(sp, t_mask);
+    const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(t_bytes, zero));
+    if (opaque == 0xFFFF) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sp);
       continue;
     }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(t_bytes, t_mask)) == 0xFFFF) continue;
+    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i t = _mm_srli_epi32(sp, 24);
+    const __m128i w32 = _mm_add_epi32(t, _mm_srli_epi32(t, 7));
     const __m128i w16 = _mm_or_si128(w32, _mm_slli_epi32(w32, 16));
     const __m128i w_lo = _mm_unpacklo_epi32(w16, w16);
     const __m128i w_hi = _mm_unpackhi_epi32(w16, w16);
     const __m128i sc = _mm_and_si128(sp, colour_mask);
+    const __m128i s_lo = _mm_unpacklo_epi8(sc, zero), s_hi = _mm_unpackhi_epi8(sc, zero);
+    const __m128i d_lo = _mm_unpacklo_epi8(dp, zero), d_hi = _mm_unpackhi_epi8(dp, zero);
     const __m128i lo = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sc, zero), _mm_sub_epi16(full, w_lo)),
-                      _mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), w_lo)),
-        8);
+        _mm_add_epi16(_mm_slli_epi16(s_lo, 8), _mm_mullo_epi16(_mm_sub_epi16(d_lo, s_lo), w_lo)), 8);
     const __m128i hi = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sc, zero), _mm_sub_epi16(full, w_hi)),
-                      _mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), w_hi)),
-        8);
+        _mm_add_epi16(_mm_slli_epi16(s_hi, 8), _mm_mullo_epi16(_mm_sub_epi16(d_hi, s_hi), w_hi)), 8);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
   }
 #endif

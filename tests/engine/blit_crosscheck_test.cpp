@@ -237,9 +237,32 @@ TEST(BlitCrossCheck, EveryBlitMatchesThePerPixelReference) {
   auto pick = [&rng](int32_t lo, int32_t hi) { return lo + int32_t(rng() % uint32_t(hi - lo + 1)); };
   for (int iteration = 0; iteration < 3000; ++iteration) {
     const int32_t dw = pick(1, 48), dh = pick(1, 12), sw = pick(1, 48), sh = pick(1, 12);
-    TestSurface dst(dw, dh), src(sw, sh);
-    dst.FillRandom(rng);
-    src.FillRandom(rng);
+    // Most cases run on wrapped memory with rows wider than the picture (cheap, and it checks the
+    // pitch); every eighth on DIB-backed Surfaces with their lock counting.
+    const bool dib = iteration % 8 == 0;
+    const uint32_t dpitch = uint32_t(dw + (dib ? 0 : pick(0, 5)));
+    const uint32_t spitch = uint32_t(sw + (dib ? 0 : pick(0, 5)));
+    std::vector<uint32_t> dmem(size_t(dpitch) * dh), smem(size_t(spitch) * sh);
+    for (uint32_t& p : dmem) p = TestSurface::RandomPixel(rng);
+    for (uint32_t& p : smem) p = TestSurface::RandomPixel(rng);
+    TestSurface ddib(dib ? dw : 1, dib ? dh : 1), sdib(dib ? sw : 1, dib ? sh : 1);
+    Surface dwrap = {}, swrap = {};
+    surface_virtualize(&dwrap, dw, dh, dpitch, dmem.data());
+    surface_virtualize(&swrap, sw, sh, spitch, smem.data());
+    Surface* dst = dib ? &ddib.s : &dwrap;
+    Surface* src = dib ? &sdib.s : &swrap;
+    auto read = [](Surface* surface) {
+      std::vector<uint32_t> out;
+      const uint32_t* p = surface_lock(surface);
+      for (int32_t y = 0; y < surface->height; ++y)
+        for (int32_t x = 0; x < surface->width; ++x) out.push_back(p[size_t(y) * surface->pitch + x]);
+      surface_unlock(surface);
+      return out;
+    };
+    if (dib) {
+      ddib.FillRandom(rng);
+      sdib.FillRandom(rng);
+    }
     Params q = {};
     q.op = pick(0, 6);
     q.dx0 = pick(-8, dw + 2);
@@ -262,17 +285,23 @@ TEST(BlitCrossCheck, EveryBlitMatchesThePerPixelReference) {
     clip[3] = clip[1] + pick(-1, dh);
     engine_set_clip(clip[0], clip[1], clip[2], clip[3]);
 
-    Image ref_d = {dw, dh, dst.Pixels()}, ref_s = {sw, sh, src.Pixels()};
+    Image ref_d = {dw, dh, read(dst)}, ref_s = {sw, sh, read(src)};
+    const std::vector<uint32_t> dmem_before = dmem;
     const int expected = RefBlit(ref_d, ref_s, q, clip);
     SCOPED_TRACE(testing::Message() << "iteration " << iteration << " op " << q.op << " code " << q.code
                                     << " b " << q.b << " flags " << q.flags << " d(" << q.dx0 << ","
                                     << q.dy0 << ")-(" << q.dx1 << "," << q.dy1 << ") s(" << q.sx0 << ","
                                     << q.sy0 << ")-(" << q.sx1 << "," << q.sy1 << ") sizes " << dw
                                     << "x" << dh << " " << sw << "x" << sh);
-    ASSERT_EQ(expected, EngineBlit(&dst.s, &src.s, q));
-    ASSERT_EQ(ref_d.p, dst.Pixels());
-    ASSERT_EQ(0, dst.s.lock_count);
-    ASSERT_EQ(0, src.s.lock_count);
+    ASSERT_EQ(expected, EngineBlit(dst, src, q));
+    ASSERT_EQ(ref_d.p, read(dst));
+    ASSERT_EQ(0, dst->lock_count);
+    ASSERT_EQ(0, src->lock_count);
+    if (!dib) {
+      // Nothing outside the picture's rows may change.
+      for (int32_t y = 0; y < dh; ++y)
+        for (uint32_t x = uint32_t(dw); x < dpitch; ++x) ASSERT_EQ(dmem_before[size_t(y) * dpitch + x], dmem[size_t(y) * dpitch + x]);
+    }
   }
 }
 
