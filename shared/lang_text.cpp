@@ -271,14 +271,19 @@ int lang_TranslateText(const wchar_t* text, int len, LangOut* out) {
   return 1;
 }
 
+// Copies at most kLangDestChars - 1 characters and a terminator; src may be dst itself.
+static void copyCut(wchar_t* dst, const wchar_t* src, int n) {
+  if (n > kLangDestChars - 1) n = kLangDestChars - 1;
+  wmemmove(dst, src, n);
+  dst[n] = 0;
+}
+
 int lang_Translate(wchar_t* dst, const wchar_t* src) {
   if (!dst) return 0;
   if (!src) src = L"";
-  LangOut result;
-  lang_OutInit(&result, dst, kLangDestChars);
   int n = static_cast<int>(wcslen(src));
   if (!lang_IsLoaded()) {
-    lang_OutAppend(&result, src, n);
+    copyCut(dst, src, n);
     return 0;
   }
   int first = 0;
@@ -286,13 +291,14 @@ int lang_Translate(wchar_t* dst, const wchar_t* src) {
   int last = n - 1;
   while (last >= first && !lang_IsLetter(src[last])) last--;
   if (first >= n || first == n - 1) {
-    lang_OutAppend(&result, src, n);
+    copyCut(dst, src, n);
     return 1;
   }
-  // Translated into a working buffer first, so that a failure leaves the plain copy, not a mix.
+  // Translated into a working buffer first, so that a failure leaves the plain copy, not a mix, and
+  // a caller may translate a buffer in place.
   wchar_t* work = static_cast<wchar_t*>(lang_MemAlloc(kLangDestChars * sizeof(wchar_t)));
   if (!work) {
-    lang_OutAppend(&result, src, n);
+    copyCut(dst, src, n);
     return 1;
   }
   LangOut w;
@@ -301,9 +307,9 @@ int lang_Translate(wchar_t* dst, const wchar_t* src) {
   int ok = lang_TranslateText(src + first, last - first + 1, &w);
   lang_OutAppend(&w, src + last + 1, n - last - 1);
   if (ok) {
-    lang_OutAppend(&result, work, w.len);
+    copyCut(dst, work, w.len);
   } else {
-    lang_OutAppend(&result, src, n);
+    copyCut(dst, src, n);
   }
   lang_MemFree(work);
   return 1;

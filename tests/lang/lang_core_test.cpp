@@ -206,6 +206,19 @@ TEST_F(LangCore, NeverWritesPastTheDestination) {
   }
 }
 
+TEST_F(LangCore, TranslatesInPlace) {
+  std::vector<wchar_t> buf(kLangDestChars);
+  wcscpy(buf.data(), L"Open the Colour dialogue");
+  EXPECT_EQ(lang_Translate(buf.data(), buf.data()), 0);
+  EXPECT_STREQ(buf.data(), L"Open the Colour dialogue");
+  ASSERT_EQ(Install(File(kPairs)), 1);
+  EXPECT_EQ(lang_Translate(buf.data(), buf.data()), 1);
+  EXPECT_STREQ(buf.data(), L"Open the Color dialog");
+  wcscpy(buf.data(), L"... x");
+  EXPECT_EQ(lang_Translate(buf.data(), buf.data()), 1);
+  EXPECT_STREQ(buf.data(), L"... x");
+}
+
 TEST_F(LangCore, WithoutTableTextsPassUnchanged) {
   EXPECT_EQ(lang_IsLoaded(), 0);
   std::vector<wchar_t> dst(kLangDestChars);
