@@ -83,10 +83,10 @@ bool acl_PrepareDescriptor(SECURITY_DESCRIPTOR* sd, ACL* acl, SECURITY_DESCRIPTO
   if (!sd || !acl) return false;
   if (!InitializeSecurityDescriptor(sd, SECURITY_DESCRIPTOR_REVISION)) return false;
   if (!SetSecurityDescriptorDacl(sd, TRUE, acl, FALSE)) return false;
-  if (oldControl & SE_DACL_AUTO_INHERITED) {
-    const SECURITY_DESCRIPTOR_CONTROL bits = SE_DACL_AUTO_INHERIT_REQ | SE_DACL_AUTO_INHERITED;
-    return SetSecurityDescriptorControl(sd, bits, bits);
-  }
-  if (oldControl & SE_DACL_PROTECTED) return SetSecurityDescriptorControl(sd, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
-  return true;
+  SECURITY_DESCRIPTOR_CONTROL bits = 0;
+  if (oldControl & SE_DACL_AUTO_INHERITED) bits |= SE_DACL_AUTO_INHERIT_REQ | SE_DACL_AUTO_INHERITED;
+  // A protected list stays protected even when it was also auto-inherited: granting a right must
+  // never turn inheritance from the parent folder back on.
+  if (oldControl & SE_DACL_PROTECTED) bits |= SE_DACL_PROTECTED;
+  return bits == 0 || SetSecurityDescriptorControl(sd, bits, bits);
 }

@@ -15,7 +15,7 @@ constexpr BYTE kGrantAceFlags = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE | INH
 ACL* acl_BuildGrant(const ACL* old, PSID sid, DWORD mask);
 
 // Makes sd an absolute descriptor holding acl, carrying over the inheritance control of the old
-// descriptor: auto-inherited (with auto-inherit required) when it was, else protected when it was.
+// descriptor: auto-inherited (with auto-inherit required) when it was, and protected when it was.
 bool acl_PrepareDescriptor(SECURITY_DESCRIPTOR* sd, ACL* acl, SECURITY_DESCRIPTOR_CONTROL oldControl);
 
 // The security identifier of an access entry, or null for entry types without one.

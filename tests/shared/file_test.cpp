@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "scratch.h"
+#include "shared/file.h"
+#include "shared/path.h"
+
+bool MakeShortcut(const std::wstring& lnk, const std::wstring& target);
+
+bool MakeShortcut(const std::wstring& lnk, const std::wstring& target) {
+  HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IShellLinkW* link = nullptr;
+  IPersistFile* file = nullptr;
+  bool ok = SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                       reinterpret_cast<void**>(&link))) &&
+            SUCCEEDED(link->SetPath(target.c_str())) &&
+            SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+            SUCCEEDED(file->Save(lnk.c_str(), TRUE));
+  if (file) file->Release();
+  if (link) link->Release();
+  if (SUCCEEDED(init)) CoUninitialize();
+  return ok;
+}
+
+TEST(FileGrantAccess, SucceedsOnExistingPathsAndFailsOtherwise) {
+  Scratch s;
+  std::wstring file = s.File(L"granted.txt");
+  // The file system here accepts the list (whether it keeps it is up to the platform).
+  EXPECT_TRUE(file_GrantAccess(file.c_str(), L"Authenticated Users", 0x1FFFFF));
+  EXPECT_TRUE(file_GrantAccess(s.root.c_str(), L"Users", 0xC0020000));
+
+  struct Row { const char* name; std::wstring path; const wchar_t* account; };
+  const Row rows[] = {
+      {"missing path", s.Path(L"missing.txt"), L"Users"},
+      {"unknown account", file, L"No Such Account 4711"},
+      {"empty account", file, L""},
+      {"empty path", L"", L"Users"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_FALSE(file_GrantAccess(r.path.c_str(), r.account, 0x1FFFFF));
+  }
+  EXPECT_FALSE(file_GrantAccess(nullptr, L"Users", 1));
+}
+
+TEST(FileTypeName, NamesTypesOfFilesThatNeedNotExist) {
+  wchar_t name[32];
+  ASSERT_EQ(file_TypeName(L"C:\\nowhere\\photo.zqx", name), name);
+  EXPECT_GT(wcslen(name), 0u);
+  CharLowerW(name);
+  EXPECT_NE(wcsstr(name, L"zqx"), nullptr) << "an unknown extension is named after itself";
+
+  // Long names are cut to 31 characters; the buffer's last character is never passed.
+  wchar_t guarded[40];
+  for (wchar_t& c : guarded) c = L'#';
+  ASSERT_EQ(file_TypeName(L"x.abcdefghijklmnopqrstuvwxyzabcdefgh", guarded), guarded);
+  EXPECT_EQ(wcslen(guarded), 31u);
+  for (int i = 32; i < 40; ++i) EXPECT_EQ(guarded[i], L'#') << i;
+
+  EXPECT_EQ(file_TypeName(L"", name), nullptr);
+  EXPECT_EQ(file_TypeName(nullptr, name), nullptr);
+}
+
+TEST(LinkResolve, GivesTheTargetOfAShortcut) {
+  Scratch s;
+  std::wstring target = s.File(L"target file.raw");
+  std::wstring lnk = s.Path(L"short.lnk");
+  ASSERT_TRUE(MakeShortcut(lnk, target));
+  wchar_t dst[256] = L"";
+  ASSERT_TRUE(link_Resolve(dst, lnk.c_str()));
+  EXPECT_EQ(lstrcmpiW(dst, target.c_str()), 0);
+
+  // Not a shortcut, or no file at all: false and the destination untouched.
+  wcscpy(dst, L"unchanged");
+  EXPECT_FALSE(link_Resolve(dst, target.c_str()));
+  EXPECT_FALSE(link_Resolve(dst, s.Path(L"missing.lnk").c_str()));
+  EXPECT_STREQ(dst, L"unchanged");
+}

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <string>
+
+#include "scratch.h"
+#include "shared/folder.h"
+#include "shared/path.h"
+#include "shared/portable.h"
+#include "shared/suite_config.h"
+#include "shared/text.h"
+
+namespace {
+
+std::wstring CommonFolder(int csidl) {
+  wchar_t path[MAX_PATH];
+  if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return L"";
+  return path;
+}
+
+std::wstring SystemTemp() {
+  wchar_t path[MAX_PATH];
+  GetTempPathW(MAX_PATH, path);
+  return path;
+}
+
+std::wstring Temp() {
+  wchar_t path[MAX_PATH] = L"";
+  if (!folder_Temp(path)) return L"<false>";
+  return path;
+}
+
+SuiteConfig MakeConfig(const wchar_t* tempFolder) {
+  SuiteConfig c{};
+  c.tag = kSuiteConfigTag;
+  c.size = kSuiteConfigSize;
+  c.thoroughCompress = 1;
+  wcsncpy(c.tempFolder, tempFolder, 63);
+  c.moreOptions[127] = 0x5A;
+  return c;
+}
+
+// suite_config.bin in the data folder for the life of one test; the data folder itself is removed
+// afterwards when the test made it.
+class ConfigFile {
+ public:
+  ConfigFile() {
+    wchar_t data[MAX_PATH];
+    std::wstring expected = CommonFolder(CSIDL_COMMON_APPDATA) + L"\\Tessaro";
+    madeFolder_ = !Exists(expected);
+    folder_Data(data);
+    folder_ = data;
+    path_ = folder_ + L"\\suite_config.bin";
+  }
+  ~ConfigFile() {
+    DeleteFileW(path_.c_str());
+    if (madeFolder_) RemoveDirectoryW(folder_.c_str());
+    suite_ForgetConfig();
+  }
+  void Write(const std::string& bytes) {
+    WriteBytes(path_, bytes);
+    suite_ForgetConfig();
+  }
+  void Write(const SuiteConfig& c) { Write(std::string(reinterpret_cast<const char*>(&c), sizeof c)); }
+
+ private:
+  std::wstring folder_, path_;
+  bool madeFolder_ = false;
+};
+
+}  // namespace
+
+TEST(FolderLayout, InstalledProgramUsesTheMachineWideFolders) {
+  EXPECT_FALSE(folder_IsPortable());
+  wchar_t data[MAX_PATH], content[MAX_PATH];
+  ASSERT_TRUE(folder_Data(data));
+  ASSERT_TRUE(folder_Content(content));
+  EXPECT_STREQ(data, (CommonFolder(CSIDL_COMMON_APPDATA) + L"\\Tessaro").c_str());
+  EXPECT_STREQ(content, (CommonFolder(CSIDL_COMMON_DOCUMENTS) + L"\\Tessaro").c_str());
+  EXPECT_TRUE(path_IsFolder(data));
+  EXPECT_TRUE(path_IsFolder(content));
+
+  // The suite folder is the running program's folder.
+  wchar_t exe[MAX_PATH], suite[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  *wcsrchr(exe, L'\\') = 0;
+  ASSERT_TRUE(folder_Suite(suite));
+  EXPECT_STREQ(suite, exe);
+}
+
+TEST(FolderIsWritable, CreatesAndRemovesItsTestFile) {
+  Scratch s;
+  EXPECT_TRUE(folder_IsWritable(s.root.c_str()));
+  EXPECT_FALSE(Exists(s.Path(L"_tst$54321.tmp")));
+  EXPECT_TRUE(folder_IsWritable(s.Path(L"new\\deeper").c_str()));  // folders are made on the way
+  EXPECT_TRUE(path_IsFolder(s.Path(L"new\\deeper").c_str()));
+  EXPECT_FALSE(Exists(s.Path(L"new\\deeper\\_tst$54321.tmp")));
+
+  // The first name busy (held without sharing): the second name is used.
+  HANDLE busy = CreateFileW(s.Path(L"_tst$54321.tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(busy, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(folder_IsWritable(s.root.c_str()));
+  EXPECT_FALSE(Exists(s.Path(L"_tst$98765.tmp")));
+  CloseHandle(busy);
+
+  const std::wstring refused[] = {L"Q:\\nowhere", L"", L"C:\\" + std::wstring(300, L'x')};
+  for (const std::wstring& f : refused) {
+    SCOPED_TRACE(::testing::Message() << "length " << f.size());
+    EXPECT_FALSE(folder_IsWritable(f.c_str()));
+  }
+}
+
+TEST(SuiteConfig, ReadsAGoodRecordAndRefusesBadOnes) {
+  ConfigFile file;
+  EXPECT_EQ(suite_ReadConfig(), 0);  // no file yet
+
+  SuiteConfig good = MakeConfig(L"C:\\cfg");
+  file.Write(good);
+  ASSERT_EQ(suite_ReadConfig(), 1);
+  EXPECT_EQ(memcmp(suite_Config(), &good, sizeof good), 0);
+
+  SuiteConfig badTag = good;
+  badTag.tag = 0x00010004;
+  SuiteConfig badSize = good;
+  badSize.size = 271;
+  std::string goodBytes(reinterpret_cast<const char*>(&good), sizeof good);
+  struct Row { const char* name; std::string bytes; };
+  const Row rows[] = {
+      {"wrong tag", std::string(reinterpret_cast<const char*>(&badTag), sizeof badTag)},
+      {"wrong size field", std::string(reinterpret_cast<const char*>(&badSize), sizeof badSize)},
+      {"short file", goodBytes.substr(0, 200)},
+      {"header only", goodBytes.substr(0, 8)},
+      {"empty", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    file.Write(r.bytes);
+    EXPECT_EQ(suite_ReadConfig(), 0);
+    SuiteConfig zero{};
+    EXPECT_EQ(memcmp(suite_Config(), &zero, sizeof zero), 0) << "the live record must be all zero";
+  }
+
+  // A longer file: the first 272 bytes count.
+  file.Write(goodBytes + "trailing");
+  EXPECT_EQ(suite_ReadConfig(), 1);
+}
+
+TEST(SuiteConfig, UnterminatedFolderTextIsCut) {
+  ConfigFile file;
+  SuiteConfig c = MakeConfig(L"");
+  for (wchar_t& ch : c.tempFolder) ch = L'x';
+  file.Write(c);
+  ASSERT_EQ(suite_ReadConfig(), 1);
+  EXPECT_EQ(wcslen(suite_Config()->tempFolder), 63u);
+}
+
+TEST(SuiteConfig, AChangedFileShowsWithinTwoSeconds) {
+  ConfigFile file;
+  file.Write(MakeConfig(L"C:\\first"));
+  ASSERT_EQ(suite_ReadConfig(), 1);
+  // Another program rewrites the file: the copy read a moment ago still serves.
+  SuiteConfig second = MakeConfig(L"C:\\second");
+  WriteBytes(CommonFolder(CSIDL_COMMON_APPDATA) + L"\\Tessaro\\suite_config.bin",
+             std::string(reinterpret_cast<const char*>(&second), sizeof second));
+  ASSERT_EQ(suite_ReadConfig(), 1);
+  EXPECT_STREQ(suite_Config()->tempFolder, L"C:\\first");
+  Sleep(2100);
+  ASSERT_EQ(suite_ReadConfig(), 1);
+  EXPECT_STREQ(suite_Config()->tempFolder, L"C:\\second");
+}
+
+TEST(FolderTemp, ConfiguredFolderWhenWritableElseTheSystemOne) {
+  Scratch s;
+  ConfigFile file;
+  const std::wstring system = SystemTemp();
+  EXPECT_EQ(Temp(), system);  // nothing configured
+
+  std::wstring configured = s.Path(L"cfg\\temp");
+  struct Row { const char* name; std::wstring folder; std::wstring expected; };
+  const Row rows[] = {
+      {"writable, made on the way", configured, configured + L"\\"},
+      {"trimmed, ending kept", L"  " + configured + L"\\\t", configured + L"\\"},
+      {"ending in a slash", configured + L"/", configured + L"/"},
+      {"shorter than 2 characters", L" x ", system},
+      {"not writable", L"Q:\\nowhere", system},
+      {"writable again", s.Path(L"other"), s.Path(L"other") + L"\\"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    file.Write(MakeConfig(r.folder.c_str()));
+    EXPECT_EQ(Temp(), r.expected);
+  }
+  EXPECT_TRUE(path_IsFolder(configured.c_str()));
+
+  SuiteConfig bad = MakeConfig(configured.c_str());
+  bad.tag = 0;
+  file.Write(bad);
+  EXPECT_EQ(Temp(), system);
+}
+
+TEST(FolderTemp, WritabilityIsRememberedForAMinute) {
+  Scratch s;
+  ConfigFile file;
+  std::wstring configured = s.Path(L"remembered");
+  file.Write(MakeConfig(configured.c_str()));
+  ASSERT_EQ(Temp(), configured + L"\\");
+  // The folder goes away; the remembered answer still holds within the minute.
+  ASSERT_TRUE(RemoveDirectoryW(configured.c_str()));
+  EXPECT_EQ(Temp(), configured + L"\\");
+  EXPECT_FALSE(Exists(configured));
+}
+
+namespace {
+
+bool RunProbe(const std::wstring& exe, const std::wstring& report) {
+  std::wstring cmd = L"\"" + exe + L"\" \"" + report + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  bool ended = WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return ended && code == 0;
+}
+
+std::wstring Field(const std::wstring& report, const std::wstring& key) {
+  size_t at = report.find(key + L"=");
+  if (at == std::wstring::npos) return L"<missing>";
+  at += key.size() + 1;
+  return report.substr(at, report.find(L"\r\n", at) - at);
+}
+
+std::wstring ReadReport(const std::wstring& path) {
+  wchar_t* text = text_ReadFile(path.c_str());
+  if (!text) return L"";
+  std::wstring out = text;
+  GlobalFree(text);
+  return out;
+}
+
+}  // namespace
+
+TEST(PortableMark, MarkedCopyUsesThePortableLayout) {
+  Scratch s;
+  ConfigFile file;
+  std::wstring configuredTemp = s.Path(L"cfgtemp");
+  file.Write(MakeConfig(configuredTemp.c_str()));
+
+  const std::wstring probe = std::wstring(L"" SHARED_PROBE_DIR) + L"\\shared_probe.exe";
+  std::wstring plain = s.Folder(L"plain") + L"\\probe.exe";
+  std::wstring marked = s.Folder(L"copy") + L"\\probe.exe";
+  ASSERT_TRUE(CopyFileW(probe.c_str(), plain.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(probe.c_str(), marked.c_str(), FALSE));
+
+  static const char kMark[] = "portable copy";
+  HANDLE update = BeginUpdateResourceW(marked.c_str(), FALSE);
+  ASSERT_NE(update, nullptr);
+  ASSERT_TRUE(UpdateResourceW(update, kPortableMarkType, kPortableMarkName, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                              const_cast<char*>(kMark), sizeof kMark));
+  ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
+
+  // The mark is seen on the module without running it, too.
+  HMODULE asData = LoadLibraryExW(marked.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(asData, nullptr);
+  EXPECT_TRUE(portable_HasMark(asData));
+  FreeLibrary(asData);
+  EXPECT_FALSE(portable_HasMark(nullptr));  // this test program carries none
+
+  ASSERT_TRUE(RunProbe(plain, s.Path(L"plain.txt")));
+  std::wstring report = ReadReport(s.Path(L"plain.txt"));
+  EXPECT_EQ(Field(report, L"portable"), L"0");
+  EXPECT_EQ(Field(report, L"data"), CommonFolder(CSIDL_COMMON_APPDATA) + L"\\Tessaro");
+  EXPECT_EQ(Field(report, L"content"), CommonFolder(CSIDL_COMMON_DOCUMENTS) + L"\\Tessaro");
+  EXPECT_EQ(Field(report, L"temp"), configuredTemp + L"\\");
+
+  ASSERT_TRUE(RunProbe(marked, s.Path(L"marked.txt")));
+  report = ReadReport(s.Path(L"marked.txt"));
+  EXPECT_EQ(Field(report, L"portable"), L"1");
+  EXPECT_EQ(Field(report, L"data"), s.Path(L"copy\\Portable\\Sys\\AppData"));
+  EXPECT_EQ(Field(report, L"content"), s.Path(L"copy\\Portable\\Extras\\Content"));
+  EXPECT_EQ(Field(report, L"temp"), SystemTemp());  // a portable copy ignores the configured folder
+  EXPECT_TRUE(path_IsFolder(s.Path(L"copy\\Portable\\Sys\\AppData").c_str()));
+  EXPECT_TRUE(path_IsFolder(s.Path(L"copy\\Portable\\Extras\\Content").c_str()));
+}

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "scratch.h"
+#include "shared/path.h"
+
+namespace {
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  return lstrcmpiW(a.c_str(), b.c_str()) == 0;
+}
+
+}  // namespace
+
+TEST(PathResolvePattern, FindsTheFirstMatchThroughWildcardComponents) {
+  Scratch s;
+  s.File(L"plugins\\fmtA\\a.dll");
+  s.File(L"plugins\\fmtB\\b.dll");
+  s.File(L"plugins\\fmtB\\sub\\c.dll");
+  struct Row { std::wstring pattern; std::wstring result; };  // empty result: none
+  const Row rows[] = {
+      {s.Path(L"plugins\\fmtA\\a.dll"), s.Path(L"plugins\\fmtA\\a.dll")},
+      {s.Path(L"plugins"), s.Path(L"plugins")},
+      {s.Path(L"plugins\\*\\b.dll"), s.Path(L"plugins\\fmtB\\b.dll")},  // fmtA has none: the next match
+      {s.Path(L"plugins\\*\\*\\c.dll"), s.Path(L"plugins\\fmtB\\sub\\c.dll")},
+      {s.Path(L"plugins\\fmt?\\a.dll"), s.Path(L"plugins\\fmtA\\a.dll")},
+      {s.Path(L"plugins\\fmtA\\*.dll"), s.Path(L"plugins\\fmtA\\a.dll")},
+      {s.Path(L"plugins/fmtB/*/c.dll"), s.Path(L"plugins\\fmtB\\sub\\c.dll")},
+      {s.Path(L"plugins\\*\\missing.dll"), L""},
+      {s.Path(L"nothere\\*\\a.dll"), L""},
+      {s.Path(L"plugins\\fmtA\\none.dll"), L""},
+      {L"ab", L""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "pattern length " << r.pattern.size() << ", row "
+                                      << (&r - rows));
+    wchar_t dst[MAX_PATH] = L"";
+    wchar_t* result = path_ResolvePattern(r.pattern.c_str(), dst);
+    if (r.result.empty()) {
+      EXPECT_EQ(result, nullptr);
+    } else {
+      ASSERT_EQ(result, dst);
+      EXPECT_TRUE(SamePath(dst, r.result)) << "got a different path";
+    }
+  }
+}
+
+TEST(PathDeleteTree, RemovesNestedTreesWithReadOnlyEntries) {
+  Scratch s;
+  std::wstring tree = s.Folder(L"tree");
+  s.File(L"tree\\x.txt");
+  s.File(L"tree\\a\\y.txt");
+  std::wstring ro = s.File(L"tree\\a\\b\\c\\readonly.txt");
+  ASSERT_TRUE(SetFileAttributesW(ro.c_str(), FILE_ATTRIBUTE_READONLY));
+  SetFileAttributesW(s.Path(L"tree\\a\\b").c_str(), FILE_ATTRIBUTE_READONLY);
+  s.Folder(L"tree\\empty");
+
+  wchar_t before[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, before);
+  EXPECT_TRUE(path_DeleteTree((tree + L"\\").c_str()));
+  EXPECT_FALSE(Exists(tree));
+  EXPECT_TRUE(Exists(s.root));
+  wchar_t after[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, after);
+  EXPECT_STREQ(after, before);  // the current folder is put back
+}
+
+TEST(PathDeleteTree, RetriesAFileThatIsBusyForAMoment) {
+  Scratch s;
+  std::wstring tree = s.Folder(L"busy");
+  std::wstring file = s.File(L"busy\\held.txt");
+  HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_FALSE(DeleteFileW(file.c_str())) << "this platform deletes open files; the retry cannot be shown";
+  std::thread release([held] {
+    Sleep(450);
+    CloseHandle(held);
+  });
+  auto start = std::chrono::steady_clock::now();
+  bool removed = path_DeleteTree(tree.c_str());
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  release.join();
+  EXPECT_TRUE(removed);
+  EXPECT_FALSE(Exists(tree));
+  EXPECT_GE(ms, 600);   // the third attempt, 2 x 330 ms after the first
+  EXPECT_LT(ms, 3000);
+}
+
+TEST(PathDeleteTree, RefusesWhatIsNotAFolder) {
+  Scratch s;
+  std::wstring file = s.File(L"plain.txt");
+  const std::wstring rows[] = {file, s.Path(L"missing"), L"C:", L"", L"tree"};
+  for (const std::wstring& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "length " << r.size());
+    EXPECT_FALSE(path_DeleteTree(r.c_str()));
+  }
+  EXPECT_TRUE(Exists(file));
+  EXPECT_FALSE(path_DeleteTree(nullptr));
+}
+
+TEST(PathDeleteTree, RemovesALinkedFolderWithoutEnteringIt) {
+  Scratch s;
+  std::wstring outside = s.File(L"outside\\keep.txt");
+  std::wstring tree = s.Folder(L"tree");
+  std::wstring link = s.Path(L"tree\\link");
+  if (!CreateSymbolicLinkW(link.c_str(), s.Path(L"outside").c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) ||
+      !(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    GTEST_SKIP() << "folder links cannot be made here (" << GetLastError() << ")";
+  }
+  // The listing decides how an entry is removed: it must show the link as a linked folder.
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((tree + L"\\*").c_str(), &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  DWORD listed = 0;
+  do {
+    if (wcscmp(found.cFileName, L"link") == 0) listed = found.dwFileAttributes;
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  const DWORD kLinkedFolder = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  if ((listed & kLinkedFolder) != kLinkedFolder) {
+    GTEST_SKIP() << "folder links are not listed as such here (" << std::hex << listed << ")";
+  }
+  EXPECT_TRUE(path_DeleteTree(tree.c_str()));
+  EXPECT_FALSE(Exists(tree));
+  EXPECT_TRUE(Exists(outside));
+}
