@@ -104,6 +104,28 @@ TEST_F(LangCore, TranslatesTheDocumentedCases) {
   }
 }
 
+TEST_F(LangCore, KeepListNamesNeverChange) {
+  // The built-in names and the maker's names set for this build (empty ones are not entries).
+  std::vector<std::wstring> names = {L"Tessaro",        L"Tessaro Easel",   L"Tessaro Batcher",
+                                     L"Tessaro Negora", L"Tessaro Gallery", L"Negora",
+                                     L"TS5",            L"" TESSARO_KEEP_COMPANY, L"" TESSARO_KEEP_FULL_NAME,
+                                     L"" TESSARO_KEEP_SURNAME, L"" TESSARO_KEEP_BRAND};
+  std::wstring pairs = L"Easel=Staffelei\r\nGallery=Galerie\r\n";
+  for (const std::wstring& n : names)
+    if (!n.empty()) pairs += n + L"=changed\r\n";
+  ASSERT_EQ(Install(File(pairs)), 1);
+  for (const std::wstring& n : names) {
+    if (n.empty()) continue;
+    SCOPED_TRACE(testing::PrintToString(n));
+    EXPECT_EQ(Tr(n), n);
+    EXPECT_EQ(Tr(L"about " + n + L" now"), L"about " + n + L" now");
+  }
+  // Only the exact name is kept: other capitals and parts of it are ordinary phrases.
+  EXPECT_EQ(Tr(L"TESSARO"), L"CHANGED");
+  EXPECT_EQ(Tr(L"Easel"), L"Staffelei");
+  EXPECT_EQ(Tr(L"Tessaro Easel"), L"Tessaro Easel");
+}
+
 TEST_F(LangCore, CutsPhrasesAtEveryDelimiter) {
   ASSERT_EQ(Install(File(L"colour=color\r\n")), 1);
   const std::wstring delimiters = L" .,:;|*?!=-()<>{}[]&^/\\\r\n\t";
