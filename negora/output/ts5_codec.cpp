@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr size_t kLongestScan = 131072;  // longest run or literal one token covers
@@ -63,17 +67,98 @@ bool emitLiteral(Out<kWrite>& out, size_t capacity, const uint8_t* src, size_t c
   return true;
 }
 
+// --- Scans shared by byte runs and delta runs (16 bytes at a time where SSE2 is there) -----------
+
+inline bool smooth(uint8_t a, uint8_t b) { return std::abs(int(b) - int(a)) < 8; }
+
+#if defined(__SSE2__)
+inline __m128i load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+// Bit t set when |b[t] - a[t]| < 8.
+inline unsigned smoothMask(__m128i a, __m128i b) {
+  const __m128i d = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+  return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(d, _mm_set1_epi8(char(0xF8))), _mm_setzero_si128())));
+}
+inline unsigned lowestBit(unsigned m) { return unsigned(__builtin_ctz(m)); }
+#endif
+
+// Bytes from p[0] equal to p[0], at most maxRun (at least 1).
+size_t equalRun(const uint8_t* p, size_t maxRun) {
+  size_t r = 1;
+#if defined(__SSE2__)
+  const __m128i v = _mm_set1_epi8(char(p[0]));
+  for (; r + 16 <= maxRun; r += 16) {
+    const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(load16(p + r), v)));
+    if (m != 0xFFFF) return r + lowestBit(~m & 0xFFFF);
+  }
+#endif
+  while (r < maxRun && p[r] == p[0]) ++r;
+  return r;
+}
+
+// Bytes from p[0] joined by steps of less than 8, at most maxRun (at least 1).
+size_t smoothRun(const uint8_t* p, size_t maxRun) {
+  size_t r = 1;
+#if defined(__SSE2__)
+  for (; r + 16 <= maxRun; r += 16) {
+    const unsigned m = smoothMask(load16(p + r - 1), load16(p + r));
+    if (m != 0xFFFF) return r + lowestBit(~m & 0xFFFF);
+  }
+#endif
+  while (r < maxRun && smooth(p[r - 1], p[r])) ++r;
+  return r;
+}
+
+// First j below jmax where p[j] = p[j+1] = p[j+2] (and p[j+3] too while j <= 3), else jmax.
+// Reads p[0 .. jmax + 2].
+size_t findRunStart(const uint8_t* p, size_t jmax) {
+  size_t j = 0;
+  for (; j < jmax && j <= 3; ++j)
+    if (p[j] == p[j + 1] && p[j + 1] == p[j + 2] && p[j + 3] == p[j]) return j;
+#if defined(__SSE2__)
+  for (; j + 16 <= jmax; j += 16) {
+    const __m128i a = load16(p + j), b = load16(p + j + 1), c = load16(p + j + 2);
+    const unsigned m = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c))));
+    if (m) return j + lowestBit(m);
+  }
+#endif
+  for (; j < jmax; ++j)
+    if (p[j] == p[j + 1] && p[j + 1] == p[j + 2]) return j;
+  return jmax;
+}
+
+// First j below jmax where the six steps across p[j .. j+6] are all below 8, else jmax.
+// Reads p[0 .. jmax + 5].
+size_t findSmoothStart(const uint8_t* p, size_t jmax) {
+  size_t j = 0;
+#if defined(__SSE2__)
+  for (; j + 27 <= jmax; j += 16) {
+    // Bit u of steps: the step into p[j + 1 + u] is smooth, u = 0..31.
+    const uint32_t steps = smoothMask(load16(p + j), load16(p + j + 1)) |
+                           smoothMask(load16(p + j + 16), load16(p + j + 17)) << 16;
+    const uint32_t six = steps & steps >> 1 & steps >> 2 & steps >> 3 & steps >> 4 & steps >> 5 & 0xFFFF;
+    if (six) return j + lowestBit(six);
+  }
+#endif
+  for (; j < jmax; ++j) {
+    int k = 1;
+    while (k <= 6 && smooth(p[j + k - 1], p[j + k])) ++k;
+    if (k > 6) return j;
+  }
+  return jmax;
+}
+
+
+// giveUpAbove: counting may stop (returning 0) once the output is known to exceed it; the chain
+// selection uses it to drop trials that can no longer win. SIZE_MAX for a full count.
 template <bool kWrite>
-size_t encodeRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n) {
+size_t encodeRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n, size_t giveUpAbove) {
   Out<kWrite> out{dst, 0};
   const size_t limit = n + kLimitSlack;
   size_t i = 0;
   while (i < n) {
-    if (out.pos >= limit) return 0;
+    if (out.pos >= limit || out.pos > giveUpAbove) return 0;
     const uint8_t v = src[i];
-    const size_t maxRun = std::min(n - i, kLongestScan);
-    size_t r = 1;
-    while (r < maxRun && src[i + r] == v) ++r;
+    size_t r = equalRun(src + i, std::min(n - i, kLongestScan));
     if (r >= 257) {
       if (out.pos + 6 > capacity) return 0;
       out.byte(0x80);
@@ -97,12 +182,7 @@ size_t encodeRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n) {
     } else {
       // Stop before three equal bytes (four when they start within the first four), which a run
       // token codes better; give up the scan four bytes before the end.
-      size_t j = 0;
-      for (; i + j + 4 < n && j < kLongestScan; ++j) {
-        const uint8_t* p = src + i + j;
-        if (p[0] == p[1] && p[1] == p[2] && (j > 3 || p[3] == p[0])) break;
-      }
-      length = j;
+      length = findRunStart(src + i, std::min(n - i - 4, kLongestScan));
     }
     if (!emitLiteral(out, capacity, src, n, i, length)) return 0;
     i += length;
@@ -112,18 +192,14 @@ size_t encodeRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n) {
   return out.pos;
 }
 
-inline bool smooth(uint8_t a, uint8_t b) { return std::abs(int(b) - int(a)) < 8; }
-
 template <bool kWrite>
-size_t encodeDeltaRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n) {
+size_t encodeDeltaRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n, size_t giveUpAbove) {
   Out<kWrite> out{dst, 0};
   const size_t limit = n + kLimitSlack;
   size_t i = 0;
   while (i < n) {
-    if (out.pos >= limit) return 0;
-    size_t r = 1;
-    const size_t maxRun = std::min(n - i, kLongestScan);
-    while (r < maxRun && smooth(src[i + r - 1], src[i + r])) ++r;
+    if (out.pos >= limit || out.pos > giveUpAbove) return 0;
+    size_t r = smoothRun(src + i, std::min(n - i, kLongestScan));
     r &= ~size_t(1);
     if (r >= 130 && r <= 256) r = 128;
     if (r >= 6) {
@@ -156,17 +232,7 @@ size_t encodeDeltaRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t
       length = n - i;
     } else {
       // First j where the six steps across src[i+j .. i+j+6] are all smooth: a run starts after it.
-      size_t j = 0;
-      size_t smoothSteps = 0;  // consecutive smooth steps ending at src[i+j+6] while scanning
-      size_t k = i + 1;
-      for (; i + j + 12 < n && j < kLongestScan; ++j) {
-        // Advance k to i+j+6, counting consecutive smooth steps.
-        while (k <= i + j + 6) {
-          smoothSteps = smooth(src[k - 1], src[k]) ? smoothSteps + 1 : 0;
-          ++k;
-        }
-        if (smoothSteps >= 6) break;
-      }
+      const size_t j = findSmoothStart(src + i, std::min(n - i - 12, kLongestScan));
       length = std::min(j + 1, kLongestScan);
     }
     if (!emitLiteral(out, capacity, src, n, i, length)) return 0;
@@ -177,74 +243,64 @@ size_t encodeDeltaRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t
   return out.pos;
 }
 
-template <bool kWrite>
-size_t encodeSparse(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n) {
-  uint32_t histogram[256] = {};
-  for (size_t i = 0; i < n; ++i) ++histogram[src[i]];
+// Most frequent byte value, the lowest on equal counts.
+uint8_t mostFrequent(const uint32_t histogram[256]) {
   uint8_t background = 0;
   for (int v = 1; v < 256; ++v)
     if (histogram[v] > histogram[background]) background = uint8_t(v);
+  return background;
+}
 
-  const size_t limit = std::min(capacity, n + kLimitSlack);
+void countBytes(const uint8_t* src, size_t n, uint32_t histogram[256]) {
+  // Four tables so that runs of one value do not serialise on a single counter.
+  uint32_t part[4][256] = {};
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    ++part[0][src[i]];
+    ++part[1][src[i + 1]];
+    ++part[2][src[i + 2]];
+    ++part[3][src[i + 3]];
+  }
+  for (; i < n; ++i) ++part[0][src[i]];
+  for (int v = 0; v < 256; ++v) histogram[v] = part[0][v] + part[1][v] + part[2][v] + part[3][v];
+}
+
+// Sparse bytes. The output only grows from group to group, so the limit (checked before each group)
+// and the capacity (after each) are decided by the last group alone: the size follows from the
+// byte counts without walking the groups. Writing first counts, then writes what fits.
+size_t countSparse(const uint8_t* src, size_t n, size_t capacity, const uint32_t histogram[256],
+                   uint8_t* backgroundOut) {
+  const uint8_t background = mostFrequent(histogram);
+  *backgroundOut = background;
   if (capacity < 5) return 0;
-  Out<kWrite> out{dst, 0};
+  const size_t limit = std::min(capacity, n + kLimitSlack);
+  if (n == 0) return 5;
+  const size_t groups = (n + 7) / 8;
+  const size_t lastStart = (groups - 1) * 8;
+  size_t differingLast = 0;
+  for (size_t p = lastStart; p < n; ++p) differingLast += src[p] != background;
+  const size_t differing = n - histogram[background];
+  if (5 + (groups - 1) + (differing - differingLast) >= limit) return 0;
+  const size_t total = 5 + groups + differing;
+  return total <= capacity ? total : 0;
+}
+
+void writeSparse(uint8_t* dst, const uint8_t* src, size_t n, uint8_t background) {
+  Out<true> out{dst, 0};
   out.byte(background);
   out.u32(uint32_t(n));
   for (size_t g = 0; g < n; g += 8) {
-    if (out.pos >= limit) return 0;
     const size_t end = std::min(g + 8, n);
-    uint8_t mask = 0;
-    size_t differing = 0;
+    uint8_t* mask = dst + out.pos;
+    out.byte(0);
     for (size_t p = g; p < end; ++p) {
       if (src[p] != background) {
-        mask |= uint8_t(1u << (p - g));
-        ++differing;
+        *mask |= uint8_t(1u << (p - g));
+        out.byte(src[p]);
       }
     }
-    if (out.pos + 1 + differing > capacity) return 0;
-    out.byte(mask);
-    if (kWrite) {
-      for (size_t p = g; p < end; ++p)
-        if (src[p] != background) out.byte(src[p]);
-    } else {
-      out.pos += differing;
-    }
   }
-  return out.pos;
 }
-
-// Bits appended from the least significant bit of each byte upward.
-template <bool kWrite>
-struct BitOut {
-  uint8_t* dst;  // first byte of the bit stream
-  uint64_t bits;  // bits written so far
-  uint64_t acc;   // pending bits not yet stored
-  unsigned pending;
-
-  void put(uint32_t value, unsigned width) {
-    if (kWrite) {
-      acc |= uint64_t(value) << pending;
-      pending += width;
-      while (pending >= 8) {
-        dst[bits >> 3] = uint8_t(acc);
-        acc >>= 8;
-        pending -= 8;
-        bits += 8;
-      }
-    } else {
-      bits += width;
-    }
-  }
-  uint64_t total() const { return kWrite ? bits + pending : bits; }
-  void flush() {
-    if (kWrite && pending > 0) {
-      dst[bits >> 3] = uint8_t(acc);
-      bits += pending;
-      pending = 0;
-      acc = 0;
-    }
-  }
-};
 
 inline unsigned bitWidth(unsigned m) {
   unsigned w = 1;
@@ -252,45 +308,104 @@ inline unsigned bitWidth(unsigned m) {
   return w;
 }
 
-template <bool kWrite>
-size_t encodeRankPack(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n, int groupSize) {
-  const size_t g = size_t(std::clamp(groupSize, 1, 16));
-  const size_t limit = n + kLimitSlack;
-  if (kTs5RankPackHeader >= limit || kTs5RankPackHeader > capacity) return 0;
-
-  uint32_t histogram[256] = {};
-  for (size_t i = 0; i < n; ++i) ++histogram[src[i]];
-  // Ranks: highest count first, the lower value first on equal counts; absent values are ranked too.
+// Rank pack tables: table[r] is the value of rank r (highest count first, the lower value first on
+// equal counts, absent values ranked too); rank[v] is the rank of value v; width[v] the bits its
+// rank needs.
+struct Ranks {
   uint8_t table[256];
-  for (int v = 0; v < 256; ++v) table[v] = uint8_t(v);
-  std::stable_sort(table, table + 256,
-                   [&](uint8_t a, uint8_t b) { return histogram[a] > histogram[b]; });
   uint8_t rank[256];
-  for (int r = 0; r < 256; ++r) rank[table[r]] = uint8_t(r);
+  uint8_t width[256];
+};
 
-  Out<kWrite> out{dst, 0};
-  out.bytes(table, 256);
+void rankValues(const uint32_t histogram[256], Ranks* r) {
+  for (int v = 0; v < 256; ++v) r->table[v] = uint8_t(v);
+  std::stable_sort(r->table, r->table + 256,
+                   [&](uint8_t a, uint8_t b) { return histogram[a] > histogram[b]; });
+  for (int k = 0; k < 256; ++k) {
+    r->rank[r->table[k]] = uint8_t(k);
+    r->width[r->table[k]] = uint8_t(bitWidth(unsigned(k)));
+  }
+}
+
+// Width of a group: that of its highest rank. Positions past the end repeat the last byte, whose
+// width is already among the group's.
+inline unsigned groupWidth(const Ranks& r, const uint8_t* s, size_t count) {
+  unsigned w = 1;
+  for (size_t k = 0; k < count; ++k) w = std::max<unsigned>(w, r.width[s[k]]);
+  return w;
+}
+
+// Bit count of the rank pack's stream, or 0 when the output reaches input + 16 at the start of a
+// group, outgrows the capacity, or is known to exceed giveUpAbove bytes. Needs n + 16 > 261.
+uint64_t countRankBits(const Ranks& r, const uint8_t* src, size_t n, size_t g, size_t capacity,
+                       size_t giveUpAbove) {
+  const size_t limit = n + kLimitSlack;
+  if (giveUpAbove < kTs5RankPackHeader) return 0;
+  // 261 + ceil(bits / 8) >= limit  <=>  bits >= 8 * (limit - 261) - 7;
+  // 261 + ceil(bits / 8) > bound   <=>  bits > 8 * (bound - 261)
+  const uint64_t failBits = std::min<uint64_t>(8 * uint64_t(limit - kTs5RankPackHeader) - 7,
+                                               8 * uint64_t(giveUpAbove - kTs5RankPackHeader) + 1);
+  uint64_t bits = 0;
+  size_t p = 0;
+  if (g == 4) {
+    for (; p + 4 <= n; p += 4) {
+      if (bits >= failBits) return 0;
+      const unsigned a = std::max(r.width[src[p]], r.width[src[p + 1]]);
+      const unsigned b = std::max(r.width[src[p + 2]], r.width[src[p + 3]]);
+      bits += 3 + 4 * std::max(a, b);
+    }
+  } else {
+    for (; p + g <= n; p += g) {
+      if (bits >= failBits) return 0;
+      bits += 3 + g * groupWidth(r, src + p, g);
+    }
+  }
+  if (p < n) {
+    if (bits >= failBits) return 0;
+    bits += 3 + g * groupWidth(r, src + p, n - p);
+  }
+  const size_t size = kTs5RankPackHeader + size_t((bits + 7) / 8);
+  if (size > capacity || size > giveUpAbove) return 0;
+  return bits;
+}
+
+size_t rankPack(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n, int groupSize) {
+  const size_t g = size_t(std::clamp(groupSize, 1, 16));
+  if (kTs5RankPackHeader >= n + kLimitSlack || kTs5RankPackHeader > capacity) return 0;
+  uint32_t histogram[256];
+  countBytes(src, n, histogram);
+  Ranks r;
+  rankValues(histogram, &r);
+  const uint64_t bits = countRankBits(r, src, n, g, capacity, SIZE_MAX);
+  if (bits == 0) return 0;
+  const size_t size = kTs5RankPackHeader + size_t((bits + 7) / 8);
+  if (!dst) return size;
+
+  memcpy(dst, r.table, 256);
+  Out<true> out{dst, 256};
   out.u32(uint32_t(n));
   out.byte(uint8_t(g - 1));
-
-  BitOut<kWrite> bits{kWrite ? dst + kTs5RankPackHeader : nullptr, 0, 0, 0};
-  uint8_t codes[16];
-  for (size_t p = 0; p < n; p += g) {
-    const uint64_t used = kTs5RankPackHeader + (bits.total() + 7) / 8;
-    if (used >= limit) return 0;
-    unsigned m = 0;
-    for (size_t k = 0; k < g; ++k) {
-      const size_t at = p + k < n ? p + k : n - 1;
-      codes[k] = rank[src[at]];
-      m = std::max<unsigned>(m, codes[k]);
+  // Bits from the least significant bit of each byte upward, through a 64-bit accumulator.
+  uint8_t* stream = dst + kTs5RankPackHeader;
+  uint64_t acc = 0;
+  unsigned pending = 0;
+  auto put = [&](uint32_t value, unsigned width) {
+    acc |= uint64_t(value) << pending;
+    pending += width;
+    while (pending >= 8) {
+      *stream++ = uint8_t(acc);
+      acc >>= 8;
+      pending -= 8;
     }
-    const unsigned w = bitWidth(m);
-    if (kTs5RankPackHeader + (bits.total() + 3 + g * w + 7) / 8 > capacity) return 0;
-    bits.put(w - 1, 3);
-    for (size_t k = 0; k < g; ++k) bits.put(codes[k], w);
+  };
+  for (size_t p = 0; p < n; p += g) {
+    const size_t count = std::min(g, n - p);
+    const unsigned w = groupWidth(r, src + p, count);
+    put(w - 1, 3);
+    for (size_t k = 0; k < g; ++k) put(r.rank[src[k < count ? p + k : n - 1]], w);
   }
-  bits.flush();
-  return kTs5RankPackHeader + size_t((bits.total() + 7) / 8);
+  if (pending > 0) *stream = uint8_t(acc);
+  return size;
 }
 
 // The trials of one pass, in the order that decides ties.
@@ -321,27 +436,30 @@ size_t runTrial(const Trial& t, uint8_t* dst, size_t capacity, const uint8_t* sr
 
 size_t ts5_EncodeRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t count) {
   if (!src && count) return 0;
-  return dst ? encodeRuns<true>(dst, capacity, src, count)
-             : encodeRuns<false>(nullptr, capacity, src, count);
+  return dst ? encodeRuns<true>(dst, capacity, src, count, SIZE_MAX)
+             : encodeRuns<false>(nullptr, capacity, src, count, SIZE_MAX);
 }
 
 size_t ts5_EncodeDeltaRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t count) {
   if (!src && count) return 0;
-  return dst ? encodeDeltaRuns<true>(dst, capacity, src, count)
-             : encodeDeltaRuns<false>(nullptr, capacity, src, count);
+  return dst ? encodeDeltaRuns<true>(dst, capacity, src, count, SIZE_MAX)
+             : encodeDeltaRuns<false>(nullptr, capacity, src, count, SIZE_MAX);
 }
 
 size_t ts5_EncodeSparse(uint8_t* dst, size_t capacity, const uint8_t* src, size_t count) {
   if (!src && count) return 0;
-  return dst ? encodeSparse<true>(dst, capacity, src, count)
-             : encodeSparse<false>(nullptr, capacity, src, count);
+  uint32_t histogram[256];
+  countBytes(src, count, histogram);
+  uint8_t background = 0;
+  const size_t size = countSparse(src, count, capacity, histogram, &background);
+  if (size && dst) writeSparse(dst, src, count, background);
+  return size;
 }
 
 size_t ts5_EncodeRankPack(uint8_t* dst, size_t capacity, const uint8_t* src, size_t count,
                           int group_size) {
   if (!src && count) return 0;
-  return dst ? encodeRankPack<true>(dst, capacity, src, count, group_size)
-             : encodeRankPack<false>(nullptr, capacity, src, count, group_size);
+  return rankPack(dst, capacity, src, count, group_size);
 }
 
 int ts5_AllocWorkArea(Ts5WorkArea* work, size_t processing_size) {
@@ -380,16 +498,37 @@ int ts5_PackBlock(Ts5WorkArea* work, const uint8_t* raw, uint32_t count, int tho
 
   for (int pass = 0; pass < kTs5MaxPasses; ++pass) {
     if (size < kQuickMinimum && !thorough) break;
+    // Sizes of the trials, the cheap exact ones first, so that runs and delta runs can give up as
+    // soon as they cannot beat them. A trial wins with the smallest size below the current one,
+    // the earlier in kTrials on equal sizes; the trials given up could not have won.
     int best = -1;
     size_t bestSize = 0;
-    for (int t = 0; t < trials; ++t) {
-      const size_t trial = runTrial(kTrials[t], nullptr, capacity, current, size);
-      if (trial == 0 || trial >= 2 * size) continue;
-      if (best < 0 || trial < bestSize) {
+    auto consider = [&](int t, size_t trial) {
+      if (trial == 0 || trial >= size) return;
+      if (best < 0 || trial < bestSize || (trial == bestSize && t < best)) {
         best = t;
         bestSize = trial;
       }
+    };
+    auto bound = [&](int t) {
+      size_t b = size - 1;
+      if (best >= 0) b = std::min(b, best < t ? bestSize - 1 : bestSize);
+      return b;
+    };
+    uint32_t histogram[256];
+    countBytes(current, size, histogram);
+    uint8_t background = 0;
+    consider(2, countSparse(current, size, capacity, histogram, &background));
+    if (kTs5RankPackHeader < size + kLimitSlack && kTs5RankPackHeader <= capacity) {
+      Ranks ranks;
+      rankValues(histogram, &ranks);
+      for (int t = 3; t < trials; ++t) {
+        const uint64_t bits = countRankBits(ranks, current, size, size_t(kTrials[t].group), capacity, bound(t));
+        consider(t, bits ? kTs5RankPackHeader + size_t((bits + 7) / 8) : 0);
+      }
     }
+    consider(0, encodeRuns<false>(nullptr, capacity, current, size, bound(0)));
+    consider(1, encodeDeltaRuns<false>(nullptr, capacity, current, size, bound(1)));
     if (best < 0 || bestSize >= size) break;
     if (best >= kThoroughTrials || kTrials[best].codec == kTs5CodecNone) {
       result = kTs5PackBadCodec;

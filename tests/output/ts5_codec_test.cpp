@@ -3,6 +3,8 @@
 // through the reader's decoders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -118,6 +120,129 @@ TEST(Ts5Encoders, ExamplesByteForByte) {
         continue;
       }
       EXPECT_EQ(out[i], want) << "byte " << i;
+    }
+  }
+}
+
+// Plain encoders written straight from the token rules, byte at a time, to check the codec's
+// faster scans against on inputs where runs and literals start at every offset.
+void refLiteral(Bytes* out, const Bytes& in, size_t i, size_t length) {
+  if (length > 128) {
+    out->push_back(0x01);
+    for (int k = 0; k < 4; ++k) out->push_back(uint8_t(length >> (8 * k)));
+  } else {
+    length = std::max<size_t>(length, 3);
+    out->push_back(uint8_t(length - 1));
+  }
+  for (size_t k = 0; k < length; ++k) out->push_back(i + k < in.size() ? in[i + k] : 0);
+}
+
+Bytes refRuns(const Bytes& in) {
+  Bytes out;
+  const size_t n = in.size();
+  for (size_t i = 0; i < n;) {
+    size_t r = 1;
+    while (i + r < n && r < 131072 && in[i + r] == in[i]) ++r;
+    if (r >= 257) {
+      out.push_back(0x80);
+      for (int k = 0; k < 4; ++k) out.push_back(uint8_t(r >> (8 * k)));
+      out.push_back(in[i]);
+      i += r;
+      continue;
+    }
+    if (r > 128) r = 128;
+    if (r >= 3) {
+      out.push_back(uint8_t((r - 1) | 0x80));
+      out.push_back(in[i]);
+      i += r;
+      continue;
+    }
+    size_t length = n - i;
+    if (n - i >= 6) {
+      size_t j = 0;
+      while (i + j + 4 < n && j < 131072 &&
+             !(in[i + j] == in[i + j + 1] && in[i + j + 1] == in[i + j + 2] && (j > 3 || in[i + j + 3] == in[i + j])))
+        ++j;
+      length = j;
+    }
+    refLiteral(&out, in, i, length);
+    i += std::max<size_t>(length, length > 128 ? length : 3);
+  }
+  out.push_back(0);
+  return out;
+}
+
+Bytes refDeltaRuns(const Bytes& in) {
+  Bytes out;
+  const size_t n = in.size();
+  auto near = [&](size_t a) { return std::abs(int(in[a]) - int(in[a - 1])) < 8; };
+  for (size_t i = 0; i < n;) {
+    size_t r = 1;
+    while (i + r < n && r < 131072 && near(i + r)) ++r;
+    r &= ~size_t(1);
+    if (r >= 130 && r <= 256) r = 128;
+    if (r >= 6) {
+      if (r > 128) {
+        out.push_back(0x80);
+        for (int k = 0; k < 4; ++k) out.push_back(uint8_t(r >> (8 * k)));
+      } else {
+        out.push_back(uint8_t((r - 1) | 0x80));
+      }
+      out.push_back(in[i]);
+      for (size_t k = 0; k < r / 2; ++k) {
+        const size_t a = i + 2 * k + 1;
+        const int lo = (in[a] - in[a - 1] + 7) & 15;
+        const int hi = a + 1 < n ? (in[a + 1] - in[a] + 7) & 15 : 0;
+        out.push_back(uint8_t(lo | hi << 4));
+      }
+      i += r;
+      continue;
+    }
+    size_t length = n - i;
+    if (n - i >= 16) {
+      size_t j = 0;
+      for (; i + j + 12 < n && j < 131072; ++j) {
+        bool all = true;
+        for (size_t k = 1; k <= 6; ++k) all = all && near(i + j + k);
+        if (all) break;
+      }
+      length = std::min<size_t>(j + 1, 131072);
+    }
+    refLiteral(&out, in, i, length);
+    i += length > 128 ? length : std::max<size_t>(length, 3);
+  }
+  out.push_back(0);
+  return out;
+}
+
+TEST(Ts5Encoders, RunsAndDeltaRunsFollowTheTokenRulesEverywhere) {
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 400; ++round) {
+    // Short stretches of equal, smooth and noisy bytes, so that tokens start at every alignment.
+    Bytes in;
+    const size_t n = 1 + rng() % (round < 300 ? 600 : 70000);
+    while (in.size() < n) {
+      const size_t len = 1 + rng() % (rng() % 4 == 0 ? 400 : 24);
+      const int kind = int(rng() % 4);
+      uint8_t v = uint8_t(rng());
+      for (size_t k = 0; k < len && in.size() < n; ++k) {
+        if (kind == 1) v = uint8_t(v + int(rng() % 15) - 7);
+        if (kind == 2) v = uint8_t(rng());
+        if (kind == 3) v = uint8_t(v + (rng() % 8 == 0 ? 8 : 0));
+        in.push_back(v);
+      }
+    }
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(n) + " bytes");
+    Bytes out(in.size() * 2 + 64);
+    const Bytes runs = refRuns(in);
+    size_t size = ts5_EncodeRuns(out.data(), out.size(), in.data(), in.size());
+    if (runs.size() < in.size() + 16 || size != 0) {
+      ASSERT_EQ(Bytes(out.begin(), out.begin() + size), runs) << "byte runs";
+    }
+    const Bytes delta = refDeltaRuns(in);
+    size = ts5_EncodeDeltaRuns(out.data(), out.size(), in.data(), in.size());
+    if (delta.size() < in.size() + 16 || size != 0) {
+      ASSERT_EQ(Bytes(out.begin(), out.begin() + size), delta) << "delta runs";
     }
   }
 }
