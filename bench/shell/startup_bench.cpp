@@ -1,0 +1,144 @@
+// Start-up time of Negora under Wine, against the development of the sample photo alone, measured in
+// the same run:
+//   wine   a stand-in program started and ended (what Wine itself costs for a process)
+//   develop app_Develop of the sample photo in this process (best of 3, after a warm-up)
+//   empty  Negora started without a file until its status bar says "All Systems GO!!"
+//   photo  Negora started with the sample photo until "All Systems GO!!"
+// Goals: empty - wine under 1 s; photo - develop no more than 0.3 s above empty - wine.
+//   startup_bench.exe <folder with NegoraTest.exe and Update.exe> <photo>
+#include <winsock2.h>
+#include <windows.h>
+
+#include <libraw/libraw.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "negora/app/session.h"
+#include "negora/engine/surface.h"
+
+namespace {
+
+double now() {
+  LARGE_INTEGER f, c;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return double(c.QuadPart) / double(f.QuadPart);
+}
+
+struct Found {
+  DWORD pid;
+  HWND bar;
+};
+
+BOOL CALLBACK findBar(HWND wnd, LPARAM lp) {
+  auto* f = reinterpret_cast<Found*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(wnd, &pid);
+  if (pid != f->pid) return TRUE;
+  HWND bar = FindWindowExW(wnd, nullptr, L"TessGlass_StatusBar", nullptr);
+  if (!bar) return TRUE;
+  f->bar = bar;
+  return FALSE;
+}
+
+// Seconds from starting the program until its status bar says "All Systems GO!!"; -1 on failure.
+double startup(const std::wstring& program, const std::wstring& args) {
+  std::wstring cmd = L"\"" + program + L"\" " + args;
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  const double start = now();
+  if (!CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    return -1;
+  }
+  double seconds = -1;
+  Found f = {pi.dwProcessId, nullptr};
+  while (now() - start < 60) {
+    if (!f.bar) EnumWindows(findBar, reinterpret_cast<LPARAM>(&f));
+    if (f.bar) {
+      wchar_t text[256] = {};
+      DWORD_PTR got = 0;
+      SendMessageTimeoutW(f.bar, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 1000, &got);
+      if (wcsstr(text, L"All Systems GO!!")) {
+        seconds = now() - start;
+        break;
+      }
+    }
+    if (WaitForSingleObject(pi.hProcess, 2) == WAIT_OBJECT_0) break;
+  }
+  TerminateProcess(pi.hProcess, 0);
+  WaitForSingleObject(pi.hProcess, 10000);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return seconds;
+}
+
+double runAndEnd(const std::wstring& program) {
+  std::wstring cmd = L"\"" + program + L"\"";
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  const double start = now();
+  if (!CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    return -1;
+  }
+  WaitForSingleObject(pi.hProcess, 30000);
+  const double seconds = now() - start;
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return seconds;
+}
+
+double develop(const std::wstring& photo) {
+  AppSession* s = app_Session();
+  lstrcpynW(s->current_path, photo.c_str(), MAX_PATH);
+  delete s->decoder;
+  s->decoder = new LibRaw();
+  const double start = now();
+  const int ok = app_Develop();
+  return ok ? now() - start : -1;
+}
+
+template <class F>
+double best(int rounds, F f) {
+  double b = 1e9;
+  for (int i = 0; i < rounds; ++i) {
+    const double t = f();
+    if (t < 0) return -1;
+    b = std::min(b, t);
+  }
+  return b;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) {
+    fprintf(stderr, "usage: startup_bench <folder> <photo>\n");
+    return 2;
+  }
+  const std::wstring folder = argv[1], photo = argv[2];
+  const std::wstring program = folder + L"\\NegoraTest.exe";
+  engine_startup(nullptr);
+  const double wine = best(3, [&] { return runAndEnd(folder + L"\\Update.exe"); });
+  develop(photo);  // warm-up: file cache, memory
+  const double dev = best(3, [&] { return develop(photo); });
+  startup(program, L"");
+  const double empty = best(3, [&] { return startup(program, L""); });
+  const double full = best(3, [&] { return startup(program, L"\"" + photo + L"\""); });
+  if (wine < 0 || dev < 0 || empty < 0 || full < 0) {
+    printf("a measurement failed: wine %.3f develop %.3f empty %.3f photo %.3f\n", wine, dev, empty, full);
+    return 1;
+  }
+  printf("process start and end (Wine)        %7.3f s\n", wine);
+  printf("app_Develop of the photo            %7.3f s\n", dev);
+  printf("start-up without a photo            %7.3f s   (%.3f s after Wine, goal < 1 s)\n", empty, empty - wine);
+  printf("start-up with the photo             %7.3f s   (%.3f s above development)\n", full, full - dev);
+  printf("photo start-up over empty start-up  %7.3f s   (ratio to development %.2f)\n", full - empty,
+         (full - empty) / dev);
+  const bool ok = empty - wine < 1.0 && full - dev <= (empty - wine) + 0.3;
+  printf("%s\n", ok ? "goals met" : "goals NOT met");
+  return 0;
+}

@@ -1,0 +1,244 @@
+// The program: the start-up sequence in its fixed order, the two fatal outcomes, the message loop
+// with its per-message fault guard, and the shutdown sequence. Each step runs only when the one
+// before it succeeded; a fatal outcome ends the process at once without the shutdown sequence.
+#include <winsock2.h>  // before windows.h: the raw decoder's headers include it
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cwchar>
+
+#include "negora/app/adjust.h"
+#include "negora/app/announce.h"
+#include "negora/app/devset.h"
+#include "negora/app/session.h"
+#include "negora/app/shell.h"
+#include "negora/app/testhooks.h"
+#include "negora/app/uiopt.h"
+#include "negora/app/view.h"
+#include "negora/engine/surface.h"
+#include "negora/res/resource.h"
+#include "negora/toolkit/about.h"
+#include "negora/toolkit/exc.h"
+#include "negora/toolkit/fonts.h"
+#include "negora/toolkit/shield.h"
+#include "shared/file.h"
+#include "shared/folder.h"
+#include "shared/lang.h"
+#include "shared/path.h"
+#include "shared/wnd.h"
+
+constexpr DWORD kAuthenticatedUsersMask = 0x1FFFFF;
+constexpr DWORD kUsersMask = 0xC0020000;
+constexpr int kAboutTextId = 200;
+constexpr int kReportChars = 384;
+constexpr int kShutdownStep = 20;
+
+static const wchar_t kStartingText[] =
+    L"START-UP\nTessaro 4.49.01 (Nov  1 2017)\n\nStarting services and rest of the GUI...";
+static const wchar_t kReadyText[] = L"START-UP\nTessaro 4.49.01 (Nov  1 2017)\n\nAll Systems GO!!";
+
+static AppState g_state;
+static AppTestHooks g_hooks;
+
+AppState* app_State() { return &g_state; }
+
+void app_SetTestHooks(const AppTestHooks* hooks) { g_hooks = hooks ? *hooks : AppTestHooks{}; }
+
+const AppTestHooks* app_TestHooks() { return &g_hooks; }
+
+// Announces the step to a test build; false when a test build makes it fail.
+static bool step(int n) {
+  if (g_hooks.step) g_hooks.step(n);
+  return !(g_hooks.fail_step && g_hooks.fail_step(n));
+}
+
+enum Fatal { kFatalSystem, kFatalEngine };
+
+[[noreturn]] static void fatal(Fatal kind) {
+  if (kind == kFatalSystem) {
+    lang_MessageBox(nullptr, L"Critical file-system data could not be loaded", L"Fatal Error - System Failure",
+                    MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
+    app_LogError(L"Tessaro NegoraCritical file-system data failure");
+  } else {
+    lang_MessageBox(nullptr, L"A critical engine failed initialization", L"Fatal Error - Engine Failure",
+                    MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
+    app_LogError(L"Tessaro NegoraCritical engine initialization failure");
+  }
+  ExitProcess(0);
+}
+
+// Step 1: the module file name and the program folder.
+static bool find_program() {
+  g_state.module_file[0] = 0;
+  const DWORD n = GetModuleFileNameW(g_state.instance, g_state.module_file, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) {
+    g_state.module_file[MAX_PATH - 1] = 0;  // a truncated name is not terminated
+    if (n == 0) return false;
+  }
+  lstrcpynW(g_state.program_folder, g_state.module_file, MAX_PATH);
+  wchar_t* cut = wcsrchr(g_state.program_folder, L'\\');
+  if (!cut) cut = wcsrchr(g_state.program_folder, L'/');
+  if (!cut) return false;
+  *cut = 0;
+  return true;
+}
+
+// Step 2: the plug-in folder, created when missing.
+static void make_plugin_folder() {
+  lstrcpynW(g_state.plugin_folder, g_state.program_folder, MAX_PATH);
+  if (!path_Join(g_state.plugin_folder, L"Plugins")) return;
+  wchar_t probe[MAX_PATH];
+  lstrcpyW(probe, g_state.plugin_folder);
+  if (path_Join(probe, L"*")) path_CreateFolders(probe);
+}
+
+// Step 3: Negora's folder in the suite's data folder, open to every user.
+static bool make_user_folder() {
+  wchar_t data[MAX_PATH];
+  if (!folder_Data(data)) return false;
+  lstrcpyW(g_state.user_data_folder, data);
+  if (!path_Join(g_state.user_data_folder, L"Negora")) return false;
+  wchar_t probe[MAX_PATH];
+  lstrcpyW(probe, g_state.user_data_folder);
+  if (path_Join(probe, L"*")) path_CreateFolders(probe);
+  file_GrantAccess(g_state.user_data_folder, L"Authenticated Users", kAuthenticatedUsersMask);
+  file_GrantAccess(g_state.user_data_folder, L"Users", kUsersMask);
+  app_SetUserDataFolder(g_state.user_data_folder);
+  return true;
+}
+
+static void load_bitmap(int id, Surface* surface) {
+  HBITMAP bitmap = static_cast<HBITMAP>(
+      LoadImageW(g_state.instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  if (!bitmap) return;
+  surface_from_bitmap(surface, bitmap);
+  DeleteObject(bitmap);
+}
+
+// Step 7: bitmaps, fonts, shield, cursor and the about text.
+static void load_resources() {
+  load_bitmap(IDB_STATUSBAR, &g_state.status_image);
+  load_bitmap(IDB_BUTTONS, &g_state.button_images);
+  font_LoadAll();
+  g_state.shield = shield_CreateBitmap();
+  g_state.cursor = LoadCursorW(g_state.instance, MAKEINTRESOURCEW(IDC_NEGORA));
+  const wchar_t* text = nullptr;
+  const int n = LoadStringW(g_state.instance, kAboutTextId, reinterpret_cast<wchar_t*>(&text), 0);
+  if (n > 0 && text) {
+    static wchar_t about[kAboutTextChars];
+    lstrcpynW(about, text, n + 1 < kAboutTextChars ? n + 1 : kAboutTextChars);
+    about_SetText(about);
+  }
+  GdiFlush();
+}
+
+static void free_resources() {
+  if (g_state.status_image.kind) surface_destroy(&g_state.status_image);
+  if (g_state.button_images.kind) surface_destroy(&g_state.button_images);
+  g_state.status_image = g_state.button_images = Surface{};
+  font_FreeAll();
+  if (g_state.shield) DeleteObject(g_state.shield);
+  g_state.shield = nullptr;
+  about_Free();
+}
+
+static void fit_and_redraw() {
+  view_FitPreset();
+  view_Paint(nullptr, 2);
+}
+
+int app_StartSession() {
+  view_Reset(g_state.workspace);
+  // The plug-in host joins here once it exists; the program saves TS5 files without it.
+  devset_Reset();
+  AppShell shell = {};
+  shell.workspace = g_state.workspace;
+  shell.fit_and_redraw = fit_and_redraw;
+  shell.show_popups = app_ShowOwnedPopups;
+  app_SetShell(&shell);
+  return 1;
+}
+
+void app_EndSession() {
+  app_SetShell(nullptr);
+  app_FreeSession();
+}
+
+void app_ReportException(const EXCEPTION_RECORD* record) {
+  wchar_t description[256];
+  if (!exc_Describe(record, description)) return;
+  wchar_t line[kReportChars];
+  _snwprintf(line, kReportChars, L"Tessaro Negora: %s Error at 0x%08X: %s",
+             (record->ExceptionFlags & EXCEPTION_NONCONTINUABLE) ? L"Fatal" : L"Continuable",
+             unsigned(reinterpret_cast<uintptr_t>(record->ExceptionAddress)), description);
+  line[kReportChars - 1] = 0;
+  app_LogError(line);
+}
+
+static void dispatch(void* context) {
+  MSG* msg = static_cast<MSG*>(context);
+  TranslateMessage(msg);
+  DispatchMessageW(msg);
+}
+
+int app_MessageLoop() {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    // Each tool window is asked even when an earlier one took the message.
+    bool taken = false;
+    HWND tools[] = {g_state.markup, g_state.camera_setup, g_state.curves, g_state.sharpness};
+    for (HWND tool : tools) {
+      if (tool && IsDialogMessageW(tool, &msg)) taken = true;
+    }
+    if (taken) continue;
+    ExcRecordCopy copy;
+    if (!exc_Guard(dispatch, &msg, &copy)) app_ReportException(&copy.record);
+  }
+  return int(msg.wParam);
+}
+
+int app_Main(HINSTANCE instance, const wchar_t* commandLine) {
+  g_state.instance = instance;
+  if (!step(1) || !find_program()) fatal(kFatalSystem);
+  if (step(2)) make_plugin_folder();
+  if (!step(3) || !make_user_folder()) fatal(kFatalSystem);
+  if (step(4)) uiopt_Load();
+  if (!step(5) || !engine_startup(GetDesktopWindow())) fatal(kFatalEngine);
+  if (step(6)) lang_Load();
+  if (step(7)) load_resources();
+  if (!step(8) || !mainwnd_RegisterClasses(instance) || !mainwnd_Create(instance) || !g_state.main) {
+    fatal(kFatalEngine);
+  }
+  if (!step(9) || !app_StartSession()) fatal(kFatalEngine);
+  if (step(10)) adj_ResetTables();
+  if (step(11)) {
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&icc);
+  }
+  if (step(12)) app_ShowStatus(kStartingText);
+  if (step(13)) wnd_DrainMessages();
+  if (step(14)) {
+    // The camera setup and curves windows join here once they exist.
+    app_ShowOwnedPopups();
+    app_DockAll();
+  }
+  if (step(15)) {
+    wchar_t file[MAX_PATH] = L"", rest[2 * MAX_PATH] = L"";
+    if (commandLine && cmd_SplitFileArgument(file, commandLine, rest) && path_IsFile(file)) {
+      app_OpenFile(file);
+    }
+  }
+  if (step(16)) view_Paint(nullptr, 2);
+  if (step(17)) app_LaunchUpdater();
+  if (step(18)) app_ShowStatus(kReadyText);
+  if (step(19)) app_MessageLoop();
+
+  step(kShutdownStep);
+  uiopt_Save();
+  lang_Unload();
+  app_EndSession();
+  free_resources();
+  engine_shutdown();
+  return 0;
+}

@@ -1,0 +1,97 @@
+// The suite's error log and the report of a fault caught by the message loop's guard.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "negora/app/shell.h"
+#include "negora/toolkit/exc.h"
+#include "shared/folder.h"
+#include "tests/shell/fixture.h"
+
+using namespace shelltest;
+
+namespace {
+
+std::wstring wide(const std::string& bytes) {
+  return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+}
+
+}  // namespace
+
+TEST(ErrorLog, AppendsUtf16LinesWithoutByteOrderMark) {
+  Scratch scratch;
+  const std::wstring log = scratch.file(L"suite_error.log");
+  EXPECT_EQ(app_LogErrorTo(log.c_str(), L"first line"), 1);
+  EXPECT_EQ(app_LogErrorTo(log.c_str(), L"zweite Zeile \u00e4\u20ac"), 1);
+  EXPECT_EQ(readBytes(log).substr(0, 2), std::string("f\0", 2));
+  EXPECT_EQ(wide(readBytes(log)), L"first line\r\nzweite Zeile \u00e4\u20ac\r\n");
+}
+
+TEST(ErrorLog, EmptyTextWritesNothing) {
+  Scratch scratch;
+  const std::wstring log = scratch.file(L"suite_error.log");
+  EXPECT_EQ(app_LogErrorTo(log.c_str(), L""), 0);
+  EXPECT_EQ(app_LogErrorTo(log.c_str(), nullptr), 0);
+  EXPECT_EQ(GetFileAttributesW(log.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(ErrorLog, LogOverTheLimitIsEmptiedFirst) {
+  struct Row {
+    size_t bytes;
+    bool emptied;
+  } rows[] = {{65536, false}, {65538, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bytes);
+    Scratch scratch;
+    const std::wstring log = scratch.file(L"suite_error.log");
+    writeBytes(log, std::string(row.bytes, 'a'));
+    EXPECT_EQ(app_LogErrorTo(log.c_str(), L"new"), 1);
+    const std::string after = readBytes(log);
+    if (row.emptied) {
+      EXPECT_EQ(wide(after), L"new\r\n");
+    } else {
+      EXPECT_EQ(after.size(), row.bytes + 10);
+    }
+  }
+}
+
+TEST(ErrorLog, BusyLogLosesTheLineQuickly) {
+  Scratch scratch;
+  const std::wstring log = scratch.file(L"suite_error.log");
+  HANDLE held = CreateFileW(log.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(app_LogErrorTo(log.c_str(), L"lost"), 0);
+  EXPECT_LT(GetTickCount() - start, 1000u);
+  CloseHandle(held);
+  EXPECT_EQ(readBytes(log).size(), 0u);
+}
+
+namespace {
+
+void writeNull(void*) {
+  volatile int* p = nullptr;
+  *p = 1;
+}
+
+}  // namespace
+
+TEST(ErrorLog, FaultReportGoesToTheSuiteLogInOneLine) {
+  wchar_t path[MAX_PATH];
+  ASSERT_TRUE(folder_Data(path));
+  const std::wstring log = std::wstring(path) + L"\\suite_error.log";
+  DeleteFileW(log.c_str());
+  ExcRecordCopy copy = {};
+  ASSERT_EQ(exc_Guard(writeNull, nullptr, &copy), 0);
+  app_ReportException(&copy.record);
+  copy.record.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
+  copy.record.ExceptionAddress = reinterpret_cast<void*>(0x1234);
+  app_ReportException(&copy.record);
+  const std::wstring text = wide(readBytes(log));
+  // The address of the faulting instruction varies; check the parts around it.
+  EXPECT_EQ(text.find(L"Tessaro Negora: Continuable Error at 0x"), 0u);
+  EXPECT_NE(text.find(L": Access Violation Writing at 0x00000000\r\n"), std::wstring::npos);
+  EXPECT_NE(text.find(L"Tessaro Negora: Fatal Error at 0x00001234: Access Violation Writing at 0x00000000\r\n"),
+            std::wstring::npos);
+  DeleteFileW(log.c_str());
+}

@@ -1,0 +1,212 @@
+// Launching the suite's programs: the installation folder from the registry, the boxes of a missing
+// program, and a launch that waits with its owner disabled and retitled.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "negora/app/shell.h"
+#include "negora/toolkit/ui.h"
+#include "tests/shell/fixture.h"
+
+using namespace shelltest;
+
+namespace {
+
+// Points HKCR\Tessaro.Path at a folder for the test's life, and removes the key afterwards.
+class InstallKey {
+ public:
+  explicit InstallKey(const std::wstring& folder) {
+    HKEY key;
+    RegCreateKeyExW(HKEY_CLASSES_ROOT, L"Tessaro.Path", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   DWORD((folder.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    app_ForgetInstallFolder();
+  }
+  ~InstallKey() {
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, L"Tessaro.Path");
+    app_ForgetInstallFolder();
+  }
+};
+
+std::wstring standIn() { return binaryPath(L"negora\\sibling_standin.exe"); }
+
+HWND makeOwner() {
+  static bool registered = [] {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"LaunchTestOwner";
+    return RegisterClassW(&wc) != 0;
+  }();
+  (void)registered;
+  HWND wnd = CreateWindowExW(0, L"LaunchTestOwner", L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
+                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  pump(20);
+  return wnd;
+}
+
+HWND findTopWindow(const wchar_t* title, DWORD notPid) {
+  for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    wchar_t text[128] = {};
+    GetWindowTextW(w, text, 128);
+    if (pid != notPid && wcscmp(text, title) == 0) return w;
+  }
+  return nullptr;
+}
+
+std::wstring titleOf(HWND wnd) {
+  wchar_t text[256] = {};
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(wnd, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 2000, &got);
+  return text;
+}
+
+}  // namespace
+
+TEST(Launch, QuotesPathsWithBlanks) {
+  struct Row {
+    const wchar_t* path;
+    const wchar_t* expected;
+  } rows[] = {
+      {L"C:\\photos\\a.cr2", L"C:\\photos\\a.cr2"},
+      {L"C:\\my photos\\a.cr2", L"\"C:\\my photos\\a.cr2\""},
+      {L"C:\\tab\there.cr2", L"\"C:\\tab\there.cr2\""},
+      {L"", L"\"\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.path);
+    wchar_t out[64];
+    ASSERT_EQ(app_QuoteArgument(out, 64, row.path), 1);
+    EXPECT_STREQ(out, row.expected);
+  }
+  wchar_t small[8];
+  EXPECT_EQ(app_QuoteArgument(small, 8, L"C:\\a b.cr2"), 0);
+  EXPECT_STREQ(small, L"");
+}
+
+TEST(Launch, InstallationFolderFromTheRegistryOrTheProgramFolder) {
+  Scratch scratch;
+  {
+    InstallKey key(scratch.path());
+    EXPECT_EQ(app_InstallFolder(), 1);
+    EXPECT_EQ(std::wstring(app_InstallFolderPath()), scratch.path());
+  }
+  // Without the key the program's own folder is the installation folder.
+  EXPECT_EQ(app_InstallFolder(), 1);
+  wchar_t module[MAX_PATH];
+  GetModuleFileNameW(nullptr, module, MAX_PATH);
+  *wcsrchr(module, L'\\') = 0;
+  EXPECT_STREQ(app_InstallFolderPath(), module);
+}
+
+TEST(Launch, MissingProgramSaysSoAndStartsNothing) {
+  Scratch scratch;
+  InstallKey key(scratch.path());
+  BoxWatcher watcher;
+  EXPECT_EQ(app_Launch(nullptr, L"Update.exe", L"", 0), 0);
+  Box box = watcher.result();
+  EXPECT_TRUE(box.seen);
+  EXPECT_EQ(box.caption, L"Missing File");
+  EXPECT_EQ(box.text, L"Could not find \"Update.exe\"");
+}
+
+TEST(Launch, StartsWithoutWaitingAndPassesTheParameters) {
+  Scratch scratch;
+  ASSERT_TRUE(CopyFileW(standIn().c_str(), scratch.file(L"Easel.exe").c_str(), FALSE));
+  InstallKey key(scratch.path());
+  EXPECT_EQ(app_Launch(nullptr, L"Easel.exe", L"\"C:\\my photos\\a b.cr2\"", 0), 1);
+  // The stand-in writes its command line beside itself.
+  std::string log;
+  for (int i = 0; i < 200 && log.empty(); ++i) {
+    Sleep(20);
+    log = readBytes(scratch.file(L"Easel.exe.log"));
+  }
+  const std::wstring text(reinterpret_cast<const wchar_t*>(log.data()), log.size() / 2);
+  EXPECT_NE(text.find(L"\"C:\\my photos\\a b.cr2\""), std::wstring::npos);
+}
+
+TEST(Launch, WaitingDisablesAndRetitlesTheOwnerUntilTheToolEnds) {
+  Scratch scratch;
+  ASSERT_TRUE(CopyFileW(standIn().c_str(), scratch.file(L"tool_Language.exe").c_str(), FALSE));
+  InstallKey key(scratch.path());
+  HWND owner = makeOwner();
+  ASSERT_TRUE(owner);
+  std::wstring seenTitle;
+  bool seenDisabled = false;
+  std::thread closer([&] {
+    for (int i = 0; i < 1000; ++i) {
+      Sleep(20);
+      HWND tool = findTopWindow(L"tool_Language", GetCurrentProcessId());
+      if (!tool) continue;
+      seenTitle = titleOf(owner);
+      seenDisabled = !IsWindowEnabled(owner);
+      PostMessageW(tool, WM_CLOSE, 0, 0);
+      return;
+    }
+  });
+  const int64_t start = clock_Now();
+  EXPECT_EQ(app_Launch(owner, L"tool_Language.exe", nullptr, 300000), 1);
+  const int ms = clock_Millis(start, clock_Now());
+  closer.join();
+  EXPECT_EQ(seenTitle, L"Waiting for \"tool_Language\" to exit ...");
+  EXPECT_TRUE(seenDisabled);
+  EXPECT_LT(ms, 20000);
+  EXPECT_EQ(titleOf(owner), L"Owner");
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  DestroyWindow(owner);
+}
+
+TEST(Launch, WaitEndsAtTheTimeLimit) {
+  Scratch scratch;
+  ASSERT_TRUE(CopyFileW(standIn().c_str(), scratch.file(L"tool_Other.exe").c_str(), FALSE));
+  InstallKey key(scratch.path());
+  HWND owner = makeOwner();
+  const int64_t start = clock_Now();
+  EXPECT_EQ(app_Launch(owner, L"tool_Other.exe", nullptr, 400), 1);
+  const int ms = clock_Millis(start, clock_Now());
+  EXPECT_GE(ms, 400);
+  EXPECT_LT(ms, 3000);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  for (int i = 0; i < 100; ++i) {
+    HWND tool = findTopWindow(L"tool_Other", GetCurrentProcessId());
+    if (tool) {
+      PostMessageW(tool, WM_CLOSE, 0, 0);
+      break;
+    }
+    Sleep(20);
+  }
+  DestroyWindow(owner);
+}
+
+TEST(Launch, QuitDuringTheWaitEndsItAndIsKeptForTheMainLoop) {
+  Scratch scratch;
+  ASSERT_TRUE(CopyFileW(standIn().c_str(), scratch.file(L"tool_Files.exe").c_str(), FALSE));
+  InstallKey key(scratch.path());
+  HWND owner = makeOwner();
+  const DWORD thread = GetCurrentThreadId();
+  HWND tool = nullptr;
+  std::thread quitter([&] {
+    for (int i = 0; i < 1000 && !tool; ++i) {
+      Sleep(20);
+      tool = findTopWindow(L"tool_Files", GetCurrentProcessId());
+    }
+    PostThreadMessageW(thread, WM_QUIT, 7, 0);
+  });
+  const int64_t start = clock_Now();
+  EXPECT_EQ(app_Launch(owner, L"tool_Files.exe", nullptr, 300000), 1);
+  EXPECT_LT(clock_Millis(start, clock_Now()), 20000);
+  quitter.join();
+  ASSERT_TRUE(tool) << "the tool never showed its window";
+  EXPECT_TRUE(IsWindow(tool)) << "the tool is still running: the wait ended on the quit";
+  EXPECT_EQ(titleOf(owner), L"Owner");
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 7u);
+  PostMessageW(tool, WM_CLOSE, 0, 0);
+  DestroyWindow(owner);
+}

@@ -1,0 +1,184 @@
+// The main window: minimum size, layout of workspace and status bar, the sizing corner, dropped
+// files and the docking of tool windows.
+#include <winsock2.h>  // before windows.h: the raw decoder's headers include it
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include "negora/app/session.h"
+#include "negora/app/shell.h"
+#include "negora/toolkit/ui.h"
+#include "tests/shell/fixture.h"
+
+using namespace shelltest;
+
+TEST(MainWindowSizing, KeepsTheMinimumClientAreaFromEveryEdge) {
+  // Window 100..900 x 100..800 with a frame of 16 x 60; the client may not go below 600 x 600.
+  const RECT start = {100, 100, 400, 300};  // dragged far too small
+  struct Row {
+    const char* name;
+    WPARAM edge;
+    RECT expected;
+  } rows[] = {
+      {"left", WMSZ_LEFT, {400 - 616, 100, 400, 300}},
+      {"right", WMSZ_RIGHT, {100, 100, 100 + 616, 300}},
+      {"top", WMSZ_TOP, {100, 300 - 660, 400, 300}},
+      {"bottom", WMSZ_BOTTOM, {100, 100, 400, 100 + 660}},
+      {"top left", WMSZ_TOPLEFT, {400 - 616, 300 - 660, 400, 300}},
+      {"top right", WMSZ_TOPRIGHT, {100, 300 - 660, 100 + 616, 300}},
+      {"bottom left", WMSZ_BOTTOMLEFT, {400 - 616, 100, 400, 100 + 660}},
+      {"bottom right", WMSZ_BOTTOMRIGHT, {100, 100, 100 + 616, 100 + 660}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RECT r = start;
+    mainwnd_LimitSizing(&r, row.edge, 16, 60, 600);
+    EXPECT_EQ(r.left, row.expected.left);
+    EXPECT_EQ(r.top, row.expected.top);
+    EXPECT_EQ(r.right, row.expected.right);
+    EXPECT_EQ(r.bottom, row.expected.bottom);
+  }
+}
+
+TEST(MainWindowSizing, LargeEnoughRectanglesAndOddFramesStay) {
+  RECT r = {0, 0, 1000, 900};
+  mainwnd_LimitSizing(&r, WMSZ_BOTTOMRIGHT, 16, 60, 600);
+  EXPECT_EQ(r.right, 1000);
+  EXPECT_EQ(r.bottom, 900);
+  // Frame sizes are clamped (0..32, 0..96): a bogus frame cannot make the window huge.
+  r = {0, 0, 10, 10};
+  mainwnd_LimitSizing(&r, WMSZ_BOTTOMRIGHT, 5000, -7, 600);
+  EXPECT_EQ(r.right, 632);
+  EXPECT_EQ(r.bottom, 600);
+}
+
+TEST(MainWindow, LaysOutWorkspaceAndStatusBar) {
+  HWND main = mainWindow();
+  ASSERT_TRUE(main);
+  AppState* s = app_State();
+  wchar_t cls[64];
+  GetClassNameW(main, cls, 64);
+  EXPECT_STREQ(cls, L"TessGlass_Main");
+  EXPECT_TRUE(GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  EXPECT_TRUE(IsZoomed(main));
+  RECT client, ws, bar;
+  GetClientRect(main, &client);
+  GetWindowRect(s->workspace, &ws);
+  GetWindowRect(s->status_bar, &bar);
+  MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&ws), 2);
+  MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&bar), 2);
+  const int h = ui_Scale(28);
+  EXPECT_EQ(ws.left, 0);
+  EXPECT_EQ(ws.top, 0);
+  EXPECT_EQ(ws.right, client.right);
+  EXPECT_EQ(ws.bottom, client.bottom - h);
+  EXPECT_EQ(bar.top, client.bottom - h);
+  EXPECT_EQ(bar.bottom, client.bottom);
+  EXPECT_EQ(bar.right, client.right);
+}
+
+TEST(MainWindow, SizingCornerAnswersOnlyWhenNotMaximized) {
+  HWND main = mainWindow();
+  ASSERT_TRUE(main);
+  ShowWindow(main, SW_RESTORE);
+  pump(100);
+  RECT client;
+  GetClientRect(main, &client);
+  POINT corner = {client.right - 3, client.bottom - 3}, middle = {client.right / 2, client.bottom / 2};
+  ClientToScreen(main, &corner);
+  ClientToScreen(main, &middle);
+  EXPECT_EQ(SendMessageW(main, WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTBOTTOMRIGHT);
+  EXPECT_EQ(SendMessageW(main, WM_NCHITTEST, 0, MAKELPARAM(middle.x, middle.y)), HTCLIENT);
+
+  // A real sizing message from the bottom-right corner cannot shrink the client below 600 x 600.
+  RECT window;
+  GetWindowRect(main, &window);
+  RECT asked = {window.left, window.top, window.left + 200, window.top + 150};
+  SendMessageW(main, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&asked));
+  const int frame_w = (window.right - window.left) - client.right;
+  const int frame_h = (window.bottom - window.top) - client.bottom;
+  EXPECT_EQ(asked.right - asked.left, frame_w + ui_Scale(600));
+  EXPECT_EQ(asked.bottom - asked.top, frame_h + ui_Scale(600));
+
+  ShowWindow(main, SW_MAXIMIZE);
+  pump(100);
+  GetClientRect(main, &client);
+  corner = {client.right - 3, client.bottom - 3};
+  ClientToScreen(main, &corner);
+  EXPECT_NE(SendMessageW(main, WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTBOTTOMRIGHT);
+}
+
+namespace {
+
+LRESULT CALLBACK ToolProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == UM_DOCK) return app_DockToolWindow(wnd);
+  return DefWindowProcW(wnd, msg, wp, lp);
+}
+
+HWND makeTool(HWND owner, int w, int h) {
+  static bool registered = [] {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = ToolProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ShellTestTool";
+    return RegisterClassW(&wc) != 0;
+  }();
+  (void)registered;
+  return CreateWindowExW(WS_EX_TOOLWINDOW, L"ShellTestTool", L"tool", WS_POPUP | WS_CAPTION, 0, 0, w, h, owner,
+                         nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+}  // namespace
+
+TEST(Docking, ToolWindowsStackAtTheLowerRightTwelvePixelsApart) {
+  HWND main = mainWindow();
+  ASSERT_TRUE(main);
+  AppState* s = app_State();
+  s->curves = makeTool(main, 200, 150);
+  s->sharpness = makeTool(main, 180, 100);
+  s->markup = makeTool(main, 220, 120);
+  ASSERT_TRUE(s->curves && s->sharpness && s->markup);
+  EXPECT_EQ(app_DockAll(), 1);
+  pump(50);
+  RECT ws, curves, sharpness, markup;
+  GetWindowRect(s->workspace, &ws);
+  GetWindowRect(s->curves, &curves);
+  GetWindowRect(s->sharpness, &sharpness);
+  GetWindowRect(s->markup, &markup);
+  EXPECT_TRUE(IsWindowVisible(s->curves) && IsWindowVisible(s->markup));
+  // The first docked window sits 28 and 44 pixels inside the workspace's corner.
+  EXPECT_EQ(curves.right, ws.right - 28);
+  EXPECT_EQ(curves.bottom, ws.bottom - 44);
+  // The next one goes up, clear of the first by 12 pixels.
+  EXPECT_EQ(sharpness.right, ws.right - 28);
+  EXPECT_EQ(sharpness.bottom, curves.top - 12);
+  // The mark-up window goes left.
+  EXPECT_EQ(markup.bottom, ws.bottom - 44);
+  EXPECT_EQ(markup.right, std::min(curves.left, sharpness.left) - 12);
+  for (HWND* t : {&s->curves, &s->sharpness, &s->markup}) {
+    DestroyWindow(*t);
+    *t = nullptr;
+  }
+}
+
+TEST(MainWindow, DroppedFilesOpenOnlyTheFirst) {
+  HWND main = mainWindow();
+  ASSERT_TRUE(main);
+  const wchar_t* first = L"Z:\\usr\\share\\doc\\rawtran\\IMG_5952.CR2";
+  if (GetFileAttributesW(first) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "sample photo not installed";
+  Scratch scratch;
+  const std::wstring second = scratch.file(L"other.CR2");
+  writeBytes(second, "not a raw file");
+  std::wstring list = std::wstring(first) + L'\0' + second + L'\0' + L'\0';
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+  GlobalUnlock(block);
+  SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+  EXPECT_STREQ(app_Session()->current_path, first);
+  wchar_t title[128];
+  GetWindowTextW(main, title, 128);
+  EXPECT_STREQ(title, L"IMG_5952.CR2 | Tessaro Negora");
+}

@@ -1,0 +1,183 @@
+// Menu states, the zoom input box and the commands that need no other program.
+#include <winsock2.h>  // before windows.h: the raw decoder's headers include it
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "negora/app/recent.h"
+#include "negora/app/session.h"
+#include "negora/app/shell.h"
+#include "negora/app/uiopt.h"
+#include "negora/app/view.h"
+#include "negora/res/resource.h"
+#include "tests/shell/fixture.h"
+
+using namespace shelltest;
+
+namespace {
+
+UINT state(HMENU menu, UINT id) { return GetMenuState(menu, id, MF_BYCOMMAND); }
+
+std::wstring text(HMENU menu, UINT id) {
+  wchar_t buf[128] = {};
+  GetMenuStringW(menu, id, buf, 128, MF_BYCOMMAND);
+  return buf;
+}
+
+// Answers the next input box: reads its texts, types the answer (null: presses Cancel).
+struct InputAnswer {
+  std::wstring caption, query, start;
+  DWORD selection = 0;
+};
+
+std::thread answerInput(InputAnswer* seen, const wchar_t* answer) {
+  return std::thread([seen, answer] {
+    for (int i = 0; i < 500; ++i) {
+      Sleep(10);
+      HWND box = nullptr;
+      for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); w;
+           w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == GetCurrentProcessId() && GetDlgItem(w, IDC_INPUT_EDIT)) box = w;
+      }
+      if (!box || !IsWindowVisible(box)) continue;
+      wchar_t buf[256] = {};
+      GetWindowTextW(box, buf, 256);
+      seen->caption = buf;
+      GetDlgItemTextW(box, IDC_INPUT_QUERY, buf, 256);
+      seen->query = buf;
+      GetDlgItemTextW(box, IDC_INPUT_EDIT, buf, 256);
+      seen->start = buf;
+      seen->selection = DWORD(SendDlgItemMessageW(box, IDC_INPUT_EDIT, EM_GETSEL, 0, 0));
+      if (answer) {
+        SetDlgItemTextW(box, IDC_INPUT_EDIT, answer);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+      } else {
+        PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+      }
+      return;
+    }
+  });
+}
+
+}  // namespace
+
+TEST(Menus, WithoutAnImageTheImageCommandsAreGreyed) {
+  HWND main = mainWindow();
+  ASSERT_TRUE(main);
+  app_FreeSession();
+  app_Session()->current_path[0] = 0;
+  mru_Clear();
+  HMENU bar = GetMenu(main);
+  HMENU file = GetSubMenu(bar, 0);
+  app_InitMenuPopup(file);
+  for (UINT id : {CMD_RELOAD, CMD_SAVE, CMD_SAVE_AS, CMD_OPEN_LOCATION, CMD_COPY_LOCATION}) {
+    EXPECT_TRUE(state(file, id) & MF_GRAYED) << id;
+  }
+  EXPECT_FALSE(state(file, CMD_OPEN) & MF_GRAYED);
+  HMENU recent = GetSubMenu(file, 1);
+  app_InitMenuPopup(recent);
+  for (int i = 0; i < kMruEntries; ++i) {
+    EXPECT_EQ(text(recent, CMD_RECENT_FIRST + i), L"...") << i;
+    EXPECT_TRUE(state(recent, CMD_RECENT_FIRST + i) & MF_GRAYED) << i;
+  }
+  EXPECT_EQ(text(recent, CMD_RECENT_CLEAR), L"&Clear This List");
+}
+
+TEST(Menus, OptionsAreCheckedAndTheLanguageItemNamed) {
+  HWND main = mainWindow();
+  ASSERT_TRUE(main);
+  HMENU bar = GetMenu(main);
+  HMENU view = GetSubMenu(bar, 2);
+  HMENU transparency = GetSubMenu(view, 2);
+  uiopt_Options()->transparency_level = 1;
+  uiopt_Options()->animation_off = 0;
+  app_InitMenuPopup(view);
+  app_InitMenuPopup(transparency);
+  EXPECT_TRUE(state(view, CMD_UI_ANIMATION) & MF_CHECKED);
+  EXPECT_TRUE(state(transparency, CMD_TRANSPARENCY_LOW) & MF_CHECKED);
+  EXPECT_FALSE(state(transparency, CMD_TRANSPARENCY_HIGH) & MF_CHECKED);
+
+  // The commands change the options; the next opening shows it.
+  app_Command(main, CMD_TRANSPARENCY_HIGH);
+  app_Command(main, CMD_UI_ANIMATION);
+  app_InitMenuPopup(view);
+  app_InitMenuPopup(transparency);
+  EXPECT_EQ(uiopt_Options()->transparency_level, 3);
+  EXPECT_EQ(uiopt_Options()->animation_off, 1);
+  EXPECT_FALSE(state(view, CMD_UI_ANIMATION) & MF_CHECKED);
+  EXPECT_TRUE(state(transparency, CMD_TRANSPARENCY_HIGH) & MF_CHECKED);
+  app_Command(main, CMD_UI_ANIMATION);
+
+  HMENU configure = GetSubMenu(bar, 3);
+  app_InitMenuPopup(configure);
+  EXPECT_EQ(text(configure, CMD_LANGUAGE), L"Language ...");
+  if (app_State()->shield) {
+    MENUITEMINFOW info = {};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_CHECKMARKS;
+    GetMenuItemInfoW(configure, CMD_FILE_ASSOCIATIONS, FALSE, &info);
+    EXPECT_EQ(info.hbmpUnchecked, app_State()->shield);
+  }
+}
+
+TEST(Menus, ExitMinimisesAndKeepsRunning) {
+  HWND main = mainWindow();
+  ASSERT_TRUE(main);
+  app_Command(main, CMD_EXIT);
+  pump(50);
+  EXPECT_TRUE(IsIconic(main));
+  EXPECT_TRUE(IsWindow(main));
+  ShowWindow(main, SW_MAXIMIZE);
+  pump(100);
+}
+
+TEST(InputBox, ShowsTheQueryAndReturnsTheText) {
+  HWND main = mainWindow();
+  InputAnswer seen;
+  wchar_t value[128] = L"100";
+  std::thread t = answerInput(&seen, L"250");
+  EXPECT_EQ(app_InputBox(main, L"Enter Zoom", L"Enter the zoom level (1% - 6400%)", value), 1);
+  t.join();
+  EXPECT_EQ(seen.caption, L"Enter Zoom");
+  EXPECT_EQ(seen.query, L"Enter the zoom level (1% - 6400%)");
+  EXPECT_EQ(seen.start, L"100");
+  EXPECT_EQ(seen.selection, MAKELONG(0, 3)) << "the start text is selected";
+  EXPECT_STREQ(value, L"250");
+
+  // Cancel keeps the text; a start text of 125 characters or more starts empty.
+  std::wstring long_text(125, L'7');
+  wcscpy(value, long_text.c_str());
+  t = answerInput(&seen, nullptr);
+  EXPECT_EQ(app_InputBox(main, L"T", L"Q", value), 0);
+  t.join();
+  EXPECT_EQ(seen.start, L"");
+  EXPECT_EQ(std::wstring(value), long_text);
+}
+
+TEST(Commands, CustomZoomAndPresets) {
+  HWND main = mainWindow();
+  view_Record()->zoom = 1.0;
+  InputAnswer seen;
+  std::thread t = answerInput(&seen, L"250");
+  app_Command(main, CMD_ZOOM_CUSTOM);
+  t.join();
+  EXPECT_EQ(seen.start, L"100");
+  EXPECT_DOUBLE_EQ(view_Record()->zoom, 2.5);
+  t = answerInput(&seen, L"1");
+  app_Command(main, CMD_ZOOM_CUSTOM);
+  t.join();
+  EXPECT_EQ(seen.start, L"250");
+  EXPECT_DOUBLE_EQ(view_Record()->zoom, 0.05);
+  struct Row {
+    int id;
+    double zoom;
+  } rows[] = {{CMD_ZOOM_400, 4}, {CMD_ZOOM_200, 2}, {CMD_ZOOM_100, 1}, {CMD_ZOOM_50, 0.5}, {CMD_ZOOM_25, 0.25}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    app_Command(main, row.id);
+    EXPECT_DOUBLE_EQ(view_Record()->zoom, row.zoom);
+  }
+}

@@ -1,0 +1,164 @@
+// The status bar: which texts are warnings, how a text is split into title and rest, the zoom
+// indicator's areas, and what the real bar shows for texts and progress.
+#include <gtest/gtest.h>
+
+#include "negora/app/announce.h"
+#include "negora/app/shell.h"
+#include "negora/app/statusbar.h"
+#include "negora/toolkit/ui.h"
+#include "tests/shell/fixture.h"
+
+using namespace shelltest;
+
+TEST(StatusText, WarningWordsInAnyCase) {
+  struct Row {
+    const wchar_t* text;
+    bool warning;
+  } rows[] = {
+      {L"LOADER\nLoading FAILED!!...", true},
+      {L"Upload fAiL", true},
+      {L"RAW ERROR\nUnsupported file format", true},
+      {L"a Warning here", true},
+      {L"Check ::App! state", true},
+      {L"::app! counts too", true},
+      {L"OPEN\nFile loaded successfully...", false},
+      {L"", false},
+      {nullptr, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << (row.text ? row.text : L"(null)"));
+    EXPECT_EQ(statusbar_IsWarning(row.text), row.warning);
+  }
+}
+
+TEST(StatusText, SplitsIntoTitleAndRest) {
+  struct Row {
+    const wchar_t* text;
+    const wchar_t* title;
+    const wchar_t* rest;
+  } rows[] = {
+      {L"OPEN\nFile loaded successfully...", L"OPEN", L"File loaded successfully..."},
+      {L"START-UP\nTessaro 4.49.01 (Nov  1 2017)\n\nAll Systems GO!!", L"START-UP",
+       L"Tessaro 4.49.01 (Nov  1 2017)... ... All Systems GO!!"},
+      {L"  Title only \r\n", L"Title only", L""},
+      {L"A\tB\r\nC\tD", L"A | B", L"C | D"},
+      {L"\n  rest only", L"", L"rest only"},
+      {L"", L"", L""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.text);
+    wchar_t title[kStatusTextChars], rest[kStatusTextChars];
+    statusbar_SplitText(row.text, title, rest);
+    EXPECT_STREQ(title, row.title);
+    EXPECT_STREQ(rest, row.rest);
+  }
+}
+
+TEST(StatusText, LongTextIsCutNotOverrun) {
+  std::wstring text(2000, L'x');
+  text[10] = L'\n';
+  wchar_t title[kStatusTextChars], rest[kStatusTextChars];
+  statusbar_SplitText(text.c_str(), title, rest);
+  EXPECT_EQ(wcslen(title), 10u);
+  EXPECT_LT(wcslen(rest), size_t(kStatusTextChars));
+}
+
+TEST(ZoomIndicator, AreasOfTheBox) {
+  const int w = 1000, h = ui_Scale(28);
+  const int left = w - ui_Scale(141), right = left + ui_Scale(60), top = ui_Scale(2);
+  const int buttons = right - ui_Scale(12);
+  struct Row {
+    const char* name;
+    int x, y, hit;
+  } rows[] = {
+      {"left of the box", left - 1, top + 5, 0},
+      {"box start", left, top + 5, 1},
+      {"just before the buttons", buttons - 1, top + 5, 1},
+      {"upper half of the buttons", buttons, top + 1, 2},
+      {"lower half of the buttons", right - 1, top + ui_Scale(24) - 1, 3},
+      {"right of the box", right, top + 5, 0},
+      {"above the box", left + 5, top - 1, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(statusbar_ZoomHit(row.x, row.y, w, h), row.hit);
+  }
+}
+
+namespace {
+
+// Pixels of the bar's text area whose colour leans to red (warning) or to the normal blue-grey.
+struct TextColours {
+  int reddish = 0, bluish = 0;
+};
+
+TextColours textColours(HWND bar) {
+  Picture p = capture(bar);
+  TextColours c;
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width / 2; ++x) {
+      const uint32_t v = p.at(x, y);
+      const int r = (v >> 16) & 255, g = (v >> 8) & 255, b = v & 255;
+      if (r > g + 40 && r > b + 40) ++c.reddish;
+      if (b > r + 30 && g > r + 10 && r < 160) ++c.bluish;
+    }
+  }
+  return c;
+}
+
+}  // namespace
+
+TEST(StatusBar, WarningTextsAreDrawnInTheWarningColours) {
+  ASSERT_TRUE(mainWindow());
+  HWND bar = app_State()->status_bar;
+  ASSERT_TRUE(bar);
+  ASSERT_EQ(app_SetStatusText(L"Negora\nOpening went well"), 1);
+  pump(50);
+  EXPECT_FALSE(statusbar_Warning());
+  const TextColours normal = textColours(bar);
+  EXPECT_EQ(normal.reddish, 0);
+  EXPECT_GT(normal.bluish, 20);
+
+  ASSERT_EQ(app_SetStatusText(L"Negora\nOpening went wrong: fAIL"), 1);
+  pump(50);
+  EXPECT_TRUE(statusbar_Warning());
+  const TextColours warning = textColours(bar);
+  EXPECT_GT(warning.reddish, 20);
+
+  wchar_t text[kStatusTextChars] = {};
+  GetWindowTextW(bar, text, kStatusTextChars);
+  EXPECT_STREQ(text, L"Negora\nOpening went wrong: fAIL");
+  app_SetStatusText(L"");
+}
+
+TEST(StatusBar, ProgressIsDrawnAndGoesAway) {
+  ASSERT_TRUE(mainWindow());
+  HWND bar = app_State()->status_bar;
+  app_SetStatusText(L"");
+  app_SetProgress(0, 0);
+  pump(50);
+  const Picture none = capture(bar);
+  EXPECT_EQ(statusbar_Progress(), 10001);
+
+  app_SetProgress(1, 2);
+  EXPECT_EQ(statusbar_Progress(), 5000);
+  pump(50);
+  const Picture half = capture(bar);
+  ASSERT_EQ(half.pixels.size(), none.pixels.size());
+  // The bar covers the left part of the progress box, not its right end.
+  const int y = half.height / 2;
+  const int x_in = ui_Scale(24) + (half.width - ui_Scale(208)) / 4;
+  const int x_out = ui_Scale(24) + (half.width - ui_Scale(208)) * 3 / 4;
+  EXPECT_NE(half.at(x_in, y), none.at(x_in, y));
+  EXPECT_NE(half.at(x_in, y), half.at(x_out, y));
+
+  // Without news for two seconds the bar goes.
+  pump(3200);
+  EXPECT_EQ(statusbar_Progress(), 0);
+  const Picture later = capture(bar);
+  EXPECT_EQ(later.at(x_in, y), none.at(x_in, y));
+
+  // A full bar is painted once and then cleared.
+  app_SetProgress(5, 5);
+  EXPECT_EQ(statusbar_Progress(), 0) << "cleared by the synchronous paint";
+}

@@ -1,0 +1,104 @@
+// Drives the test build of Negora (NegoraTest.exe) end to end: makes an installation folder with
+// the program and the chosen stand-ins of the suite's other programs, starts it with the test hooks'
+// environment, finds its windows, sends commands, reads texts and state, answers its message boxes
+// and drives its file dialogs.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace systest {
+
+// A message box the program showed.
+struct Box {
+  std::wstring caption, text;
+};
+
+struct Options {
+  std::wstring args;                       // command line after the program name
+  std::vector<std::wstring> siblings = {L"Update.exe", L"tool_Language.exe", L"Easel.exe"};
+  int failStep = 0;                        // start-up step that fails (test hook)
+  bool waitReady = true;                   // wait for "All Systems GO!!"
+};
+
+class Negora {
+ public:
+  explicit Negora(const Options& options);
+  ~Negora();  // ends the program if it still runs and removes the folder
+
+  bool started() const { return process_ != nullptr; }
+  DWORD pid() const { return pid_; }
+  DWORD threadId() const { return tid_; }
+  HWND main() const { return main_; }
+  HWND statusBar() const { return bar_; }
+  HWND workspace() const { return workspace_; }
+  const std::wstring& folder() const { return folder_; }
+  const std::wstring& trace() const { return trace_; }
+
+  // Waits up to ms for the main window (and, when asked, for "All Systems GO!!"), answering boxes.
+  bool waitReady(int ms, bool untilGo);
+  // The boxes answered so far.
+  const std::vector<Box>& boxes() const { return boxes_; }
+  // Answers any box that is up (OK); true when one was.
+  bool answerBoxes();
+
+  std::wstring title() const;
+  std::wstring statusText() const;
+  // Posts a command and waits until the program has handled it (or ms passed).
+  void command(int id, int ms = 10000);
+  // Waits until every message posted so far has been handled. False when ms passed first.
+  bool sync(int ms = 10000);
+  // The state the test build writes: announcements and status bar ("announce", "status", ...).
+  std::vector<std::pair<std::wstring, std::wstring>> state();
+  std::wstring stateValue(const wchar_t* key);
+  std::vector<std::wstring> announcements(int kind);
+  // Sets the status text through the test build.
+  void setStatusText(const std::wstring& text);
+  // True when the program answers a message within ms.
+  bool responsive(int ms = 3000) const;
+  // Closes the main window and waits for the process. The exit code, or -1 when it did not end.
+  int close(int ms = 20000);
+  // Waits for the process to end by itself. The exit code, or -1.
+  int waitExit(int ms);
+
+ private:
+  std::wstring folder_, trace_, stateFile_;
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0, tid_ = 0;
+  HWND main_ = nullptr, bar_ = nullptr, workspace_ = nullptr;
+  std::vector<Box> boxes_;
+};
+
+// The visible top-level dialog (#32770) of the process with the title, or null.
+HWND findDialog(DWORD pid, const wchar_t* title);
+// The first descendant of the class (case-insensitive).
+HWND findDescendant(HWND parent, const wchar_t* cls);
+std::wstring windowText(HWND wnd);
+// Polls until the predicate holds or ms passed.
+template <class F>
+bool waitFor(F predicate, int ms) {
+  for (int waited = 0; waited <= ms; waited += 20) {
+    if (predicate()) return true;
+    Sleep(20);
+  }
+  return predicate();
+}
+
+// The suite's data folder in the prefix and files of it.
+std::wstring dataFolder();
+std::wstring readWide(const std::wstring& path);
+std::string readBytes(const std::wstring& path);
+bool exists(const std::wstring& path);
+
+// Saves the window's screen area as a 24-bit BMP under <build>\tests\system\shots; the path.
+std::wstring screenshot(HWND wnd, const wchar_t* name);
+// The screen pixels of the window's client area, 0x00RRGGBB row by row.
+std::vector<uint32_t> clientPixels(HWND wnd, int* width, int* height);
+
+std::wstring samplePhoto();
+std::wstring binaryPath(const wchar_t* relative);
+
+}  // namespace systest

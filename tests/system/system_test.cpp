@@ -1,0 +1,408 @@
+// Negora end to end under Wine: start-up with and without a photo, the start-up order and the two
+// fatal outcomes, faults in a command, the status bar, launches, sizing, Exit and closing, the save
+// dialog, and screenshots of what the user sees.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/system/driver.h"
+
+using namespace systest;
+
+namespace {
+
+constexpr int kStatusText = 1;
+
+bool haveSample() { return exists(samplePhoto()); }
+
+std::wstring quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::wstring suiteLog() { return readWide(dataFolder() + L"\\suite_error.log"); }
+
+std::vector<std::wstring> lines(const std::wstring& text) {
+  std::vector<std::wstring> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(L"\r\n", start);
+    if (end == std::wstring::npos) end = text.size();
+    out.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return out;
+}
+
+// Pixels of the left half of the status bar whose colour leans to red.
+int reddishPixels(HWND bar) {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px = clientPixels(bar, &w, &h);
+  int n = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w / 2; ++x) {
+      const uint32_t v = px[size_t(y) * w + x];
+      const int r = (v >> 16) & 255, g = (v >> 8) & 255, b = v & 255;
+      if (r > g + 40 && r > b + 40) ++n;
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST(StartUp, OpensThePhotoOnTheCommandLineBeforeAllSystemsGo) {
+  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  Options o;
+  o.args = quoted(samplePhoto());
+  Negora n(o);
+  ASSERT_TRUE(n.main()) << "no main window";
+  EXPECT_EQ(n.title(), L"IMG_5952.CR2 | Tessaro Negora");
+  EXPECT_NE(n.statusText().find(L"All Systems GO!!"), std::wstring::npos);
+  const std::vector<std::wstring> texts = n.announcements(kStatusText);
+  const std::vector<std::wstring> expected = {
+      L"START-UP\\nTessaro 4.49.01 (Nov  1 2017)\\n\\nStarting services and rest of the GUI...",
+      L"LOADER\\nLoading file...",
+      L"RAW\\nLoading RAW file...",
+      L"RAW\\nUnpacking image...",
+      L"RAW\\nUnpacking data...",
+      L"RAW\\nProcessing 48-bit image...",
+      L"RAW\\nGenerating final image...",
+      L"RAW\\nRefreshing buffers...",
+      L"RAW\\nRAW file loaded successfully...",
+      L"OPEN\\nFile loaded successfully...",
+      L"START-UP\\nTessaro 4.49.01 (Nov  1 2017)\\n\\nAll Systems GO!!",
+  };
+  EXPECT_EQ(texts, expected);
+  screenshot(n.main(), L"main_with_photo");
+  EXPECT_EQ(n.close(), 0);
+}
+
+TEST(StartUp, WithoutAFileOrWithAMissingOneTheWorkspaceIsEmpty) {
+  const wchar_t* args[] = {L"", L"\"C:\\no such folder\\nothing.CR2\""};
+  for (const wchar_t* a : args) {
+    SCOPED_TRACE(testing::Message() << a);
+    Options o;
+    o.args = a;
+    Negora n(o);
+    ASSERT_TRUE(n.main());
+    EXPECT_EQ(n.title(), L"Tessaro Negora");
+    const std::vector<std::wstring> texts = n.announcements(kStatusText);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts.back().find(L"All Systems GO!!"), std::wstring::npos);
+    // The workspace shows its background and the "No Image To Display" box, nothing else.
+    int w = 0, h = 0;
+    std::vector<uint32_t> px = clientPixels(n.workspace(), &w, &h);
+    ASSERT_FALSE(px.empty());
+    EXPECT_EQ(px[size_t(10) * w + 10], 0x485460u);
+    EXPECT_NE(px[size_t(h / 2) * w + w / 2], 0x485460u);
+    if (!*a) screenshot(n.main(), L"main_empty");
+    EXPECT_EQ(n.close(), 0);
+  }
+}
+
+TEST(StartUp, StepsRunInOrderAndShutdownWritesTheSettings) {
+  Negora n(Options{});
+  ASSERT_TRUE(n.main());
+  const std::wstring settings = dataFolder() + L"\\Negora\\settings.bin";
+  EXPECT_FALSE(exists(settings));
+  EXPECT_EQ(n.close(), 0);
+  std::vector<std::wstring> steps = lines(readWide(n.trace()));
+  std::vector<std::wstring> expected;
+  for (int i = 1; i <= 20; ++i) expected.push_back(std::to_wstring(i));
+  EXPECT_EQ(steps, expected);
+  EXPECT_EQ(readBytes(settings).size(), 10u);
+}
+
+TEST(StartUp, FatalOutcomesShowTheirBoxLogTheLineAndEnd) {
+  struct Row {
+    int step;
+    const wchar_t* caption;
+    const wchar_t* text;
+    const wchar_t* logged;
+  } rows[] = {
+      {3, L"Fatal Error - System Failure", L"Critical file-system data could not be loaded",
+       L"Tessaro NegoraCritical file-system data failure\r\n"},
+      {8, L"Fatal Error - Engine Failure", L"A critical engine failed initialization",
+       L"Tessaro NegoraCritical engine initialization failure\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.step);
+    Options o;
+    o.failStep = row.step;
+    o.waitReady = false;
+    Negora n(o);
+    ASSERT_TRUE(n.started());
+    ASSERT_TRUE(waitFor([&] { return n.answerBoxes(); }, 30000)) << "no box";
+    EXPECT_EQ(n.waitExit(20000), 0);
+    ASSERT_EQ(n.boxes().size(), 1u);
+    EXPECT_EQ(n.boxes()[0].caption, row.caption);
+    EXPECT_EQ(n.boxes()[0].text, row.text);
+    EXPECT_EQ(suiteLog(), row.logged);
+    // Nothing after the failed step ran, not even the shutdown.
+    std::vector<std::wstring> steps = lines(readWide(n.trace()));
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), std::to_wstring(row.step));
+    EXPECT_FALSE(exists(dataFolder() + L"\\Negora\\settings.bin"));
+  }
+}
+
+TEST(Faults, ACommandThatFaultsIsLoggedAndTheProgramGoesOn) {
+  Negora n(Options{});
+  ASSERT_TRUE(n.main());
+  struct Row {
+    int command;
+    const wchar_t* description;
+  } rows[] = {
+      {41001, L"Access Violation Writing at 0x00000000"},
+      {41002, L"Integer Divide By Zero"},
+      {41003, L"Floating-point"},
+      {41004, L"Stack Overflow"},
+      {41001, L"Access Violation Writing at 0x00000000"},
+  };
+  size_t seen = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    n.command(row.command);
+    ASSERT_TRUE(n.responsive()) << "the program stopped answering";
+    std::vector<std::wstring> logged = lines(suiteLog());
+    ASSERT_EQ(logged.size(), seen + 1);
+    const std::wstring& line = logged.back();
+    ++seen;
+    EXPECT_EQ(line.find(L"Tessaro Negora: "), 0u) << line;
+    EXPECT_TRUE(line.find(L" Continuable Error at 0x") != std::wstring::npos ||
+                line.find(L" Fatal Error at 0x") != std::wstring::npos)
+        << line;
+    if (row.command == 41003) {
+      EXPECT_TRUE(line.find(L"Floating-point") != std::wstring::npos ||
+                  line.find(L"Unknown Exception (0xC00002B5)") != std::wstring::npos)
+          << line;
+    } else {
+      EXPECT_NE(line.find(row.description), std::wstring::npos) << line;
+    }
+  }
+  // The program still does its work.
+  n.setStatusText(L"Still here\nafter the faults");
+  EXPECT_EQ(n.statusText(), L"Still here\nafter the faults");
+  EXPECT_EQ(n.close(), 0);
+}
+
+TEST(StatusBar, FailInAnyCaseTurnsTheWarningColoursOn) {
+  Negora n(Options{});
+  ASSERT_TRUE(n.main());
+  n.setStatusText(L"SAVE\nImage saved successfully...");
+  EXPECT_EQ(n.stateValue(L"warning"), L"0");
+  EXPECT_EQ(reddishPixels(n.statusBar()), 0);
+  n.setStatusText(L"UPLOAD\nTransfer fAiLeD for now");
+  EXPECT_EQ(n.stateValue(L"warning"), L"1");
+  EXPECT_GT(reddishPixels(n.statusBar()), 20);
+  screenshot(n.statusBar(), L"statusbar_warning");
+  EXPECT_EQ(n.close(), 0);
+}
+
+TEST(StatusBar, ZoomIndicatorButtonsZoomInAndOut) {
+  Negora n(Options{});
+  ASSERT_TRUE(n.main());
+  EXPECT_EQ(n.stateValue(L"zoom"), L"1.0000");
+  RECT r;
+  GetClientRect(n.statusBar(), &r);
+  const int dpi = 96;  // Xvfb's resolution in the test prefix
+  const int x = r.right - 141 * dpi / 96 + 60 * dpi / 96 - 6;
+  PostMessageW(n.statusBar(), WM_LBUTTONUP, 0, MAKELPARAM(x, 2 + 4));
+  EXPECT_EQ(n.stateValue(L"zoom"), L"2.0000");
+  PostMessageW(n.statusBar(), WM_LBUTTONUP, 0, MAKELPARAM(x, 2 + 20));
+  PostMessageW(n.statusBar(), WM_LBUTTONUP, 0, MAKELPARAM(x, 2 + 20));
+  EXPECT_EQ(n.stateValue(L"zoom"), L"0.7000");
+  EXPECT_EQ(n.close(), 0);
+}
+
+TEST(StatusBar, ProgressShowsAndIsClearedAfterTwoSeconds) {
+  Negora n(Options{});
+  ASSERT_TRUE(n.main());
+  n.command(41013);
+  EXPECT_EQ(n.stateValue(L"progress"), L"5000");
+  screenshot(n.statusBar(), L"statusbar_progress");
+  Sleep(3300);
+  EXPECT_EQ(n.stateValue(L"progress"), L"0");
+  EXPECT_EQ(n.close(), 0);
+}
+
+TEST(Launch, AMissingUpdaterIsReportedAtStart) {
+  Options o;
+  o.siblings = {};
+  Negora n(o);
+  ASSERT_TRUE(n.main());
+  ASSERT_EQ(n.boxes().size(), 1u);
+  EXPECT_EQ(n.boxes()[0].caption, L"Missing File");
+  EXPECT_EQ(n.boxes()[0].text, L"Could not find \"Update.exe\"");
+  EXPECT_EQ(n.close(), 0);
+}
+
+namespace {
+
+HWND toolWindow(const wchar_t* title, DWORD notPid) {
+  for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != notPid && IsWindowVisible(w) && windowText(w) == title) return w;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(Launch, WaitingForAToolDisablesAndRetitlesTheMainWindow) {
+  Negora n(Options{});
+  ASSERT_TRUE(n.main());
+  EXPECT_TRUE(n.boxes().empty());
+  PostMessageW(n.main(), WM_COMMAND, 40096, 0);
+  HWND tool = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (tool = toolWindow(L"tool_Language", n.pid())) != nullptr; }, 20000));
+  ASSERT_TRUE(waitFor([&] { return n.title() == L"Waiting for \"tool_Language\" to exit ..."; }, 5000))
+      << "title: " << testing::PrintToString(n.title());
+  EXPECT_FALSE(IsWindowEnabled(n.main()));
+  EXPECT_TRUE(n.responsive()) << "the main window keeps answering while it waits";
+  PostMessageW(tool, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(waitFor([&] { return n.title() == L"Tessaro Negora"; }, 10000));
+  EXPECT_TRUE(IsWindowEnabled(n.main()));
+  // The tool got no arguments.
+  EXPECT_EQ(readWide(n.folder() + L"\\tool_Language.exe.log"), L"\r\n");
+  EXPECT_EQ(n.close(), 0);
+}
+
+TEST(Launch, QuitDuringTheWaitEndsNegora) {
+  Negora n(Options{});
+  ASSERT_TRUE(n.main());
+  PostMessageW(n.main(), WM_COMMAND, 40096, 0);
+  HWND tool = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (tool = toolWindow(L"tool_Language", n.pid())) != nullptr; }, 20000));
+  ASSERT_TRUE(waitFor([&] { return !IsWindowEnabled(n.main()); }, 5000));
+  PostThreadMessageW(n.threadId(), WM_QUIT, 0, 0);
+  EXPECT_EQ(n.waitExit(20000), 0);
+  EXPECT_TRUE(IsWindow(tool)) << "the tool itself is not ended";
+  EXPECT_EQ(readBytes(dataFolder() + L"\\Negora\\settings.bin").size(), 10u) << "a normal shutdown";
+  PostMessageW(tool, WM_CLOSE, 0, 0);
+}
+
+TEST(Launch, EaselGetsTheCurrentPathWhole) {
+  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  Options o;
+  o.args = quoted(samplePhoto());
+  Negora n(o);
+  ASSERT_TRUE(n.main());
+  n.command(40040);
+  std::wstring log;
+  waitFor([&] { return !(log = readWide(n.folder() + L"\\Easel.exe.log")).empty(); }, 10000);
+  EXPECT_EQ(log, samplePhoto() + L"\r\n");
+  EXPECT_EQ(n.close(), 0);
+}
+
+TEST(MainWindow, MinimumSizeExitMinimisesAndCloseEnds) {
+  Negora n(Options{});
+  ASSERT_TRUE(n.main());
+  ShowWindow(n.main(), SW_RESTORE);
+  n.sync();
+  RECT window, client;
+  GetWindowRect(n.main(), &window);
+  GetClientRect(n.main(), &client);
+  RECT asked = {window.left, window.top, window.left + 100, window.top + 100};
+  DWORD_PTR r = 0;
+  SendMessageTimeoutW(n.main(), WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&asked), SMTO_NORMAL, 5000,
+                      &r);
+  EXPECT_EQ(asked.right - asked.left, (window.right - window.left) - client.right + 600);
+  EXPECT_EQ(asked.bottom - asked.top, (window.bottom - window.top) - client.bottom + 600);
+
+  n.command(40012);
+  EXPECT_TRUE(IsIconic(n.main()));
+  EXPECT_TRUE(n.responsive());
+  EXPECT_EQ(n.close(), 0);
+  EXPECT_EQ(readBytes(dataFolder() + L"\\Negora\\settings.bin").size(), 10u);
+}
+
+TEST(Screens, MenusAndAboutBox) {
+  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  Options o;
+  o.args = quoted(samplePhoto());
+  Negora n(o);
+  ASSERT_TRUE(n.main());
+  // The File menu, opened as the keyboard would.
+  SetForegroundWindow(n.main());
+  PostMessageW(n.main(), WM_SYSCOMMAND, SC_KEYMENU, L'f');
+  Sleep(700);
+  screenshot(nullptr, L"menu_file");
+  PostMessageW(n.main(), WM_CANCELMODE, 0, 0);
+  keybd_event(VK_ESCAPE, 0, 0, 0);
+  keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+  keybd_event(VK_ESCAPE, 0, 0, 0);
+  keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+  Sleep(300);
+  PostMessageW(n.main(), WM_COMMAND, 40090, 0);
+  HWND about = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (about = findDialog(n.pid(), L"About Tessaro Negora")) != nullptr; }, 10000));
+  Sleep(1500);
+  RECT r;
+  GetClientRect(about, &r);
+  EXPECT_GT(r.bottom, 300);
+  screenshot(about, L"about");
+  PostMessageW(about, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(waitFor([&] { return !IsWindow(about); }, 5000));
+  EXPECT_EQ(n.close(), 0);
+}
+
+TEST(SaveDialog, SaveAsWritesATs5AndCancelChangesNothing) {
+  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  Options o;
+  o.args = quoted(samplePhoto());
+  Negora n(o);
+  ASSERT_TRUE(n.main());
+  const std::wstring target = n.folder() + L"\\developed.ts5";
+
+  // Cancel: no file, no new status text.
+  const std::wstring before = n.statusText();
+  PostMessageW(n.main(), WM_COMMAND, 40011, 0);
+  HWND dlg = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (dlg = findDialog(n.pid(), L"Save to File")) != nullptr; }, 10000));
+  HWND edit = findDescendant(dlg, L"Edit");
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(windowText(edit), L"IMG_5952.ts5");
+  screenshot(dlg, L"save_dialog");
+  PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(dlg); }, 5000));
+  n.sync();
+  EXPECT_EQ(n.statusText(), before);
+
+  // Save As with a typed name.
+  PostMessageW(n.main(), WM_COMMAND, 40011, 0);
+  ASSERT_TRUE(waitFor([&] { return (dlg = findDialog(n.pid(), L"Save to File")) != nullptr; }, 10000));
+  edit = findDescendant(dlg, L"Edit");
+  ASSERT_TRUE(edit);
+  DWORD_PTR r = 0;
+  SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()), SMTO_NORMAL, 5000, &r);
+  PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitFor([&] { return !IsWindow(dlg); }, 10000));
+  n.sync(60000);
+#if TESSARO_SAVE_PENDING
+  EXPECT_EQ(n.statusText(), L"SAVE ERROR\nImage Not Saved!!");
+  GTEST_SKIP() << "this build has no save pipeline; the dialog worked, the save failed as it must";
+#else
+  EXPECT_EQ(n.statusText(), L"SAVE\nImage saved successfully...");
+  ASSERT_TRUE(exists(target));
+#if TESSARO_HAVE_TS5CONV
+  const std::wstring ppm = n.folder() + L"\\developed.ppm";
+  std::wstring cmd = L"\"" + binaryPath(L"bin\\ts5conv.exe") + L"\" \"" + target + L"\" \"" + ppm + L"\"";
+  STARTUPINFOW si = {sizeof si};
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  WaitForSingleObject(pi.hProcess, 60000);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  EXPECT_EQ(code, 0u);
+  const std::string image = readBytes(ppm);
+  EXPECT_EQ(image.substr(0, 2), "P6");
+  EXPECT_NE(image.find("3522 2348"), std::string::npos);
+#endif
+  // Save right after: the save path is known now, so no dialog comes up.
+  n.command(40010, 60000);
+  EXPECT_FALSE(findDialog(n.pid(), L"Save to File"));
+#endif
+  EXPECT_EQ(n.close(), 0);
+}
