@@ -12,6 +12,7 @@
 
 #include "negora/app/adjust.h"
 #include "negora/app/announce.h"
+#include "negora/app/develop.h"
 #include "negora/app/markup.h"
 #include "negora/app/session.h"
 #include "negora/app/session_internal.h"

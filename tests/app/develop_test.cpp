@@ -1,0 +1,549 @@
+// The develop session against the real decoder: output parameters, opening and developing DNG
+// fixtures, the announcements in order, bad input, the mark-up text and saving.
+#include "tests/app/session_fixture.h"
+
+#include "negora/app/develop.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <libraw/libraw.h>
+
+#include "negora/app/adjust.h"
+#include "negora/app/devset.h"
+#include "negora/app/session.h"
+#include "negora/output/metadata.h"
+#include "shared/wnd.h"
+#include "tests/app/save_doubles.h"
+
+// The test replaces the global allocation functions so that it can see decoder objects go: a
+// watched block that is released is forgotten.
+static void* g_watched[8];
+
+static void* allocate(std::size_t n) { return std::malloc(n ? n : 1); }
+
+// The replaced operator new hands out malloc blocks, so free is the matching release.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static void release(void* p) {
+  for (void*& slot : g_watched)
+    if (slot == p) slot = nullptr;
+  std::free(p);
+}
+
+void* operator new(std::size_t n) {
+  void* p = allocate(n);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate(n); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+
+namespace {
+
+void Watch(const void* p) {
+  for (void*& slot : g_watched)
+    if (!slot) {
+      slot = const_cast<void*>(p);
+      return;
+    }
+}
+
+int Watched() {
+  int n = 0;
+  for (void* slot : g_watched) n += slot != nullptr;
+  return n;
+}
+
+struct ShellCounts {
+  int fit = 0, popups = 0, markup = 0;
+} g_shell_calls;
+
+void CountFit() { ++g_shell_calls.fit; }
+void CountPopups() { ++g_shell_calls.popups; }
+void CountMarkup() { ++g_shell_calls.markup; }
+
+class Session : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_FreeSession();
+    std::memset(app_Session(), 0, sizeof(AppSession));
+    devset_Reset();
+    adj_ResetTables();
+    adj_SetAmount(0);
+    announce_Clear();
+    save_Double() = SaveDouble{};
+    mru_Double() = MruDouble{};
+    g_shell_calls = ShellCounts{};
+    const AppShell shell = {nullptr, CountFit, CountPopups, CountMarkup};
+    app_SetShell(&shell);
+  }
+  void TearDown() override {
+    app_SetShell(nullptr);
+    app_FreeSession();
+    devset_Reset();
+  }
+  TempFolder temp;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Output parameters
+
+struct Expected {
+  int use_auto_wb = 0, use_camera_wb = 1;
+  unsigned greybox[4] = {0, 0, 9999, 9999};
+  float user_mul[4] = {1, 1, 1, 1};
+  int highlight = 0;
+  double gamm0 = 1 / 2.2222, gamm1 = 4.5;
+  int no_auto_bright = 0, use_fuji_rotate = 1, four_color_rgb = 0, user_qual = 3, user_sat = -1;
+  float threshold = 0;
+  int med_passes = 0;
+  double aber0 = 1, aber2 = 1;
+  bool dark_frame = false, bad_pixels = false;
+};
+
+TEST_F(Session, OutputParametersFollowTheSettings) {
+  const std::wstring existing = temp.Write(L"frame.pgm", {1, 2, 3});
+  struct Row {
+    const char* name;
+    void (*change)(DevelopSettings*, const std::wstring&);
+    void (*expect)(Expected*);
+  } rows[] = {
+      {"defaults", [](DevelopSettings*, const std::wstring&) {}, [](Expected*) {}},
+      {"no white balance", [](DevelopSettings* s, const std::wstring&) { s->white_balance = 0; },
+       [](Expected* e) { e->use_camera_wb = 0; }},
+      {"average of the image", [](DevelopSettings* s, const std::wstring&) { s->white_balance = 2; },
+       [](Expected* e) { e->use_camera_wb = 0; e->use_auto_wb = 1; }},
+      {"grey box",
+       [](DevelopSettings* s, const std::wstring&) {
+         s->white_balance = 3;
+         s->grey_box[0] = 10; s->grey_box[1] = 20; s->grey_box[2] = 300; s->grey_box[3] = 400;
+       },
+       [](Expected* e) {
+         e->use_camera_wb = 0; e->use_auto_wb = 1;
+         e->greybox[0] = 10; e->greybox[1] = 20; e->greybox[2] = 300; e->greybox[3] = 400;
+       }},
+      {"grey box unused without its mode",
+       [](DevelopSettings* s, const std::wstring&) { s->grey_box[0] = 10; }, [](Expected*) {}},
+      {"custom multipliers",
+       [](DevelopSettings* s, const std::wstring&) {
+         s->white_balance = 4;
+         s->custom_multipliers[0] = 2.0f; s->custom_multipliers[1] = 1.0f;
+         s->custom_multipliers[2] = 1.5f; s->custom_multipliers[3] = 0.5f;
+       },
+       [](Expected* e) {
+         e->use_camera_wb = 0;
+         e->user_mul[0] = 2.0f; e->user_mul[2] = 1.5f; e->user_mul[3] = 0.5f;
+       }},
+      {"unknown white balance", [](DevelopSettings* s, const std::wstring&) { s->white_balance = 9; },
+       [](Expected* e) { e->use_camera_wb = 0; }},
+      {"highlight 1", [](DevelopSettings* s, const std::wstring&) { s->highlight_mode = 1; },
+       [](Expected* e) { e->highlight = 1; }},
+      {"highlight 3", [](DevelopSettings* s, const std::wstring&) { s->highlight_mode = 3; },
+       [](Expected* e) { e->highlight = 3; }},
+      {"highlight 4 is developed as 0", [](DevelopSettings* s, const std::wstring&) { s->highlight_mode = 4; },
+       [](Expected*) {}},
+      {"highlight 9 is developed as 0", [](DevelopSettings* s, const std::wstring&) { s->highlight_mode = 9; },
+       [](Expected*) {}},
+      {"quality 0", [](DevelopSettings* s, const std::wstring&) { s->quality = 0; },
+       [](Expected* e) { e->user_qual = 0; }},
+      {"quality 2", [](DevelopSettings* s, const std::wstring&) { s->quality = 2; },
+       [](Expected* e) { e->user_qual = 2; }},
+      {"sRGB wins over typed gamma",
+       [](DevelopSettings* s, const std::wstring&) { s->gamma_power = 3.0; s->gamma_toe = 1.0; },
+       [](Expected*) {}},
+      {"typed gamma",
+       [](DevelopSettings* s, const std::wstring&) { s->srgb_gamma = 0; s->gamma_power = 2.4; s->gamma_toe = 12.9; },
+       [](Expected* e) { e->gamm0 = 1 / 2.4; e->gamm1 = 12.9; }},
+      {"manual thresholds",
+       [](DevelopSettings* s, const std::wstring&) { s->auto_thresholds = 0; s->saturation = 3000; s->denoise = 100; },
+       [](Expected* e) { e->user_sat = 3000; e->threshold = 100.0f; }},
+      {"thresholds unused when automatic",
+       [](DevelopSettings* s, const std::wstring&) { s->saturation = 3000; s->denoise = 100; }, [](Expected*) {}},
+      {"flags",
+       [](DevelopSettings* s, const std::wstring&) {
+         s->no_auto_bright = 1; s->no_stretch_rotate = 1; s->four_color_rgb = 1; s->use_embedded_matrix = 1;
+       },
+       [](Expected* e) { e->no_auto_bright = 1; e->use_fuji_rotate = 0; e->four_color_rgb = 1; }},
+      {"median passes", [](DevelopSettings* s, const std::wstring&) { s->median_filter = 1; s->median_passes = 3; },
+       [](Expected* e) { e->med_passes = 3; }},
+      {"median passes without the filter", [](DevelopSettings* s, const std::wstring&) { s->median_passes = 3; },
+       [](Expected*) {}},
+      {"aberration", [](DevelopSettings* s, const std::wstring&) { s->correct_aberration = 1; },
+       [](Expected* e) { e->aber0 = 1.0001; e->aber2 = 0.9999; }},
+      {"existing dark frame and dead pixels",
+       [](DevelopSettings* s, const std::wstring& f) {
+         lstrcpyW(s->dark_frame_file, f.c_str());
+         lstrcpyW(s->dead_pixel_file, f.c_str());
+       },
+       [](Expected* e) { e->dark_frame = e->bad_pixels = true; }},
+      {"two-character paths",
+       [](DevelopSettings* s, const std::wstring&) {
+         lstrcpyW(s->dark_frame_file, L"C:");
+         lstrcpyW(s->dead_pixel_file, L"Z:");
+       },
+       [](Expected*) {}},
+      {"a folder and a missing file",
+       [](DevelopSettings* s, const std::wstring& f) {
+         lstrcpyW(s->dark_frame_file, f.substr(0, f.rfind(L'\\')).c_str());
+         lstrcpyW(s->dead_pixel_file, (f + L".missing").c_str());
+       },
+       [](Expected*) {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DevelopSettings s;
+    devset_Defaults(&s);
+    row.change(&s, existing);
+    Expected e;
+    row.expect(&e);
+    libraw_output_params_t p;
+    std::memset(&p, 0x5A, sizeof p);
+    char dark[MAX_PATH * 2], bad[MAX_PATH * 2];
+    develop_SetParams(&p, &s, dark, bad);
+    EXPECT_EQ(16, p.output_bps);
+    EXPECT_EQ(e.use_auto_wb, p.use_auto_wb);
+    EXPECT_EQ(e.use_camera_wb, p.use_camera_wb);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(e.greybox[i], p.greybox[i]) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(e.user_mul[i], p.user_mul[i]) << i;
+    EXPECT_EQ(e.highlight, p.highlight);
+    EXPECT_EQ(e.gamm0, p.gamm[0]);
+    EXPECT_EQ(e.gamm1, p.gamm[1]);
+    EXPECT_EQ(e.no_auto_bright, p.no_auto_bright);
+    EXPECT_EQ(e.use_fuji_rotate, p.use_fuji_rotate);
+    EXPECT_EQ(e.four_color_rgb, p.four_color_rgb);
+    EXPECT_EQ(e.user_qual, p.user_qual);
+    EXPECT_EQ(e.user_sat, p.user_sat);
+    EXPECT_EQ(e.threshold, p.threshold);
+    EXPECT_EQ(e.med_passes, p.med_passes);
+    EXPECT_EQ(e.aber0, p.aber[0]);
+    EXPECT_EQ(e.aber2, p.aber[2]);
+    if (e.dark_frame) {
+      ASSERT_EQ(dark, p.dark_frame);
+      wchar_t back[MAX_PATH];
+      MultiByteToWideChar(CP_ACP, 0, dark, -1, back, MAX_PATH);
+      EXPECT_EQ(existing, back);
+    } else {
+      EXPECT_EQ(nullptr, p.dark_frame);
+    }
+    if (e.bad_pixels) {
+      EXPECT_EQ(bad, p.bad_pixels);
+    } else {
+      EXPECT_EQ(nullptr, p.bad_pixels);
+    }
+    // Everything else keeps what the decoder had.
+    uint8_t untouched[16];
+    std::memset(untouched, 0x5A, sizeof untouched);
+    EXPECT_EQ(0, std::memcmp(&p.use_camera_matrix, untouched, sizeof untouched));
+    EXPECT_EQ(0, std::memcmp(&p.half_size, untouched, sizeof p.half_size));
+    EXPECT_EQ(0, std::memcmp(&p.aber[1], untouched, sizeof p.aber[1]));
+  }
+}
+
+TEST_F(Session, NamesOutsideTheCodePageDoNotReachTheDecoder) {
+  if (GetACP() == CP_UTF8) GTEST_SKIP() << "every name fits the UTF-8 code page";
+  const std::wstring name = temp.Write(L"dark\x4E2D\x6587.pgm", {1});
+  char narrow[MAX_PATH * 2];
+  EXPECT_EQ(0, develop_NarrowPath(name.c_str(), narrow, MAX_PATH * 2));
+  EXPECT_EQ(0, narrow[0]);
+  const std::wstring plain = temp.Write(L"dark.pgm", {1});
+  EXPECT_EQ(1, develop_NarrowPath(plain.c_str(), narrow, MAX_PATH * 2));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Opening and developing
+
+const std::vector<std::wstring> kGoodOpen = {
+    L"LOADER\nLoading file...",          L"RAW\nLoading RAW file...",
+    L"RAW\nUnpacking image...",          L"RAW\nUnpacking data...",
+    L"RAW\nProcessing 48-bit image...",  L"RAW\nGenerating final image...",
+    L"RAW\nRefreshing buffers...",       L"RAW\nRAW file loaded successfully...",
+    L"OPEN\nFile loaded successfully...",
+};
+
+TEST_F(Session, OpensADngFixture) {
+  HWND main = CreateWindowW(L"STATIC", L"Tessaro Negora", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                            nullptr, nullptr);
+  wnd_SetMainWindow(main);
+  DngSpec spec = dng_DefaultSpec();
+  spec.artist = "  Test Bench \t";
+  const std::wstring path = temp.WriteDng(L"fixture.dng", spec);
+  lstrcpyW(app_Session()->save_path, L"C:\\old.ts5");
+
+  ASSERT_EQ(1, app_OpenFile(path.c_str()));
+  AppSession* s = app_Session();
+  EXPECT_EQ(path, s->current_path);
+  EXPECT_EQ(0, s->save_path[0]);
+  EXPECT_EQ(kGoodOpen, StatusTexts());
+  // Each status text is also the workspace message for 3500 ms, and the open first removes one.
+  ASSERT_GT(announce_Count(), 2);
+  EXPECT_EQ(kAnnounceWorkspaceMessage, announce_Entry(0)->kind);
+  EXPECT_EQ(0, announce_Entry(0)->text[0]);
+  int messages = 0, progress = 0, last_progress = -1;
+  for (int i = 0; i < announce_Count(); ++i) {
+    const AnnounceEntry* e = announce_Entry(i);
+    if (e->kind == kAnnounceWorkspaceMessage && e->text[0]) {
+      ++messages;
+      EXPECT_EQ(kWorkspaceMessageMs, e->value);
+    }
+    if (e->kind == kAnnounceProgress) {
+      ++progress;
+      EXPECT_TRUE(e->value >= 0 && (e->value <= 10000 || e->value == kProgressNone)) << e->value;
+      last_progress = e->value;
+    }
+  }
+  EXPECT_EQ(int(kGoodOpen.size()), messages);
+  EXPECT_GT(progress, 3);
+  EXPECT_EQ(kProgressNone, last_progress);
+
+  // The developed buffer and the display Surface.
+  ASSERT_NE(nullptr, s->developed.pixels);
+  EXPECT_EQ(64u, s->developed.width);
+  EXPECT_EQ(48u, s->developed.height);
+  EXPECT_EQ(64u * 6, s->developed.stride);
+  ASSERT_EQ(64, s->display.width);
+  ASSERT_EQ(48, s->display.height);
+  uint32_t* px = surface_lock(&s->display);
+  ASSERT_NE(nullptr, px);
+  uint64_t sum = 0;
+  for (uint32_t y = 0; y < 48; ++y)
+    for (uint32_t x = 0; x < 64; ++x) {
+      const uint16_t* d = s->developed.pixels + (y * 64 + x) * 3;
+      auto show = [](uint16_t v) { return std::min(255u, (uint32_t(v) + 128) >> 8); };
+      ASSERT_EQ(show(d[0]) << 16 | show(d[1]) << 8 | show(d[2]), px[y * s->display.pitch + x]);
+      sum += d[0] + d[1] + d[2];
+    }
+  surface_unlock(&s->display);
+  EXPECT_GT(sum / (64 * 48 * 3), 5000u);  // a developed picture, not black
+
+  // The mark-up text, byte for byte.
+  ASSERT_NE(nullptr, s->metadata);
+  uint32_t size = 0;
+  const uint8_t* text = meta_FindEntry(s->metadata, uint32_t(GlobalSize(s->metadata)), META_ID_MARK, &size);
+  ASSERT_NE(nullptr, text);
+  const std::string expected =
+      "exif.make=Fixture Optics;\r\nexif.model=FX-1;\r\nexif.artist=Test Bench;\r\n"
+      "exif.date_time=2021:06:15 14:30:45;\r\nexif.date_time_original=2021:06:15 14:30:45;\r\n"
+      "exif.date_time_digitized=2021:06:15 14:30:45;\r\nexif.exposure_time=1/250 sec;\r\n"
+      "exif.aperture=f/5.6;\r\nexif.ISO_speed=ISO-400;\r\nexif.focal_length=50 mm;\r\n"
+      "exif.color_space=1 (sRGB);\r\n";
+  EXPECT_EQ(expected, reinterpret_cast<const char*>(text));
+  EXPECT_EQ(expected.size() + 1, size);
+  EXPECT_EQ(8 + size, reinterpret_cast<const meta_tag_META*>(s->metadata)->size);
+  EXPECT_GE(GlobalSize(s->metadata), expected.size() + 1 + 1040);
+
+  // The windows around the session.
+  wchar_t title[128];
+  GetWindowTextW(main, title, 128);
+  EXPECT_STREQ(L"fixture.dng | Tessaro Negora", title);
+  EXPECT_EQ(1, g_shell_calls.fit);
+  EXPECT_EQ(1, g_shell_calls.popups);
+  EXPECT_EQ(1, g_shell_calls.markup);
+  EXPECT_EQ(1, mru_Double().calls);
+  EXPECT_EQ(path, mru_Double().path);
+  EXPECT_EQ(s->display.bitmap, mru_Double().image.bitmap);
+  wnd_SetMainWindow(nullptr);
+  DestroyWindow(main);
+}
+
+TEST_F(Session, TheDecoderGetsTheSettingsAndOtherPatternsDevelop) {
+  DngSpec spec = dng_DefaultSpec();
+  const uint8_t gbrg[4] = {1, 2, 0, 1};
+  std::memcpy(spec.cfa, gbrg, 4);
+  const std::wstring path = temp.WriteDng(L"gbrg.dng", spec);
+  DevelopSettings* s = devset_Settings();
+  s->quality = 1;
+  s->highlight_mode = 2;
+  s->white_balance = 4;
+  s->custom_multipliers[0] = 2.0f;
+  s->srgb_gamma = 0;
+  s->gamma_power = 2.4;
+  ASSERT_EQ(1, app_OpenFile(path.c_str()));
+  const libraw_output_params_t& p = app_Session()->decoder->imgdata.params;
+  EXPECT_EQ(1, p.user_qual);
+  EXPECT_EQ(2, p.highlight);
+  EXPECT_EQ(2.0f, p.user_mul[0]);
+  EXPECT_EQ(0, p.use_camera_wb);
+  EXPECT_EQ(1 / 2.4, p.gamm[0]);
+  EXPECT_EQ(16, p.output_bps);
+  EXPECT_EQ(64u, app_Session()->developed.width);
+
+  // Reload develops again with the same decoder, now with the new settings.
+  LibRaw* decoder = app_Session()->decoder;
+  s->quality = 0;
+  announce_Clear();
+  ASSERT_EQ(1, app_Develop());
+  EXPECT_EQ(decoder, app_Session()->decoder);
+  EXPECT_EQ(0, app_Session()->decoder->imgdata.params.user_qual);
+  const std::vector<std::wstring> reload(kGoodOpen.begin() + 1, kGoodOpen.end() - 1);
+  EXPECT_EQ(reload, StatusTexts());
+}
+
+TEST_F(Session, BadInputKeepsThePreviousImageAndPath) {
+  HWND main = CreateWindowW(L"STATIC", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  wnd_SetMainWindow(main);
+  const std::wstring good = temp.WriteDng(L"good.dng", dng_DefaultSpec());
+  ASSERT_EQ(1, app_OpenFile(good.c_str()));
+  AppSession* s = app_Session();
+  const HBITMAP bitmap = s->display.bitmap;
+  std::vector<uint32_t> shown(s->display.pixels, s->display.pixels + 64 * 48);
+  wchar_t title[128];
+  GetWindowTextW(main, title, 128);
+  const std::wstring good_title = title;
+
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "This is a letter, not a raw file.\r\n";
+  const std::wstring not_raw = temp.Write(L"letter.CR2", std::vector<uint8_t>(text.begin(), text.end()));
+  const std::wstring header_only = temp.Write(L"header.CR2", ReadBytes(kSampleCr2, 100 * 1024));
+  const std::wstring cut = temp.Write(L"cut.CR2", ReadBytes(kSampleCr2, 4500 * 1024));
+  const std::wstring empty = temp.Write(L"empty.CR2", {});
+  auto refused = [](const wchar_t* reason) {
+    return std::vector<std::wstring>{L"LOADER\nLoading file...", L"RAW\nLoading RAW file...",
+                                     std::wstring(L"RAW ERROR\n") + reason, L"LOADER\nLoading FAILED!!..."};
+  };
+  struct Row {
+    const char* name;
+    const wchar_t* path;
+    std::vector<std::wstring> texts;  // empty: ignored without a message
+    bool developed_buffer_gone;
+  } rows[] = {
+      {"text file named .CR2", not_raw.c_str(), refused(L"Unsupported file format or not RAW file"), true},
+      {"empty file", empty.c_str(), refused(L"Input/output error"), true},
+      {"first 100 KB of a CR2", header_only.c_str(), refused(L"Unsupported file format or not RAW file"), true},
+      {"CR2 cut in its raw data (a fatal unpack error)", cut.c_str(),
+       {L"LOADER\nLoading file...", L"RAW\nLoading RAW file...", L"RAW\nUnpacking image...",
+        L"RAW ERROR\nInput/output error", L"LOADER\nLoading FAILED!!..."},
+       true},
+      {"folder", temp.path.c_str(), {}, false},
+      {"two characters", L"C:", {}, false},
+      {"missing file", L"C:\\no\\such\\file.CR2", {}, false},
+      {"null", nullptr, {}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    announce_Clear();
+    ASSERT_EQ(1, app_Develop());  // the good file again, so that every row starts from it
+    announce_Clear();
+    mru_Double().calls = 0;
+    EXPECT_EQ(0, app_OpenFile(row.path));
+    EXPECT_EQ(row.texts, StatusTexts());
+    EXPECT_EQ(good, s->current_path);
+    EXPECT_EQ(bitmap, s->display.bitmap);
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), s->display.pixels));
+    EXPECT_EQ(row.developed_buffer_gone, s->developed.pixels == nullptr);
+    GetWindowTextW(main, title, 128);
+    EXPECT_EQ(good_title, title);
+    EXPECT_EQ(0, mru_Double().calls);
+  }
+  wnd_SetMainWindow(nullptr);
+  DestroyWindow(main);
+}
+
+TEST_F(Session, EveryOpenDeletesTheOldDecoder) {
+  const std::wstring empty = temp.Write(L"empty.dng", {});
+  const std::wstring good = temp.WriteDng(L"good.dng", dng_DefaultSpec());
+  for (const std::wstring& path : {good, empty, empty, good, good}) {
+    EXPECT_EQ(path == good ? 1 : 0, app_OpenFile(path.c_str()));
+    EXPECT_EQ(0, Watched()) << "the decoder of the open before is still alive";
+    ASSERT_NE(nullptr, app_Session()->decoder);
+    Watch(app_Session()->decoder);
+  }
+  app_FreeSession();
+  EXPECT_EQ(0, Watched());
+  EXPECT_EQ(nullptr, app_Session()->decoder);
+}
+
+TEST_F(Session, DevelopWithoutADecoderDoesNothing) {
+  EXPECT_EQ(0, app_Develop());
+  EXPECT_EQ(0, announce_Count());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Saving
+
+TEST_F(Session, SaveHandsTheImageAndItsMetadataToThePipeline) {
+  const std::wstring good = temp.WriteDng(L"good.dng", dng_DefaultSpec());
+  ASSERT_EQ(1, app_OpenFile(good.c_str()));
+  AppSession* s = app_Session();
+  const AppShell shell = {reinterpret_cast<HWND>(0x1234), nullptr, nullptr, nullptr};
+  app_SetShell(&shell);
+  struct Row {
+    const char* name;
+    int result, quiet;
+    int returned;
+    const wchar_t* status;  // null: none
+    bool save_path_set;
+  } rows[] = {
+      {"saved", 1, 0, 1, L"SAVE\nImage saved successfully...", true},
+      {"saved quietly", 1, 1, 1, nullptr, false},
+      {"failed", 0, 0, 0, L"SAVE ERROR\nImage Not Saved!!", false},
+      {"failed quietly", 0, 1, 0, nullptr, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    announce_Clear();
+    s->save_path[0] = 0;
+    save_Double() = SaveDouble{};
+    save_Double().result = row.result;
+    EXPECT_EQ(row.returned, app_SaveImage(L"C:\\out\\photo.ts5", row.quiet));
+    const SaveDouble& d = save_Double();
+    ASSERT_EQ(1, d.calls);
+    EXPECT_EQ(L"C:\\out\\photo.ts5", d.path);
+    EXPECT_EQ(s->display.bitmap, d.layer.surface.bitmap);
+    EXPECT_EQ(0, d.layer.x + d.layer.y + d.layer.options + d.layer.frame_delay + d.layer.group_id +
+                     d.layer.transparency + d.layer.name[0]);
+    EXPECT_EQ(s->metadata, d.layer.meta_data);
+    EXPECT_EQ(int32_t(reinterpret_cast<const meta_tag_META*>(s->metadata)->size + 16), d.layer.meta_size);
+    EXPECT_EQ(shell.workspace, d.request.owner);
+    EXPECT_EQ(0, d.request.quiet + d.request.img_type + d.request.img_subtype);
+    const std::vector<std::wstring> texts = StatusTexts();
+    if (row.status) {
+      EXPECT_EQ(std::vector<std::wstring>{row.status}, texts);
+    } else {
+      EXPECT_TRUE(texts.empty());
+    }
+    EXPECT_EQ(row.save_path_set ? L"C:\\out\\photo.ts5" : L"", std::wstring(s->save_path));
+  }
+  // Without a metadata block the layer says so.
+  GlobalFree(s->metadata);
+  s->metadata = nullptr;
+  save_Double() = SaveDouble{};
+  app_SaveImage(L"C:\\out\\photo.ts5", 1);
+  EXPECT_EQ(nullptr, save_Double().layer.meta_data);
+  EXPECT_EQ(0, save_Double().layer.meta_size);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Small pieces
+
+TEST(SessionText, TitleAndProgress) {
+  wchar_t title[128];
+  app_TitleText(L"C:\\photos\\IMG_5952.CR2", title, 128);
+  EXPECT_STREQ(L"IMG_5952.CR2 | Tessaro Negora", title);
+  app_TitleText(L"Z:/photos/forward.dng", title, 128);
+  EXPECT_STREQ(L"forward.dng | Tessaro Negora", title);
+  app_TitleText(L"C:\\p\\abcdefghijklmnopqrstuvwxyz0123456.CR2", title, 128);  // 37 characters
+  EXPECT_STREQ(L"abcdefghijklmn...xyz0123456.CR2 | Tessaro Negora", title);
+  app_TitleText(L"C:\\p\\abcdefghijklmnopqrstuvwxyz012.CR2", title, 128);  // 33 characters
+  EXPECT_STREQ(L"abcdefghijklmn...tuvwxyz012.CR2 | Tessaro Negora", title);
+  app_TitleText(L"C:\\p\\abcdefghijklmnopqrstuvwxyz01.CR2", title, 128);  // 32 characters: kept
+  EXPECT_STREQ(L"abcdefghijklmnopqrstuvwxyz01.CR2 | Tessaro Negora", title);
+
+  struct Row {
+    int done, total, value;
+  } rows[] = {{0, 0, 10001}, {5, 4, 10001}, {0, 4, 0}, {1, 3, 3333}, {2, 3, 6667}, {4, 4, 10000}, {-1, 0, 10001}};
+  for (const Row& row : rows) EXPECT_EQ(row.value, app_ProgressValue(row.done, row.total)) << row.done << "/" << row.total;
+  announce_Clear();
+  EXPECT_EQ(0, app_ProgressHandler(nullptr, LIBRAW_PROGRESS_INTERPOLATE, 1, 4));
+  ASSERT_EQ(1, announce_Count());
+  EXPECT_EQ(kAnnounceProgress, announce_Entry(0)->kind);
+  EXPECT_EQ(2500, announce_Entry(0)->value);
+}
+
+}  // namespace
