@@ -1,0 +1,30 @@
+// hatchbox's entry: the silent flag from the command line, the run, and the exit code (0 when the
+// installer ran to its end, -99 otherwise).
+#include "hatchbox/sfx.h"
+
+namespace {
+
+constexpr int kFailureExitCode = -99;
+
+// A fault that nothing else catches still ends the process with the failure code.
+LONG WINAPI onUnhandledException(EXCEPTION_POINTERS*)
+{
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(kFailureExitCode));
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int)
+{
+    SetUnhandledExceptionFilter(onUnhandledException);
+    g_sfx.instance = instance;
+    g_sfx.silent = sfx_IsSilent(cmdLine);
+    bool ok = false;
+    try {
+        ok = sfx_Run(g_sfx.silent);
+    } catch (...) {
+        ok = false;
+    }
+    return ok ? 0 : kFailureExitCode;
+}

@@ -1,0 +1,70 @@
+// hatchbox, the setup package: shows a splash picture, extracts the payload archive carried in its own
+// resources into a fresh temporary folder, runs the installer Setup.exe found there, waits for it and
+// removes the folder again. Single-threaded; the splash stays responsive through explicit message
+// pumping between the steps.
+#pragma once
+
+#include <windows.h>
+
+// Process-wide state of the one run.
+struct SfxState {
+  HINSTANCE instance;     // module whose resources hold the splash picture, icon and payload
+  HWND splash;            // splash window, null before creation and after destruction
+  HBITMAP picture;        // splash picture (device-dependent), selected into pictureDc
+  HDC pictureDc;          // memory device context compatible with the display
+  HGDIOBJ previousBitmap; // what pictureDc held before the picture was selected
+  int pictureWidth;       // picture size in pixels
+  int pictureHeight;
+  int wantedWidth;        // picture size scaled for the display's DPI: the splash's client size
+  int wantedHeight;
+  bool silent;            // "/silent" was on the command line
+};
+
+extern SfxState g_sfx;
+
+// The installer's name and the extraction folder's name pattern (formatted with the process id).
+inline constexpr const wchar_t* kSfxInstaller = L"Setup.exe";
+inline constexpr const wchar_t* kSfxFolderFormat = L"_tes_setup_sfx%08x";
+
+// True when the command line (arguments only) holds "/silent" anywhere; letter case counts.
+bool sfx_IsSilent(const wchar_t* cmdLine);
+
+// The whole run; true when the installer ran to its end. Shows the failure's message box itself.
+bool sfx_Run(bool silent);
+
+// Registers the splash class and creates the splash window into g_sfx.splash; true when it exists.
+bool sfx_CreateSplash();
+
+LRESULT CALLBACK sfx_SplashProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Decodes a picture file (JPEG and the other formats the system's picture loader knows) into a
+// bitmap that the caller deletes; null for fewer than 4 bytes or anything the loader refuses.
+HBITMAP sfx_LoadPicture(const void* bytes, DWORD length);
+
+// The DPI the splash is scaled for: multiples of 24 from 96 up, rounded down (110 gives 96).
+int sfx_ScalingDpi(int logPixelsX);
+
+// A length in picture pixels at 96 DPI scaled to the given DPI, rounded to nearest.
+int sfx_ScaleToDpi(int length, int dpi);
+
+// Writes every entry of the payload resource below folder (at most 259 characters), reporting
+// progress in the splash title. False on the first entry that fails; what was written stays.
+bool sfx_ExtractPayload(const wchar_t* folder);
+
+// The same on payload bytes in memory (16-byte header, then the archive where the header says).
+// Entries whose names would leave folder (absolute, drive, ".." components) fail the extraction.
+bool sfx_ExtractPayloadBytes(const unsigned char* payload, DWORD size, const wchar_t* folder);
+
+// True when the archive entry name stays below the folder it is joined to.
+bool sfx_IsSafeEntryName(const wchar_t* name);
+
+// Looks for the installer in folder: Setup.exe itself, then any "*Setup.exe" in it, then a
+// Setup.exe one folder down. path holds 260 characters. True when found.
+bool sfx_FindInstaller(const wchar_t* folder, wchar_t* path);
+
+// Starts the installer with cmdLine (null: none) and waits for its end. On failure errorText
+// (260 characters) holds the system's message for the last error.
+bool sfx_RunInstaller(const wchar_t* program, const wchar_t* cmdLine, wchar_t* errorText);
+
+// The "Installer Error" text for a path that could not be run (text holds 260 characters).
+void sfx_InstallerErrorText(const wchar_t* program, const wchar_t* errorText, wchar_t* text);

@@ -1,0 +1,191 @@
+// The splash window: the JPEG picture of the resources shown at its size scaled for the display's
+// DPI, centred on the desktop and kept topmost. Its title bar carries the unpacker's status texts.
+// The picture lives in a memory device context for the window's whole life.
+#include "hatchbox/sfx.h"
+
+#include "hatchbox/resource.h"
+#include "shared/wnd.h"
+
+#include <objbase.h>
+#include <ole2.h>
+#include <olectl.h>
+
+#include <cstring>
+#include <cstdlib>
+
+namespace {
+
+constexpr const wchar_t* kClassName = L"TessGlass_SfxBox";
+constexpr const wchar_t* kTitle = L"Installing Tessaro 4.49.01 (Nov  1 2017)";
+
+// Releases the picture and its device context; safe to call twice.
+void freePicture()
+{
+    if (g_sfx.pictureDc && g_sfx.previousBitmap)
+        SelectObject(g_sfx.pictureDc, g_sfx.previousBitmap);
+    if (g_sfx.picture)
+        DeleteObject(g_sfx.picture);
+    if (g_sfx.pictureDc)
+        DeleteDC(g_sfx.pictureDc);
+    g_sfx.picture = nullptr;
+    g_sfx.pictureDc = nullptr;
+    g_sfx.previousBitmap = nullptr;
+}
+
+LRESULT onCreate(HWND wnd)
+{
+    HRSRC res = FindResourceW(g_sfx.instance, MAKEINTRESOURCEW(IDR_SFX_SPLASH), L"JPEG");
+    HGLOBAL loaded = res ? LoadResource(g_sfx.instance, res) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    g_sfx.picture = bytes ? sfx_LoadPicture(bytes, SizeofResource(g_sfx.instance, res)) : nullptr;
+    if (!g_sfx.picture)
+        return -1;
+    HDC display = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+    g_sfx.pictureDc = display ? CreateCompatibleDC(display) : nullptr;
+    int logPixels = display ? GetDeviceCaps(display, LOGPIXELSX) : 96;
+    if (display)
+        DeleteDC(display);
+    if (!g_sfx.pictureDc) {
+        freePicture();
+        return -1;
+    }
+    g_sfx.previousBitmap = SelectObject(g_sfx.pictureDc, g_sfx.picture);
+    BITMAP bm = {};
+    if (!GetObjectW(g_sfx.picture, sizeof bm, &bm) || bm.bmWidth == 0 || bm.bmHeight == 0) {
+        freePicture();
+        return -1;
+    }
+    g_sfx.pictureWidth = std::abs(bm.bmWidth);
+    g_sfx.pictureHeight = std::abs(bm.bmHeight);
+    int dpi = sfx_ScalingDpi(logPixels);
+    g_sfx.wantedWidth = sfx_ScaleToDpi(g_sfx.pictureWidth, dpi);
+    g_sfx.wantedHeight = sfx_ScaleToDpi(g_sfx.pictureHeight, dpi);
+    wnd_SetClientSize(wnd, g_sfx.wantedWidth, g_sfx.wantedHeight);
+    wnd_CenterOver(wnd, GetDesktopWindow());
+    BringWindowToTop(wnd);
+    return 0;
+}
+
+void onPaint(HWND wnd)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(wnd, &ps);
+    if (dc && g_sfx.pictureDc) {
+        RECT rc;
+        GetClientRect(wnd, &rc);
+        int previous = SetStretchBltMode(dc, HALFTONE);
+        SetBrushOrgEx(dc, 0, 0, nullptr);
+        StretchBlt(dc, 0, 0, rc.right - rc.left, rc.bottom - rc.top, g_sfx.pictureDc, 0, 0, g_sfx.pictureWidth,
+                   g_sfx.pictureHeight, SRCCOPY);
+        if (previous)
+            SetStretchBltMode(dc, previous);
+    }
+    EndPaint(wnd, &ps);
+}
+
+void onDestroy(HWND wnd)
+{
+    freePicture();
+    if (g_sfx.splash == wnd)
+        g_sfx.splash = nullptr;
+    PostQuitMessage(0);
+}
+
+} // namespace
+
+int sfx_ScalingDpi(int logPixelsX)
+{
+    int q = logPixelsX / 24;
+    return q < 4 ? 96 : q * 24;
+}
+
+int sfx_ScaleToDpi(int length, int dpi)
+{
+    return static_cast<int>((static_cast<long long>(length) * dpi + 48) / 96);
+}
+
+HBITMAP sfx_LoadPicture(const void* bytes, DWORD length)
+{
+    if (!bytes || length < 4)
+        return nullptr;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length);
+    if (!block)
+        return nullptr;
+    void* p = GlobalLock(block);
+    if (!p) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    std::memcpy(p, bytes, length);
+    GlobalUnlock(block);
+
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    IStream* stream = nullptr;
+    HBITMAP result = nullptr;
+    // The stream owns the block from here on and frees it when released.
+    if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream))) {
+        GlobalFree(block);
+    } else {
+        IPicture* picture = nullptr;
+        if (SUCCEEDED(OleLoadPicture(stream, 0, TRUE, IID_IPicture, reinterpret_cast<void**>(&picture))) &&
+            picture) {
+            OLE_HANDLE handle = 0;
+            if (SUCCEEDED(picture->get_Handle(&handle))) {
+                HGDIOBJ object = reinterpret_cast<HGDIOBJ>(static_cast<UINT_PTR>(handle));
+                if (object && GetObjectType(object) == OBJ_BITMAP)
+                    result = static_cast<HBITMAP>(CopyImage(object, IMAGE_BITMAP, 0, 0, 0));
+            }
+            picture->Release();
+        }
+        stream->Release();
+    }
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    return result;
+}
+
+LRESULT CALLBACK sfx_SplashProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_CREATE:
+        return onCreate(wnd);
+    case WM_PAINT:
+        onPaint(wnd);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SIZE:
+        InvalidateRect(wnd, nullptr, TRUE);
+        return 0;
+    case WM_SHOWWINDOW:
+        SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOSENDCHANGING);
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow(wnd);
+        return 0;
+    case WM_DESTROY:
+        onDestroy(wnd);
+        return 0;
+    }
+    return DefWindowProcW(wnd, msg, wParam, lParam);
+}
+
+bool sfx_CreateSplash()
+{
+    WNDCLASSW wc = {};
+    wc.style = CS_PARENTDC;
+    wc.lpfnWndProc = sfx_SplashProc;
+    wc.hInstance = g_sfx.instance;
+    wc.hIcon = LoadIconW(g_sfx.instance, MAKEINTRESOURCEW(IDI_SFX_ICON));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kClassName;
+    RegisterClassW(&wc);
+    HWND wnd = CreateWindowExW(0, kClassName, kTitle, WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
+                               100, 100, nullptr, nullptr, g_sfx.instance, nullptr);
+    if (!wnd)
+        return false;
+    g_sfx.splash = wnd;
+    ShowWindow(wnd, SW_SHOWNORMAL);
+    UpdateWindow(wnd);
+    return true;
+}

@@ -1,0 +1,207 @@
+// ZIP reading over memory for hatchbox. minizip walks the central directory with a cursor; this module
+// turns that into access by index by remembering where the cursor stands, so that the caller can
+// mix "information of entry i", "locate by name" and "extract entry j" freely.
+#include "hatchbox/zip.h"
+
+#include <windows.h>
+#include <minizip/unzip.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uLong kFlagEncrypted = 0x01;
+constexpr uLong kFlagPatched = 0x20;
+constexpr unsigned kReadChunk = 1u << 24;
+
+voidpf memOpen(voidpf opaque, const void*, int) { return opaque; }
+
+uLong memRead(voidpf, voidpf stream, void* buf, uLong size)
+{
+    ZipReader* r = static_cast<ZipReader*>(stream);
+    uint64_t left = r->pos < r->size ? r->size - r->pos : 0;
+    uLong n = static_cast<uLong>(std::min<uint64_t>(size, left));
+    std::memcpy(buf, r->data + r->pos, n);
+    r->pos += n;
+    return n;
+}
+
+uLong memWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T memTell(voidpf, voidpf stream) { return static_cast<ZipReader*>(stream)->pos; }
+
+long memSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    ZipReader* r = static_cast<ZipReader*>(stream);
+    uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? r->pos : r->size;
+    if (offset > r->size || base > r->size - offset)
+        return -1;
+    r->pos = base + offset;
+    return 0;
+}
+
+int memClose(voidpf, voidpf) { return 0; }
+int memError(voidpf, voidpf) { return 0; }
+
+// Puts minizip's cursor on entry index, stepping from the remembered entry when that is behind it.
+bool seek(ZipReader* r, uint64_t index)
+{
+    if (!r->file || index >= r->count)
+        return false;
+    unzFile f = r->file;
+    uint64_t at = 0;
+    if (r->hasIndex && r->index <= index) {
+        unz64_file_pos p = {r->dirPos, r->index};
+        if (unzGoToFilePos64(f, &p) != UNZ_OK)
+            return false;
+        at = r->index;
+    } else if (unzGoToFirstFile(f) != UNZ_OK) {
+        return false;
+    }
+    r->hasIndex = false;
+    for (; at < index; ++at)
+        if (unzGoToNextFile(f) != UNZ_OK)
+            return false;
+    unz64_file_pos p;
+    if (unzGetFilePos64(f, &p) != UNZ_OK)
+        return false;
+    r->index = index;
+    r->dirPos = p.pos_in_zip_directory;
+    r->hasIndex = true;
+    return true;
+}
+
+} // namespace
+
+bool zip_Open(ZipReader* reader, const void* data, uint64_t size)
+{
+    if (!reader || !data)
+        return false;
+    *reader = ZipReader{};
+    reader->data = static_cast<const unsigned char*>(data);
+    reader->size = size;
+    zlib_filefunc64_def fns = {};
+    fns.zopen64_file = memOpen;
+    fns.zread_file = memRead;
+    fns.zwrite_file = memWrite;
+    fns.ztell64_file = memTell;
+    fns.zseek64_file = memSeek;
+    fns.zclose_file = memClose;
+    fns.zerror_file = memError;
+    fns.opaque = reader;
+    unzFile f = unzOpen2_64("payload", &fns);
+    if (!f)
+        return false;
+    unz_global_info64 gi;
+    if (unzGetGlobalInfo64(f, &gi) != UNZ_OK) {
+        unzClose(f);
+        return false;
+    }
+    reader->file = f;
+    reader->count = gi.number_entry;
+    return true;
+}
+
+uint64_t zip_Count(const ZipReader* reader)
+{
+    return reader && reader->file ? reader->count : 0;
+}
+
+bool zip_EntryInfo(ZipReader* reader, uint64_t index, ZipEntryInfo* info)
+{
+    if (!info || !seek(reader, index))
+        return false;
+    unz_file_info64 fi;
+    char name[sizeof info->name] = {};
+    // One byte short of the buffer: longer names are cut to 259 bytes and stay terminated.
+    if (unzGetCurrentFileInfo64(reader->file, &fi, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    std::memcpy(info->name, name, sizeof name);
+    info->externalAttr = static_cast<uint32_t>(fi.external_fa);
+    info->uncompressedSize = fi.uncompressed_size;
+    info->compressedSize = fi.compressed_size;
+    info->method = static_cast<uint32_t>(fi.compression_method);
+    info->flags = static_cast<uint32_t>(fi.flag);
+    info->crc = static_cast<uint32_t>(fi.crc);
+    return true;
+}
+
+int64_t zip_Locate(ZipReader* reader, const char* name)
+{
+    if (!reader || !reader->file || !name)
+        return -1;
+    // Case sensitivity 2: names compared without regard to letter case.
+    if (unzLocateFile(reader->file, name, 2) != UNZ_OK) {
+        reader->hasIndex = false;
+        return -1;
+    }
+    unz64_file_pos p;
+    if (unzGetFilePos64(reader->file, &p) != UNZ_OK) {
+        reader->hasIndex = false;
+        return -1;
+    }
+    reader->index = p.num_of_file;
+    reader->dirPos = p.pos_in_zip_directory;
+    reader->hasIndex = true;
+    return static_cast<int64_t>(p.num_of_file);
+}
+
+void* zip_Extract(ZipReader* reader, uint64_t index, size_t* size)
+{
+    if (!size || !seek(reader, index))
+        return nullptr;
+    unzFile f = reader->file;
+    unz_file_info64 fi;
+    if (unzGetCurrentFileInfo64(f, &fi, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return nullptr;
+    if ((fi.flag & (kFlagEncrypted | kFlagPatched)) != 0)
+        return nullptr;
+    if (fi.compression_method != 0 && fi.compression_method != Z_DEFLATED)
+        return nullptr;
+    if (fi.uncompressed_size >= 0xFFFFFFFFull || fi.compressed_size >= 0xFFFFFFFFull)
+        return nullptr;
+    size_t want = static_cast<size_t>(fi.uncompressed_size);
+    unsigned char* block = static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, want ? want : 1));
+    if (!block)
+        return nullptr;
+    if (unzOpenCurrentFile(f) != UNZ_OK) {
+        HeapFree(GetProcessHeap(), 0, block);
+        return nullptr;
+    }
+    size_t got = 0;
+    bool ok = true;
+    while (got < want) {
+        unsigned chunk = static_cast<unsigned>(std::min<size_t>(want - got, kReadChunk));
+        int n = unzReadCurrentFile(f, block + got, chunk);
+        if (n <= 0) {
+            ok = n == 0 && got == want;
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    // Closing checks the CRC-32 once the whole entry was read; a short entry fails on its length.
+    if (unzCloseCurrentFile(f) != UNZ_OK || got != want)
+        ok = false;
+    if (!ok) {
+        HeapFree(GetProcessHeap(), 0, block);
+        return nullptr;
+    }
+    *size = got;
+    return block;
+}
+
+void zip_Free(void* block)
+{
+    if (block)
+        HeapFree(GetProcessHeap(), 0, block);
+}
+
+void zip_Close(ZipReader* reader)
+{
+    if (!reader)
+        return;
+    if (reader->file)
+        unzClose(reader->file);
+    *reader = ZipReader{};
+}

@@ -1,0 +1,210 @@
+// Payload extraction on the fixture payloads of make_payloads.py: what lands on disk for every kind of
+// entry, which archives are refused, that refused names never reach outside the folder, and the
+// status texts left in the splash title.
+#include <gtest/gtest.h>
+
+#include "hatchbox/sfx.h"
+#include "tests/hatchbox/testing.h"
+
+#include <string>
+#include <vector>
+
+using namespace hbtest;
+
+namespace {
+
+// The contents make_payloads.py gives its entries.
+std::string textContent()
+{
+    std::string s;
+    for (int i = 0; i < 40; ++i)
+        s += "Tessaro setup payload line\r\n";
+    return s;
+}
+
+std::string noiseContent()
+{
+    std::string s;
+    for (int i = 0; i < 700; ++i)
+        s += static_cast<char>((i * 7919 + 13) % 251);
+    return s;
+}
+
+// A plain window standing in for the splash, so that the status texts can be read back.
+struct TitleWindow {
+    TitleWindow() : wnd(CreateWindowExW(0, L"STATIC", L"start", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                        nullptr, nullptr))
+    {
+        g_sfx.splash = wnd;
+    }
+    ~TitleWindow()
+    {
+        g_sfx.splash = nullptr;
+        DestroyWindow(wnd);
+    }
+    std::wstring title() const
+    {
+        wchar_t text[256] = {};
+        GetWindowTextW(wnd, text, 256);
+        return text;
+    }
+    HWND wnd;
+};
+
+bool extract(const std::string& bytes, const std::wstring& folder)
+{
+    return sfx_ExtractPayloadBytes(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                   static_cast<DWORD>(bytes.size()), folder.c_str());
+}
+
+// What a complete extraction of the standard payload must leave in folder.
+void expectStandardTree(const std::wstring& folder)
+{
+    std::vector<std::wstring> want = {L"Readme.txt", L"Setup.exe", L"a\\", L"a\\b\\", L"a\\b\\deep.txt",
+                                      L"docs\\", L"docs\\guide.txt", L"empty.txt", L"locked.txt", L"noise.bin"};
+    EXPECT_EQ(listTree(folder), want);
+    EXPECT_EQ(readFile(folder + L"\\Readme.txt"), textContent());  // deflated
+    EXPECT_EQ(readFile(folder + L"\\noise.bin"), noiseContent());  // stored
+    EXPECT_EQ(readFile(folder + L"\\a\\b\\deep.txt"), "two folders down without entries of their own");
+    EXPECT_EQ(readFile(folder + L"\\docs\\guide.txt"), "guide\r\n");
+    EXPECT_EQ(readFile(folder + L"\\Setup.exe"), readFile(demoSetupPath()));
+    std::wstring empty = folder + L"\\empty.txt";
+    DWORD attr = GetFileAttributesW(empty.c_str());
+    ASSERT_NE(attr, INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(readFile(empty), "");
+    EXPECT_EQ(attr & FILE_ATTRIBUTE_READONLY, 0u);
+    attr = GetFileAttributesW((folder + L"\\locked.txt").c_str());
+    EXPECT_NE(attr & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(readFile(folder + L"\\locked.txt"), "read-only");
+}
+
+TEST(ExtractPayload, WritesEveryKindOfEntry)
+{
+    struct Row {
+        const char* payload;
+        const char* why;
+    } rows[] = {
+        {"ok", "stored, deflated, empty, folder, deep and read-only entries"},
+        {"offset", "archive at offset 48 with garbage in the reserved bytes and the gap"},
+        {"comment", "archive comment of 65513 bytes"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.payload) + ": " + row.why);
+        ScratchFolder scratch(L"ok");
+        std::wstring folder = scratch / L"_tes_setup_sfx00000001";
+        TitleWindow title;
+        ASSERT_TRUE(extract(payload(row.payload), folder));
+        EXPECT_EQ(title.title(), L"Extraction complete!!!");
+        expectStandardTree(folder);
+        EXPECT_EQ(listTree(scratch.path).size(), listTree(folder).size() + 1) << "nothing beside the folder";
+    }
+}
+
+TEST(ExtractPayload, RefusesDamagedAndUnsafeArchivesWithoutWritingOutside)
+{
+    struct Row {
+        const char* payload;
+        const char* why;
+    } rows[] = {
+        {"empty", "no entries at all"},
+        {"truncated", "second half missing: no central directory"},
+        {"overlong", "header names more archive bytes than the payload holds"},
+        {"crc", "stored entry with a changed byte"},
+        {"deflate", "deflate stream with an undefined block type"},
+        {"encrypted", "entry marked encrypted"},
+        {"patched", "entry marked as patched data"},
+        {"dotdot", "entry ../escaped.txt"},
+        {"deepdotdot", "entry a/../../escaped.txt"},
+        {"drive", "entry C:/escaped.txt"},
+        {"rooted", "entry /escaped.txt"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.payload) + ": " + row.why);
+        ScratchFolder scratch(L"bad");
+        std::wstring folder = scratch / L"x";
+        TitleWindow title;
+        EXPECT_FALSE(extract(payload(row.payload), folder));
+        EXPECT_EQ(title.title(), L"Extraction failed!!!");
+        for (const std::wstring& item : listTree(scratch.path))
+            EXPECT_EQ(item.rfind(L"x\\", 0), 0u) << "written outside the folder: " << std::string(item.begin(), item.end());
+        EXPECT_FALSE(exists(L"C:\\escaped.txt"));
+        EXPECT_FALSE(exists(L"Z:\\escaped.txt"));
+    }
+}
+
+TEST(ExtractPayload, RefusesPayloadsTooShortForTheirHeader)
+{
+    ScratchFolder scratch(L"short");
+    std::string ok = payload("ok");
+    ASSERT_GT(ok.size(), 16u);
+    for (size_t size : {size_t(0), size_t(15), size_t(16)}) {
+        SCOPED_TRACE(size);
+        EXPECT_FALSE(extract(ok.substr(0, size), scratch / L"x"));
+    }
+    EXPECT_TRUE(listTree(scratch.path).empty());
+}
+
+TEST(ExtractPayload, ReadsThePayloadResourceOfTheBuiltProgram)
+{
+    HMODULE program = LoadLibraryExW(binaryPath(L"bin\\hatchbox.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(program, nullptr);
+    ScratchFolder scratch(L"res");
+    std::wstring folder = scratch / L"x";
+    g_sfx.instance = program;
+    bool ok = sfx_ExtractPayload(folder.c_str());
+    g_sfx.instance = nullptr;
+    FreeLibrary(program);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(readFile(folder + L"\\Setup.exe"), readFile(demoSetupPath()));
+    EXPECT_EQ(readFile(folder + L"\\Readme.txt"), readFile(sourcePath(L"hatchbox\\demo\\content\\Readme.txt")));
+    EXPECT_TRUE(exists(folder + L"\\Shared\\Brushes\\soft.brush"));
+    EXPECT_TRUE(exists(folder + L"\\Shared\\empty.dat"));
+}
+
+TEST(ExtractPayload, MissingResourceFailsBeforeAnyArchiveText)
+{
+    ScratchFolder scratch(L"nores");
+    TitleWindow title;
+    g_sfx.instance = GetModuleHandleW(nullptr);  // the test program carries no payload
+    EXPECT_FALSE(sfx_ExtractPayload((scratch / L"x").c_str()));
+    g_sfx.instance = nullptr;
+    EXPECT_EQ(title.title(), L"Finding setup archive ...");
+    EXPECT_TRUE(listTree(scratch.path).empty());
+}
+
+TEST(ExtractPayload, EntryNamesThatWouldLeaveTheFolderAreUnsafe)
+{
+    struct Row {
+        const wchar_t* name;
+        bool safe;
+    } rows[] = {
+        {L"Setup.exe", true},
+        {L"docs/", true},
+        {L"a/b/c.txt", true},
+        {L"a\\b\\c.txt", true},
+        {L"./here.txt", true},
+        {L"..name/x", true},
+        {L"name../x", true},
+        {L"a..b", true},
+        {L"..", false},
+        {L"../x", false},
+        {L"..\\x", false},
+        {L"a/../b", false},
+        {L"a/..", false},
+        {L"a/.. /b", false},   // Windows drops trailing blanks and dots
+        {L"a/.../b", false},
+        {L"/x", false},
+        {L"\\x", false},
+        {L"\\\\server\\share\\x", false},
+        {L"C:/x", false},
+        {L"C:x", false},
+        {L"c:\\x", false},
+        {L"a/b:stream", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name, row.name + wcslen(row.name)));
+        EXPECT_EQ(sfx_IsSafeEntryName(row.name), row.safe);
+    }
+}
+
+}  // namespace

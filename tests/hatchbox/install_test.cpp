@@ -1,0 +1,113 @@
+// Finding the installer in the extraction folder, starting it, and the texts of a failed start.
+#include <gtest/gtest.h>
+
+#include "hatchbox/sfx.h"
+#include "tests/hatchbox/testing.h"
+
+#include <string>
+#include <vector>
+
+using namespace hbtest;
+
+namespace {
+
+TEST(Silent, OnlyTheExactLowerCaseTextCounts)
+{
+    struct Row {
+        const wchar_t* cmdLine;
+        bool silent;
+    } rows[] = {
+        {L"/silent", true},
+        {L"-x /silent -y", true},
+        {L"x/silentx", true},
+        {L"/SILENT", false},
+        {L"/Silent", false},
+        {L"silent", false},
+        {L"", false},
+        {nullptr, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.cmdLine ? std::string(row.cmdLine, row.cmdLine + wcslen(row.cmdLine)) : "null");
+        EXPECT_EQ(sfx_IsSilent(row.cmdLine), row.silent);
+    }
+}
+
+TEST(FindInstaller, SearchesTheFolderThenSuffixesThenOneFolderDown)
+{
+    struct Row {
+        const char* why;
+        std::vector<const wchar_t*> files;  // below the extraction folder x; "..\" lies beside it
+        const wchar_t* found;               // relative to x, null for none
+    } rows[] = {
+        {"top level", {L"Setup.exe", L"Readme.txt"}, L"Setup.exe"},
+        {"letter case ignored", {L"setup.EXE"}, L"setup.EXE"},
+        {"name ending in Setup.exe", {L"TessaroSetup.exe"}, L"TessaroSetup.exe"},
+        {"one folder down", {L"bin\\Setup.exe"}, L"bin\\Setup.exe"},
+        {"top level before sub-folder", {L"bin\\Setup.exe", L"Setup.exe"}, L"Setup.exe"},
+        {"two folders down is too deep", {L"bin\\sub\\Setup.exe"}, nullptr},
+        {"other programs only", {L"Tool.exe", L"bin\\Tool.exe", L"Setup.exe.txt"}, nullptr},
+        {"beside the folder never counts", {L"..\\Setup.exe", L"Readme.txt"}, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        ScratchFolder scratch(L"find");
+        std::wstring folder = scratch / L"x";
+        CreateDirectoryW(folder.c_str(), nullptr);
+        for (const wchar_t* rel : row.files) {
+            std::wstring path = folder + L"\\" + rel;
+            std::wstring parent = path.substr(0, path.find_last_of(L'\\'));
+            CreateDirectoryW(parent.substr(0, parent.find_last_of(L'\\')).c_str(), nullptr);
+            CreateDirectoryW(parent.c_str(), nullptr);
+            ASSERT_TRUE(writeFile(path, "MZ"));
+        }
+        wchar_t path[260] = L"junk";
+        bool found = sfx_FindInstaller(folder.c_str(), path);
+        if (!row.found) {
+            EXPECT_FALSE(found) << std::string(path, path + wcslen(path));
+            continue;
+        }
+        ASSERT_TRUE(found);
+        std::wstring want = folder + L"\\" + row.found;
+        EXPECT_EQ(CompareStringOrdinal(path, -1, want.c_str(), -1, TRUE), CSTR_EQUAL)
+            << std::string(path, path + wcslen(path));
+    }
+}
+
+TEST(InstallerErrorText, NamesTheCauseByWhetherTheFileStillExists)
+{
+    ScratchFolder scratch(L"err");
+    std::wstring present = scratch / L"Setup.exe";
+    ASSERT_TRUE(writeFile(present, "not a program"));
+    wchar_t text[260];
+
+    sfx_InstallerErrorText(present.c_str(), L"Bad EXE format.\r\n", text);
+    EXPECT_STREQ(text, L"Setup was unable to run the installer binary 'Setup.exe'.\n"
+                       L"The following error was returned by the system:\n\nBad EXE format.\r\n");
+
+    sfx_InstallerErrorText((scratch / L"gone.exe").c_str(), L"File not found.", text);
+    EXPECT_STREQ(text, L"Setup was unable to find the installer binary 'Setup.exe'.\n"
+                       L"It may have been deleted by background software services.\n"
+                       L"The following error was returned by the system:\n\nFile not found.");
+
+    std::wstring longError(300, L'e');
+    sfx_InstallerErrorText(present.c_str(), longError.c_str(), text);
+    EXPECT_EQ(wcslen(text), 259u);
+}
+
+// The demo installer records its command line in the temporary folder it inherits.
+TEST(RunInstaller, StartsTheProgramWithExactlyItsCommandLineAndWaits)
+{
+    ScratchFolder scratch(L"run");
+    wchar_t savedTmp[MAX_PATH + 1] = {};
+    DWORD hadTmp = GetEnvironmentVariableW(L"TMP", savedTmp, MAX_PATH);
+    SetEnvironmentVariableW(L"TMP", scratch.path.c_str());
+    wchar_t error[260] = L"untouched";
+    bool ok = sfx_RunInstaller(demoSetupPath().c_str(), L"/silent", error);
+    SetEnvironmentVariableW(L"TMP", hadTmp ? savedTmp : nullptr);
+    ASSERT_TRUE(ok);
+    // Waited for: the log is complete as soon as the call returns.
+    std::string log = readFile(scratch / L"tes_demo_setup.log");
+    EXPECT_EQ(log.rfind("command line: /silent\r\n", 0), 0u) << log;
+}
+
+}  // namespace

@@ -1,0 +1,312 @@
+// hatchbox.exe run end to end under the test display: the hand-over to Setup.exe with and without
+// "/silent", where the installer may lie, every failure with its message box, title and exit code,
+// and the extraction folder gone afterwards in every case. Each case gets its own temporary folder
+// (TMP and TEMP), which must be empty again at the end except for the demo installer's log.
+#include <gtest/gtest.h>
+
+#include "hatchbox/sfx.h"
+#include "tests/hatchbox/driver.h"
+#include "tests/hatchbox/testing.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace hbtest;
+
+namespace {
+
+constexpr DWORD kFailure = static_cast<DWORD>(-99);
+
+std::string narrow(const std::wstring& w)
+{
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
+    if (n > 1)
+        WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+// One line of the demo installer's log that starts with key, without the key.
+std::string logValue(const std::string& log, const std::string& key)
+{
+    size_t at = log.find(key);
+    if (at == std::string::npos)
+        return "<missing>";
+    at += key.size();
+    return log.substr(at, log.find("\r\n", at) - at);
+}
+
+RunOptions silentRun()
+{
+    RunOptions options;
+    options.args = L"/silent";
+    return options;
+}
+
+bool seen(const HatchboxRun& run, const wchar_t* title)
+{
+    return std::find(run.titles.begin(), run.titles.end(), title) != run.titles.end();
+}
+
+// A program copy and a private temporary folder per case.
+struct Case {
+    explicit Case(const char* payloadName, bool dropSplash = false) : scratch(L"sys")
+    {
+        tmp = scratch / L"tmp";
+        CreateDirectoryW(tmp.c_str(), nullptr);
+        std::string bytes;
+        if (payloadName)
+            bytes = payload(payloadName);
+        program = patchedProgram(scratch.path, payloadName ? &bytes : nullptr, dropSplash);
+    }
+    HatchboxRun run(const RunOptions& options = {}) { return runHatchbox(program, tmp, options); }
+    std::vector<std::wstring> leftInTmp() const { return listTree(tmp); }
+    ScratchFolder scratch;
+    std::wstring tmp;
+    std::wstring program;
+};
+
+// The checks every failure shares: exit code, the box, and nothing left behind.
+void expectFailure(const HatchboxRun& run, Case& c, const wchar_t* caption, const wchar_t* text,
+                   const wchar_t* title)
+{
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, kFailure);
+    EXPECT_EQ(run.boxCaption, caption);
+    EXPECT_EQ(run.boxText, text);
+    if (title) {
+        EXPECT_EQ(run.titleAtBox, title);
+    }
+    EXPECT_FALSE(exists(run.folder)) << "extraction folder left behind";
+    EXPECT_TRUE(c.leftInTmp().empty()) << "left in TMP: " << narrow(c.leftInTmp().empty() ? L"" : c.leftInTmp()[0]);
+    EXPECT_EQ(setupLog(c.tmp), "") << "the installer ran";
+}
+
+TEST(HatchboxRun, HandsOverToSetupWithTheSilentSwitchOnlyWhenAsked)
+{
+    struct Row {
+        const wchar_t* args;
+        bool silent;
+    } rows[] = {
+        {L"/silent", true},
+        {L"x/silentx", true},
+        {L"/SILENT", false},
+        {L"", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(narrow(row.args));
+        Case c("ok");
+        ASSERT_FALSE(c.program.empty());
+        RunOptions options;
+        options.args = row.args;
+        HatchboxRun run = c.run(options);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_EQ(run.boxCaption, L"");
+        std::string log = setupLog(c.tmp);
+        ASSERT_NE(log, "");
+        std::string setupPath = narrow(run.folder) + "\\Setup.exe";
+        std::string cmdLine = logValue(log, "command line: ");
+        if (row.silent) {
+            EXPECT_EQ(cmdLine, "/silent");
+            EXPECT_EQ(run.setupBoxText, L"") << "a silent installer shows nothing";
+        } else {
+            // Started without a command line, the program sees only its own name.
+            EXPECT_TRUE(_stricmp(cmdLine.c_str(), setupPath.c_str()) == 0 ||
+                        _stricmp(cmdLine.c_str(), ("\"" + setupPath + "\"").c_str()) == 0)
+                << cmdLine;
+            EXPECT_EQ(narrow(run.setupBoxText), cmdLine);
+            EXPECT_FALSE(run.splashVisibleAtSetupBox) << "the splash hides while the installer runs";
+            EXPECT_TRUE(run.folderExistedAtSetupBox);
+        }
+        EXPECT_EQ(_stricmp(logValue(log, "folder: ").c_str(), (narrow(run.folder) + "\\").c_str()), 0) << log;
+        // The installer found the whole payload beside it.
+        EXPECT_NE(log.find("file: a\\b\\deep.txt 45\r\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("file: empty.txt 0\r\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("folder: docs\r\n"), std::string::npos) << log;
+        EXPECT_FALSE(exists(run.folder)) << "extraction folder left behind";
+        EXPECT_EQ(c.leftInTmp(), std::vector<std::wstring>{L"tes_demo_setup.log"});
+        for (const wchar_t* title : {L"Installing Tessaro 4.49.01 (Nov  1 2017)", L"Extraction complete!!!"})
+            EXPECT_TRUE(seen(run, title)) << narrow(title);
+    }
+}
+
+TEST(HatchboxRun, FindsTheInstallerBesideOrOneFolderDown)
+{
+    struct Row {
+        const char* payload;
+        const char* installerFolder;  // relative to the extraction folder
+    } rows[] = {
+        {"subfolder", "\\bin\\"},
+        {"suffix", "\\"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.payload);
+        Case c(row.payload);
+        RunOptions options;
+        options.args = L"/silent";
+        HatchboxRun run = c.run(options);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u);
+        std::string log = setupLog(c.tmp);
+        EXPECT_EQ(_stricmp(logValue(log, "folder: ").c_str(), (narrow(run.folder) + row.installerFolder).c_str()), 0)
+            << log;
+        EXPECT_EQ(logValue(log, "command line: "), "/silent");
+        EXPECT_FALSE(exists(run.folder));
+    }
+}
+
+TEST(HatchboxRun, NeverTakesASetupFromTheTemporaryFolderItself)
+{
+    Case c("nosetup");
+    ASSERT_TRUE(CopyFileW(demoSetupPath().c_str(), (c.tmp + L"\\Setup.exe").c_str(), FALSE));
+    HatchboxRun run = c.run(silentRun());
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, kFailure);
+    EXPECT_EQ(run.boxCaption, L"Installer Not Found");
+    EXPECT_EQ(run.boxText, L"Setup could not locate the installer binary 'Setup.exe'");
+    EXPECT_EQ(run.titleAtBox, L"Locating the binary 'Setup.exe' ...");
+    EXPECT_TRUE(run.splashVisibleAtBox);
+    EXPECT_EQ(setupLog(c.tmp), "");
+    EXPECT_FALSE(exists(run.folder));
+    EXPECT_EQ(c.leftInTmp(), std::vector<std::wstring>{L"Setup.exe"});
+}
+
+TEST(HatchboxRun, DamagedOrUnsafePayloadsFailWithTheExtractionMessage)
+{
+    const char* payloads[] = {"empty", "truncated", "crc", "deflate", "encrypted", "dotdot", "drive"};
+    for (const char* name : payloads) {
+        SCOPED_TRACE(name);
+        Case c(name);
+        HatchboxRun run = c.run(silentRun());
+        expectFailure(run, c, L"Payload Extraction Failed", L"Setup was unable to extract its payload package",
+                      L"Extraction failed!!!");
+        EXPECT_TRUE(run.splashVisibleAtBox);
+        EXPECT_FALSE(exists(c.scratch / L"escaped.txt"));
+        EXPECT_FALSE(exists(L"C:\\escaped.txt"));
+    }
+}
+
+TEST(HatchboxRun, MissingPayloadFailsWithoutTheArchiveTitle)
+{
+    Case c(nullptr);
+    ASSERT_FALSE(c.program.empty());
+    HatchboxRun run = c.run(silentRun());
+    expectFailure(run, c, L"Payload Extraction Failed", L"Setup was unable to extract its payload package",
+                  L"Finding setup archive ...");
+    EXPECT_FALSE(seen(run, L"Extraction failed!!!"));
+}
+
+TEST(HatchboxRun, MissingSplashPictureFailsBeforeAnyWindow)
+{
+    Case c("ok", true);
+    ASSERT_FALSE(c.program.empty());
+    HatchboxRun run = c.run(silentRun());
+    expectFailure(run, c, L"Window Creation Failed", L"Setup was unable to create a user interface", nullptr);
+    EXPECT_FALSE(run.sawSplash);
+}
+
+// The run goes on after the user closed the splash; a failure is still shown.
+TEST(HatchboxRun, ClosingTheSplashDoesNotStopTheRun)
+{
+    {
+        Case c("ok");
+        RunOptions options;
+        options.args = L"/silent";
+        options.closeSplash = true;
+        HatchboxRun run = c.run(options);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_EQ(logValue(setupLog(c.tmp), "command line: "), "/silent");
+        EXPECT_FALSE(exists(run.folder));
+    }
+    {
+        Case c("nosetup");
+        RunOptions options;
+        options.args = L"/silent";
+        options.closeSplash = true;
+        HatchboxRun run = c.run(options);
+        expectFailure(run, c, L"Installer Not Found", L"Setup could not locate the installer binary 'Setup.exe'",
+                      nullptr);
+    }
+}
+
+// Moves the box off the splash, lets the splash repaint, and compares its client area on screen with
+// the decoded artwork: at 96 DPI the picture is shown at its own size, pixel for pixel.
+TEST(HatchboxRun, SplashShowsThePictureAtItsSize)
+{
+    std::string jpeg = readFile(sourcePath(L"hatchbox\\res\\splash.jpg"));
+    HBITMAP art = sfx_LoadPicture(jpeg.data(), static_cast<DWORD>(jpeg.size()));
+    ASSERT_NE(art, nullptr);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 400;
+    bi.bmiHeader.biHeight = -300;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    std::vector<DWORD> want(400 * 300), got(400 * 300);
+    HDC screen = GetDC(nullptr);
+    ASSERT_EQ(GetDIBits(screen, art, 0, 300, want.data(), &bi, DIB_RGB_COLORS), 300);
+    DeleteObject(art);
+
+    Case c("nosetup");
+    RunOptions options;
+    options.args = L"/silent";
+    bool captured = false;
+    options.onBox = [&](HWND box, HWND splash) {
+        if (!splash)
+            return;
+        SetWindowPos(box, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Sleep(300);
+        POINT origin = {0, 0};
+        ClientToScreen(splash, &origin);
+        HDC mem = CreateCompatibleDC(screen);
+        HBITMAP shot = CreateCompatibleBitmap(screen, 400, 300);
+        HGDIOBJ old = SelectObject(mem, shot);
+        BitBlt(mem, 0, 0, 400, 300, screen, origin.x, origin.y, SRCCOPY);
+        SelectObject(mem, old);
+        captured = GetDIBits(mem, shot, 0, 300, got.data(), &bi, DIB_RGB_COLORS) == 300;
+        DeleteObject(shot);
+        DeleteDC(mem);
+    };
+    HatchboxRun run = c.run(options);
+    ReleaseDC(nullptr, screen);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.splashClient.right - run.splashClient.left, 400);
+    EXPECT_EQ(run.splashClient.bottom - run.splashClient.top, 300);
+    ASSERT_TRUE(captured);
+    long long diff = 0;
+    for (size_t i = 0; i < want.size(); ++i)
+        for (int shift : {0, 8, 16})
+            diff += abs(int((want[i] >> shift) & 255) - int((got[i] >> shift) & 255));
+    EXPECT_LT(double(diff) / (want.size() * 3), 2.0) << "mean difference per channel";
+}
+
+// Both start rounds (CreateProcessW, then the shell) try 102 times, 100 ms apart.
+TEST(HatchboxRun, AnInstallerThatCannotStartFailsAfterBothRounds)
+{
+    Case c("badsetup");
+    RunOptions options;
+    options.args = L"/silent";
+    options.timeoutMs = 120000;
+    HatchboxRun run = c.run(options);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, kFailure);
+    EXPECT_EQ(run.boxCaption, L"Installer Error");
+    const std::wstring head = L"Setup was unable to run the installer binary 'Setup.exe'.\n"
+                              L"The following error was returned by the system:\n\n";
+    EXPECT_EQ(run.boxText.substr(0, head.size()), head) << narrow(run.boxText);
+    EXPECT_GT(run.boxText.size(), head.size()) << "the system's message follows";
+    EXPECT_EQ(run.titleAtBox, L"Handing over to 'Setup.exe' ...");
+    EXPECT_TRUE(run.splashVisibleAtBox) << "shown again for the message";
+    // 203 pauses of 100 ms at least; each failed start costs Wine another 40 to 70 ms.
+    std::printf("both start rounds took %.1f s\n", run.seconds);
+    EXPECT_GT(run.seconds, 20.0);
+    EXPECT_LT(run.seconds, 80.0);
+    EXPECT_FALSE(exists(run.folder));
+    EXPECT_TRUE(c.leftInTmp().empty());
+}
+
+}  // namespace
