@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Develop and adjustment benchmarks.
+#   bench/app/run.sh [build folder]   (default: build; needs its x86_64 build, and its bench build for
+#                                      the native adjustment benchmark)
+# 1. Native: adj_Render and adj_BuildCurveTables over the sample photo as the host's own decoder
+#    sample program develops it, against bare loops of the same work.
+# 2. Wine: the develop session against the decoder alone and against dcraw_emu.exe of the same build.
+# 3. Native: Debian's dcraw_emu (2 threads) on the same photo with the same parameters, image to a
+#    file in /tmp, for the cross-platform comparison.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+out=$(cd "${1:-$top/build}" && pwd)
+runs=${RUNS:-5}
+photo=/usr/share/doc/rawtran/IMG_5952.CR2
+args=(-6 -w -g 2.2222 4.5 -r 1 1 1 1 -A 0 0 9999 9999 -q 3)
+work=$(mktemp -d /tmp/negora_app_bench.XXXX)
+trap 'rm -rf "$work"' EXIT
+
+if [ -x "$out/bench/bench/app/adjust_bench" ]; then
+  echo "== adjustments (native, release)"
+  dcraw_emu "${args[@]}" -Z "$work/photo.ppm" "$photo"
+  NEGORA_BENCH_PPM="$work/photo.ppm" "$out/bench/bench/app/adjust_bench" 2>&1 | grep -v '^\*\*\*WARNING'
+else
+  echo "(no native bench build: scripts/build.sh bench)"
+fi
+
+echo "== develop session under Wine"
+. "$top/scripts/wine-env.sh"
+export WINEPREFIX=$out/x86_64/wine
+bash "$top/scripts/wine-prefix.sh" "$WINEPREFIX"
+deps=$(bash "$top/scripts/build-deps.sh" | tail -n 1)
+"$WINESERVER" -k >/dev/null 2>&1 || true
+"$WINESERVER" -p >/dev/null 2>&1 </dev/null
+"$WINE" cmd /c exit >/dev/null 2>&1 </dev/null
+winpath() { echo "Z:$(echo "$1" | sed 's#/#\\#g')"; }
+"$WINE" "$out/x86_64/tests/app/develop_bench.exe" "$(winpath "$photo")" \
+  "$(winpath "$deps/x86_64/bin/dcraw_emu.exe")" "$runs"
+"$WINESERVER" -k >/dev/null 2>&1 || true
+
+echo "== Debian's dcraw_emu (native, 2 threads)"
+best=""
+for i in $(seq "$runs"); do
+  s=$(date +%s.%N)
+  OMP_NUM_THREADS=2 dcraw_emu "${args[@]}" -Z "$work/native.ppm" "$photo"
+  t=$(echo "$(date +%s.%N) - $s" | bc)
+  if [ -z "$best" ] || [ "$(echo "$t < $best" | bc)" = 1 ]; then best=$t; fi
+done
+printf "dcraw_emu native min %.1f ms over %d runs\n" "$(echo "$best * 1000" | bc)" "$runs"
