@@ -1,7 +1,8 @@
 // Start-up time of Negora under Wine, against the development of the sample photo alone, measured in
 // the same run:
 //   wine   a stand-in program started and ended (what Wine itself costs for a process)
-//   develop app_Develop of the sample photo in this process (best of 3, after a warm-up)
+//   develop app_Develop of the sample photo, the first development of a fresh process, as in a
+//           start-up (best of 3 processes)
 //   empty  Negora started without a file until its status bar says "All Systems GO!!"
 //   photo  Negora started with the sample photo until "All Systems GO!!"
 // Goals: empty - wine under 1 s; photo - develop no more than 0.3 s above empty - wine.
@@ -12,6 +13,8 @@
 #include <libraw/libraw.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cwchar>
 #include <cstdio>
 #include <string>
 
@@ -91,7 +94,7 @@ double runAndEnd(const std::wstring& program) {
   return seconds;
 }
 
-double develop(const std::wstring& photo) {
+double develop_here(const std::wstring& photo) {
   AppSession* s = app_Session();
   lstrcpynW(s->current_path, photo.c_str(), MAX_PATH);
   delete s->decoder;
@@ -99,6 +102,36 @@ double develop(const std::wstring& photo) {
   const double start = now();
   const int ok = app_Develop();
   return ok ? now() - start : -1;
+}
+
+// Runs this program in its development mode and reads the seconds it prints.
+double develop(const std::wstring& self, const std::wstring& photo) {
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  HANDLE read = nullptr, write = nullptr;
+  if (!CreatePipe(&read, &write, &sa, 0)) return -1;
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  std::wstring cmd = L"\"" + self + L"\" --develop \"" + photo + L"\"";
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = write;
+  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION pi = {};
+  const BOOL started = CreateProcessW(self.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  CloseHandle(write);
+  if (!started) {
+    CloseHandle(read);
+    return -1;
+  }
+  std::string out;
+  char buf[256];
+  DWORD n = 0;
+  while (ReadFile(read, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
+  WaitForSingleObject(pi.hProcess, 60000);
+  CloseHandle(read);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return out.empty() ? -1 : atof(out.c_str());
 }
 
 template <class F>
@@ -115,16 +148,22 @@ double best(int rounds, F f) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && wcscmp(argv[1], L"--develop") == 0) {
+    engine_startup(nullptr);
+    printf("%.6f\n", develop_here(argv[2]));
+    return 0;
+  }
   if (argc < 3) {
     fprintf(stderr, "usage: startup_bench <folder> <photo>\n");
     return 2;
   }
   const std::wstring folder = argv[1], photo = argv[2];
   const std::wstring program = folder + L"\\NegoraTest.exe";
-  engine_startup(nullptr);
+  wchar_t self[MAX_PATH] = L"";
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
   const double wine = best(3, [&] { return runAndEnd(folder + L"\\Update.exe"); });
-  develop(photo);  // warm-up: file cache, memory
-  const double dev = best(3, [&] { return develop(photo); });
+  develop(self, photo);  // warm-up: file cache
+  const double dev = best(3, [&] { return develop(self, photo); });
   startup(program, L"");
   const double empty = best(3, [&] { return startup(program, L""); });
   const double full = best(3, [&] { return startup(program, L"\"" + photo + L"\""); });

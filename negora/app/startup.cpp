@@ -144,8 +144,7 @@ static void free_resources() {
 }
 
 static void fit_and_redraw() {
-  view_FitPreset();
-  view_Paint(nullptr, 2);
+  if (!view_FitPreset()) view_Paint(nullptr, 2);
 }
 
 int app_StartSession() {

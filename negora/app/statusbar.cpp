@@ -46,9 +46,23 @@ struct StatusBar {
   Surface text;
   ITaskbarList3* taskbar;
   bool taskbar_tried;
+  int taskbar_shown;  // per mille shown on the taskbar button, -1 none
+  int drawn_length;   // pixels of the progress bar last painted, -1 no bar
+  int drawn_width;    // client width of that paint
 };
 
-static StatusBar g_bar;
+static StatusBar g_bar = [] {
+  StatusBar b = {};
+  b.taskbar_shown = b.drawn_length = -1;
+  return b;
+}();
+
+// The bar's length in pixels for a progress value in a client width; -1 when no bar is drawn.
+static int bar_length(int value, int width) {
+  if (value < 1 || value > 10000) return -1;
+  const int span = width - ui_Scale(208);
+  return span <= 0 ? 0 : int(std::lround(double(span) * value / 10000));
+}
 
 bool statusbar_IsWarning(const wchar_t* text) {
   if (!text) return false;
@@ -118,6 +132,13 @@ int statusbar_SetProgress(int value) {
   HWND bar = app_State()->status_bar;
   if (!bar) return 0;
   SendMessageW(bar, UM_STORECONTROLS, 0, value);
+  // The raw decoder reports progress thousands of times per photo: repaint only when the bar's
+  // picture changes, which keeps the development from waiting on the status bar.
+  RECT client;
+  GetClientRect(bar, &client);
+  if (value < 10000 && client.right == g_bar.drawn_width && bar_length(value, client.right) == g_bar.drawn_length) {
+    return 1;
+  }
   InvalidateRect(bar, nullptr, TRUE);
   UpdateWindow(bar);
   return 1;
@@ -135,6 +156,9 @@ static void taskbar_progress(int value) {
   }
   HWND main = app_State()->main;
   if (!g_bar.taskbar || !main) return;
+  const int shown = value > 0 && value < kProgressFull ? value / 10 : -1;
+  if (shown == g_bar.taskbar_shown) return;
+  g_bar.taskbar_shown = shown;
   if (value > 0 && value < kProgressFull) {
     g_bar.taskbar->SetProgressState(main, TBPF_NORMAL);
     g_bar.taskbar->SetProgressValue(main, ULONGLONG(value), ULONGLONG(kProgressFull));
@@ -165,12 +189,14 @@ static void paint_background(int w, int h) {
 }
 
 static void paint_progress(int w, int h) {
+  g_bar.drawn_width = w;
+  g_bar.drawn_length = bar_length(g_bar.progress, w);
   if (g_bar.progress < 1 || g_bar.progress > kProgressFull) return;
   const int x0 = ui_Scale(24), span = w - ui_Scale(208);
   if (span <= 0) return;
   paint_RoundBox(&g_bar.back, x0 - 1, ui_Scale(2), span + x0 + 1, h - ui_Scale(4), ui_Scale(4), 0xC08080C0,
                  0xC08080C0);
-  const int length = int(std::lround(double(span) * g_bar.progress / kProgressFull));
+  const int length = g_bar.drawn_length;
   if (length > 0) {
     const int top = ui_Scale(3), bottom = h - ui_Scale(5);
     paint_RoundBox(&g_bar.back, x0, top, x0 + length - 1, bottom, ui_Scale(3), 0x3399BBCC, 0x33446677);
@@ -379,6 +405,7 @@ static void OnDestroy(HWND wnd) {
   if (g_bar.text.kind) surface_destroy(&g_bar.text);
   if (g_bar.taskbar) g_bar.taskbar->Release();
   g_bar = StatusBar{};
+  g_bar.taskbar_shown = g_bar.drawn_length = -1;
   if (app_State()->status_bar == wnd) app_State()->status_bar = nullptr;
 }
 

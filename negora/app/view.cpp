@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "negora/app/session.h"
 #include "negora/app/shell.h"
@@ -22,6 +23,16 @@ static const double kPresets[] = {0.01, 0.02, 0.03, 0.05, 0.07, 0.1, 0.2, 0.3, 0
                                   2,    3,    4,    5,    8,    10,  16,  24,  32,  64};
 
 static ViewRecord g_view = {nullptr, 1.0};
+
+// The reduced picture of the last paint, so that a repaint does not filter the whole photo again.
+struct ScaledCache {
+  Surface picture;
+  HBITMAP source;
+  int width, height;
+  double zoom;
+  uint32_t samples;
+};
+static ScaledCache g_cache;
 
 ViewRecord* view_Record() { return &g_view; }
 
@@ -140,6 +151,53 @@ static void draw_empty(HDC dc, const RECT& client) {
   if (old) SelectObject(dc, old);
 }
 
+// A checksum of a grid of the image's pixels: a re-render into the same Surface changes it.
+static uint32_t sample_image(Surface* image) {
+  const uint32_t* px = surface_lock(image);
+  if (!px) return 0;
+  uint32_t sum = 2166136261u;
+  for (int j = 0; j < 64; ++j) {
+    const int y = int(int64_t(image->height - 1) * j / 63);
+    for (int i = 0; i < 64; ++i) {
+      const int x = int(int64_t(image->width - 1) * i / 63);
+      sum = (sum ^ px[size_t(y) * image->pitch + x]) * 16777619u;
+    }
+  }
+  surface_unlock(image);
+  return sum;
+}
+
+// The image reduced to w x h with GDI's smoothing filter, made again only when the image or the
+// zoom changed. Null when it cannot be made.
+static Surface* scaled(Surface* image, int w, int h, double zoom) {
+  const uint32_t samples = sample_image(image);
+  if (g_cache.picture.kind && g_cache.source == image->bitmap && g_cache.width == w && g_cache.height == h &&
+      g_cache.zoom == zoom && g_cache.samples == samples) {
+    return &g_cache.picture;
+  }
+  if (g_cache.picture.kind) surface_destroy(&g_cache.picture);
+  g_cache = ScaledCache{};
+  if (!surface_create(&g_cache.picture, w, h, kCreateExact)) return nullptr;
+  HDC dc = nullptr;
+  surface_get_dc(&g_cache.picture, &dc);
+  if (!dc) return nullptr;
+  SetStretchBltMode(dc, HALFTONE);
+  SetBrushOrgEx(dc, 0, 0, nullptr);
+  const int ok = blit_to_dc(dc, 0, 0, w - 1, h - 1, image, 0, 0, image->width - 1, image->height - 1);
+  surface_release_dc(&g_cache.picture, &dc);
+  if (!ok) {
+    surface_destroy(&g_cache.picture);
+    g_cache = ScaledCache{};
+    return nullptr;
+  }
+  g_cache.source = image->bitmap;
+  g_cache.width = w;
+  g_cache.height = h;
+  g_cache.zoom = zoom;
+  g_cache.samples = samples;
+  return &g_cache.picture;
+}
+
 static void paint(HWND wnd) {
   PAINTSTRUCT ps;
   HDC screen = BeginPaint(wnd, &ps);
@@ -162,9 +220,13 @@ static void paint(HWND wnd) {
     const double zoom = current_zoom();
     const int w = std::max(1, int(image->width * zoom)), h = std::max(1, int(image->height * zoom));
     const int x = (cw - w) / 2, y = (ch - h) / 2;
-    SetStretchBltMode(dc, zoom < 0.99 ? HALFTONE : COLORONCOLOR);
-    SetBrushOrgEx(dc, 0, 0, nullptr);
-    blit_to_dc(dc, x, y, x + w - 1, y + h - 1, image, 0, 0, image->width - 1, image->height - 1);
+    Surface* reduced = zoom < 0.99 ? scaled(image, w, h, zoom) : nullptr;
+    if (reduced) {
+      blit_to_dc(dc, x, y, x + w - 1, y + h - 1, reduced, 0, 0, w - 1, h - 1);
+    } else {
+      SetStretchBltMode(dc, COLORONCOLOR);
+      blit_to_dc(dc, x, y, x + w - 1, y + h - 1, image, 0, 0, image->width - 1, image->height - 1);
+    }
   } else {
     draw_empty(dc, client);
   }

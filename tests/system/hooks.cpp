@@ -2,6 +2,7 @@
 // static initialiser before wWinMain runs. Environment variables set by the test driver choose what
 // they do:
 //   TESSARO_TEST_TRACE      file that receives one line per start-up step ("1" .. "19", "20" shutdown)
+//   TESSARO_TEST_TIMES      file that receives "step<TAB>milliseconds since the process began"
 //   TESSARO_TEST_FAIL_STEP  the start-up step that fails
 //   TESSARO_TEST_STATE      file that the state commands write
 // Test-only commands (WM_COMMAND ids):
@@ -14,6 +15,7 @@
 
 #include <float.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <iterator>
@@ -28,6 +30,7 @@
 namespace {
 
 wchar_t g_trace[MAX_PATH];
+wchar_t g_times[MAX_PATH];
 wchar_t g_state[MAX_PATH];
 int g_fail_step;
 
@@ -42,9 +45,17 @@ void append(const wchar_t* path, const wchar_t* text) {
 }
 
 void on_step(int step) {
-  wchar_t line[16];
-  swprintf(line, 16, L"%d\r\n", step);
+  wchar_t line[64];
+  swprintf(line, 64, L"%d\r\n", step);
   append(g_trace, line);
+  if (g_times[0]) {
+    FILETIME created, exited, kernel, user, now;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](FILETIME t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    swprintf(line, 64, L"%d\t%.1f\r\n", step, double(ticks(now) - ticks(created)) / 10000.0);
+    append(g_times, line);
+  }
 }
 
 int fail_step(int step) { return step == g_fail_step; }
@@ -142,6 +153,7 @@ struct Register {
   Register() {
     GetEnvironmentVariableW(L"TESSARO_TEST_TRACE", g_trace, MAX_PATH);
     GetEnvironmentVariableW(L"TESSARO_TEST_STATE", g_state, MAX_PATH);
+    GetEnvironmentVariableW(L"TESSARO_TEST_TIMES", g_times, MAX_PATH);
     wchar_t fail[16] = L"";
     if (GetEnvironmentVariableW(L"TESSARO_TEST_FAIL_STEP", fail, 16)) g_fail_step = _wtoi(fail);
     AppTestHooks hooks = {on_step, fail_step, on_command};
