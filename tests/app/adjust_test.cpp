@@ -221,6 +221,23 @@ TEST_F(Adjust, AmountOneIsTwiceUpAndLeftMinusThreeTimesThePixel) {
   surface_unlock(&out.s);
 }
 
+TEST_F(Adjust, FilterRoundsHalfwayValuesUp) {
+  // Amount 0.5 (k = 2896): left 23, pixel 59799, up = itself gives (-59776 x 2896 + 2048) / 4096, an
+  // exact -42263, so the pixel becomes 17536, which shows as (17536 + 128) >> 8 = 69; rounding the
+  // other way would show 68.
+  Buffer buf(2, 1);
+  for (int c = 0; c < 3; ++c) {
+    buf.at(0, 0)[c] = 23;
+    buf.at(1, 0)[c] = 59799;
+  }
+  adj_SetAmount(0.5);
+  OwnedSurface out;
+  ASSERT_EQ(1, adj_Render(&buf.b, &out.s));
+  ASSERT_NE(nullptr, surface_lock(&out.s));
+  EXPECT_EQ(0x00454545u, out.at(1, 0));
+  surface_unlock(&out.s);
+}
+
 TEST_F(Adjust, RenderRefusesMissingInputsAndKeepsTheSurface) {
   Buffer buf(4, 4);
   OwnedSurface out;
