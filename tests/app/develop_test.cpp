@@ -271,9 +271,9 @@ TEST_F(Session, OpensADngFixture) {
   HWND main = CreateWindowW(L"STATIC", L"Tessaro Negora", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                             nullptr, nullptr);
   wnd_SetMainWindow(main);
-  DngSpec spec = dng_DefaultSpec();
-  spec.artist = "  Test Bench \t";
-  const std::wstring path = temp.WriteDng(L"fixture.dng", spec);
+  DngRecipe recipe = dng_DefaultRecipe();
+  recipe.artist = "  Test Bench \t";
+  const std::wstring path = temp.WriteDng(L"fixture.dng", recipe);
   lstrcpyW(app_Session()->save_path, L"C:\\old.ts5");
 
   ASSERT_EQ(1, app_OpenFile(path.c_str()));
@@ -353,10 +353,10 @@ TEST_F(Session, OpensADngFixture) {
 }
 
 TEST_F(Session, TheDecoderGetsTheSettingsAndOtherPatternsDevelop) {
-  DngSpec spec = dng_DefaultSpec();
+  DngRecipe recipe = dng_DefaultRecipe();
   const uint8_t gbrg[4] = {1, 2, 0, 1};
-  std::memcpy(spec.cfa, gbrg, 4);
-  const std::wstring path = temp.WriteDng(L"gbrg.dng", spec);
+  std::memcpy(recipe.cfa, gbrg, 4);
+  const std::wstring path = temp.WriteDng(L"gbrg.dng", recipe);
   DevelopSettings* s = devset_Settings();
   s->quality = 1;
   s->highlight_mode = 2;
@@ -388,7 +388,7 @@ TEST_F(Session, TheDecoderGetsTheSettingsAndOtherPatternsDevelop) {
 TEST_F(Session, BadInputKeepsThePreviousImageAndPath) {
   HWND main = CreateWindowW(L"STATIC", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   wnd_SetMainWindow(main);
-  const std::wstring good = temp.WriteDng(L"good.dng", dng_DefaultSpec());
+  const std::wstring good = temp.WriteDng(L"good.dng", dng_DefaultRecipe());
   ASSERT_EQ(1, app_OpenFile(good.c_str()));
   AppSession* s = app_Session();
   const HBITMAP bitmap = s->display.bitmap;
@@ -447,7 +447,7 @@ TEST_F(Session, BadInputKeepsThePreviousImageAndPath) {
 
 TEST_F(Session, EveryOpenDeletesTheOldDecoder) {
   const std::wstring empty = temp.Write(L"empty.dng", {});
-  const std::wstring good = temp.WriteDng(L"good.dng", dng_DefaultSpec());
+  const std::wstring good = temp.WriteDng(L"good.dng", dng_DefaultRecipe());
   for (const std::wstring& path : {good, empty, empty, good, good}) {
     EXPECT_EQ(path == good ? 1 : 0, app_OpenFile(path.c_str()));
     EXPECT_EQ(0, Watched()) << "the decoder of the open before is still alive";
@@ -468,7 +468,7 @@ TEST_F(Session, DevelopWithoutADecoderDoesNothing) {
 // Saving
 
 TEST_F(Session, SaveHandsTheImageAndItsMetadataToThePipeline) {
-  const std::wstring good = temp.WriteDng(L"good.dng", dng_DefaultSpec());
+  const std::wstring good = temp.WriteDng(L"good.dng", dng_DefaultRecipe());
   ASSERT_EQ(1, app_OpenFile(good.c_str()));
   AppSession* s = app_Session();
   const AppShell shell = {reinterpret_cast<HWND>(0x1234), nullptr, nullptr, nullptr};

@@ -31,16 +31,16 @@ std::map<uint16_t, std::array<uint32_t, 3>> Directory(const std::vector<uint8_t>
 }
 
 TEST(DngWriter, WritesATiffWithTheCfaImageAndExifData) {
-  DngSpec spec = dng_DefaultSpec();
-  spec.width = 30;
-  spec.height = 24;
+  DngRecipe recipe = dng_DefaultRecipe();
+  recipe.width = 30;
+  recipe.height = 24;
   const uint8_t gbrg[4] = {1, 2, 0, 1};
-  std::memcpy(spec.cfa, gbrg, 4);
+  std::memcpy(recipe.cfa, gbrg, 4);
   std::vector<uint16_t> pixels(30 * 24);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint16_t(300 + i);
-  spec.pixels = pixels.data();
+  recipe.pixels = pixels.data();
   std::vector<uint8_t> f;
-  ASSERT_EQ(1, dng_Build(&spec, &f));
+  ASSERT_EQ(1, dng_Build(&recipe, &f));
   ASSERT_EQ(0, std::memcmp(f.data(), "II*\0", 4));
   auto ifd0 = Directory(f, Read32(f, 4));
   EXPECT_EQ(30u, ifd0[256][2]);
@@ -62,17 +62,17 @@ TEST(DngWriter, WritesATiffWithTheCfaImageAndExifData) {
   EXPECT_EQ(400u, exif[34855][2] & 0xFFFF);
 }
 
-TEST(DngWriter, RefusesUnusableSpecs) {
+TEST(DngWriter, RefusesUnusableRecipes) {
   std::vector<uint8_t> f;
-  DngSpec spec = dng_DefaultSpec();
-  spec.width = 0;
-  EXPECT_EQ(0, dng_Build(&spec, &f));
-  spec = dng_DefaultSpec();
-  spec.white_level = spec.black_level;
-  EXPECT_EQ(0, dng_Build(&spec, &f));
-  spec = dng_DefaultSpec();
-  spec.cfa[2] = 3;
-  EXPECT_EQ(0, dng_Build(&spec, &f));
+  DngRecipe recipe = dng_DefaultRecipe();
+  recipe.width = 0;
+  EXPECT_EQ(0, dng_Build(&recipe, &f));
+  recipe = dng_DefaultRecipe();
+  recipe.white_level = recipe.black_level;
+  EXPECT_EQ(0, dng_Build(&recipe, &f));
+  recipe = dng_DefaultRecipe();
+  recipe.cfa[2] = 3;
+  EXPECT_EQ(0, dng_Build(&recipe, &f));
   EXPECT_EQ(0, dng_Build(nullptr, &f));
   EXPECT_TRUE(f.empty());
 }

@@ -43,9 +43,9 @@ struct TempFolder {
     files.push_back(file);
     return file;
   }
-  std::wstring WriteDng(const std::wstring& name, const DngSpec& spec) {
+  std::wstring WriteDng(const std::wstring& name, const DngRecipe& recipe) {
     std::vector<uint8_t> bytes;
-    EXPECT_EQ(1, dng_Build(&spec, &bytes));
+    EXPECT_EQ(1, dng_Build(&recipe, &bytes));
     return Write(name, bytes);
   }
 };

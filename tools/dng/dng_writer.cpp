@@ -97,8 +97,8 @@ struct Ifd {
 
 }  // namespace
 
-DngSpec dng_DefaultSpec() {
-  DngSpec s = {};
+DngRecipe dng_DefaultRecipe() {
+  DngRecipe s = {};
   s.width = 64;
   s.height = 48;
   s.cfa[0] = 0;
@@ -121,7 +121,7 @@ DngSpec dng_DefaultSpec() {
   return s;
 }
 
-uint16_t dng_ScenePixel(const DngSpec* s, uint32_t x, uint32_t y) {
+uint16_t dng_ScenePixel(const DngRecipe* s, uint32_t x, uint32_t y) {
   const uint32_t colour = s->cfa[(y & 1) * 2 + (x & 1)];
   const double fx = s->width > 1 ? double(x) / (s->width - 1) : 0;
   const double fy = s->height > 1 ? double(y) / (s->height - 1) : 0;
@@ -129,7 +129,7 @@ uint16_t dng_ScenePixel(const DngSpec* s, uint32_t x, uint32_t y) {
   return uint16_t(s->black_level + level * (s->white_level - s->black_level) * 0.9);
 }
 
-int dng_Build(const DngSpec* s, std::vector<uint8_t>* out) {
+int dng_Build(const DngRecipe* s, std::vector<uint8_t>* out) {
   if (!s || !out || !s->width || !s->height || s->white_level <= s->black_level ||
       s->white_level > 65535)
     return 0;

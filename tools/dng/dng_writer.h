@@ -12,7 +12,7 @@ struct DngRational {
   uint32_t den;
 };
 
-struct DngSpec {
+struct DngRecipe {
   uint32_t width;            // the decoder refuses images under 22 pixels on a side
   uint32_t height;
   uint8_t cfa[4];            // colours of the 2 x 2 pattern, row by row: 0 red, 1 green, 2 blue
@@ -30,12 +30,12 @@ struct DngSpec {
   DngRational focal_length;  // millimetres
 };
 
-// A spec with usable values for every field (64 x 48, RGGB, levels 256..16383, a fictional camera).
-DngSpec dng_DefaultSpec();
+// A recipe with usable values for every field (64 x 48, RGGB, levels 256..16383, a fictional camera).
+DngRecipe dng_DefaultRecipe();
 
 // The raw value of the built-in scene at (x, y): smooth colour ramps over the whole range.
-uint16_t dng_ScenePixel(const DngSpec* spec, uint32_t x, uint32_t y);
+uint16_t dng_ScenePixel(const DngRecipe* recipe, uint32_t x, uint32_t y);
 
-// The whole file. 0 for an unusable spec (no size, a level order that makes no sense, a pattern
+// The whole file. 0 for an unusable recipe (no size, a level order that makes no sense, a pattern
 // colour outside 0..2).
-int dng_Build(const DngSpec* spec, std::vector<uint8_t>* out);
+int dng_Build(const DngRecipe* recipe, std::vector<uint8_t>* out);

@@ -1,5 +1,5 @@
 // dngfix: writes a DNG fixture.   dngfix OUTPUT.dng [WIDTH HEIGHT [PATTERN]]
-// PATTERN is four letters of R, G, B (default RGGB); the rest of the file is the default spec.
+// PATTERN is four letters of R, G, B (default RGGB); the rest of the file is the default recipe.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,20 +11,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: dngfix OUTPUT.dng [WIDTH HEIGHT [PATTERN]]\n");
     return 2;
   }
-  DngSpec spec = dng_DefaultSpec();
+  DngRecipe recipe = dng_DefaultRecipe();
   if (argc >= 4) {
-    spec.width = uint32_t(std::strtoul(argv[2], nullptr, 10));
-    spec.height = uint32_t(std::strtoul(argv[3], nullptr, 10));
+    recipe.width = uint32_t(std::strtoul(argv[2], nullptr, 10));
+    recipe.height = uint32_t(std::strtoul(argv[3], nullptr, 10));
   }
   if (argc >= 5) {
     if (std::strlen(argv[4]) != 4) return 2;
     for (int i = 0; i < 4; ++i) {
       const char c = argv[4][i];
-      spec.cfa[i] = c == 'R' ? 0 : c == 'G' ? 1 : c == 'B' ? 2 : 9;
+      recipe.cfa[i] = c == 'R' ? 0 : c == 'G' ? 1 : c == 'B' ? 2 : 9;
     }
   }
   std::vector<uint8_t> bytes;
-  if (!dng_Build(&spec, &bytes)) {
+  if (!dng_Build(&recipe, &bytes)) {
     std::fprintf(stderr, "dngfix: unusable size or pattern\n");
     return 1;
   }

@@ -126,14 +126,14 @@ def main(argv):
         if not os.path.isdir(root):
             ap.error(f"not a folder: {root}")
         entries += folder_entries(root)
-    for spec in args.add:
-        name, sep, path = spec.partition("=")
+    for item in args.add:
+        name, sep, path = item.partition("=")
         if not sep or not name:
-            ap.error(f"--add wants NAME=PATH: {spec}")
+            ap.error(f"--add wants NAME=PATH: {item}")
         with open(path, "rb") as fh:
             entries.append(Entry(name, fh.read()))
-    for spec in args.attr:
-        name, _, value = spec.partition("=")
+    for item in args.attr:
+        name, _, value = item.partition("=")
         hits = [e for e in entries if e.name == name]
         if not hits:
             ap.error(f"--attr names no entry: {name}")
