@@ -216,7 +216,10 @@ HatchboxRun runHatchbox(const std::wstring& program, const std::wstring& tmp, co
         for (const TopWindow& w : windows) {
             if (w.pid == run.pid && w.cls == L"TessGlass_SfxBox") {
                 splash = w.wnd;
-                run.sawSplash = true;
+                // A window that its creation refuses exists for a moment before it is destroyed;
+                // only a shown splash counts as seen.
+                if (IsWindowVisible(w.wnd))
+                    run.sawSplash = true;
                 if (run.titles.empty() || run.titles.back() != w.title)
                     run.titles.push_back(w.title);
                 GetClientRect(w.wnd, &run.splashClient);
