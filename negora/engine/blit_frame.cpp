@@ -30,12 +30,13 @@ static int32_t to_int32(int64_t v) {
   return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
 }
 
-// Fills index and fraction for coordinates lo..hi of one axis.
+// Fills index and fraction for coordinates lo..hi of one axis. The entry after coordinate 65535 is
+// filled too: the box filters read the entry after each destination coordinate they draw.
 static void map_axis(int32_t* index, uint8_t* fraction, int64_t d0, int64_t d1, int64_t s0,
                      int64_t s1, double phase) {
   const int64_t sn = s1 - s0 + 1, dn = d1 - d0 + 1;
   const int64_t lo = d0 - 4 > 0 ? d0 - 4 : 0;
-  const int64_t hi = d1 + 4 < kMaxCoordinate ? d1 + 4 : kMaxCoordinate;
+  const int64_t hi = d1 + 4 < kMaxCoordinate + 1 ? d1 + 4 : kMaxCoordinate + 1;
   const double step = 1.0 / double(dn);
   for (int64_t c = lo; c <= hi; ++c) {
     const double v = (double(c - d0) * double(sn) * step + phase) * 256 + 0.000001 + double(s0) * 256;

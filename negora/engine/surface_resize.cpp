@@ -1,6 +1,7 @@
 // Resizing a Surface in place: a new Surface of the asked size receives the old picture, stretched,
 // and takes over the caller's record.
-#include "negora/engine/blit.h"
+#include "negora/engine/pixel.h"
+#include "negora/engine/stretch.h"
 #include "negora/engine/engine_internal.h"
 #include "negora/engine/surface_internal.h"
 
@@ -20,11 +21,9 @@ int surface_resize(Surface* surface, int32_t width, int32_t height, int32_t qual
   }
   const int reduced = fresh.width != width || fresh.height != height;
   surface_refresh_record(&fresh);
-  // Nearest-neighbour until the filtered stretch is available to this module; quality 2 asks for
-  // the high-quality filter there.
-  (void)quality;
-  blit_copy(&fresh, 0, 0, fresh.width - 1, fresh.height - 1, surface, 0, 0, surface->width - 1,
-            surface->height - 1, 0);
+  // The exchange completes even when the stretch fails: the caller gets the new size either way.
+  stretch_copy(&fresh, 0, 0, fresh.width - 1, fresh.height - 1, surface, 0, 0, surface->width - 1,
+               surface->height - 1, quality == 2 ? kFlagHighQuality : 0);
   surface_destroy_record(surface);
   *surface = fresh;
   context->last_error = kResultOk;

@@ -268,7 +268,8 @@ TEST(SurfaceResize, CarriesThePictureAndCreatesWhenEmpty) {
   TestSurface t(2, 2);
   t.Load({1, 2, 3, 4});
   EXPECT_EQ(1, surface_resize(&t.s, 4, 4, 0));
-  EXPECT_EQ((std::vector<uint32_t>{1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 4, 4}), t.Pixels());
+  // Enlarged bilinearly: rows sample the source at 0.25, 0.75, 1.25, 1.75, columns at 0, 0.5, 1, 1.5.
+  EXPECT_EQ((std::vector<uint32_t>{1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 4, 4, 3, 3, 4, 4}), t.Pixels());
   Surface empty = {};
   EXPECT_EQ(1, surface_resize(&empty, 5, 6, 0));
   EXPECT_EQ(5, empty.width);
