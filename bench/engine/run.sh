@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Engine benchmarks: the blit benchmark (native, Google Benchmark) and the stretch benchmark natively
+# and under Wine.
+#   bench/engine/run.sh [build folder]   (default: build; needs its bench and x86_64 builds:
+#                                         scripts/build.sh x86_64 bench)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+out=$(cd "${1:-$top/build}" && pwd)
+runs=${RUNS:-15}
+
+if [ -x "$out/bench/bench/engine/stretch_bench" ]; then
+  echo "== stretch (native, release)"
+  "$out/bench/bench/engine/stretch_bench" "$runs"
+  echo "== blits (native, release)"
+  "$out/bench/bench/engine/engine_bench" 2>&1 | grep -v '^\*\*\*WARNING'
+else
+  echo "(no native bench build: scripts/build.sh bench)"
+fi
+
+if [ -f "$out/x86_64/tests/engine/stretch_bench.exe" ]; then
+  echo "== stretch under Wine"
+  . "$top/scripts/wine-env.sh"
+  export WINEPREFIX=$out/x86_64/wine
+  bash "$top/scripts/wine-prefix.sh" "$WINEPREFIX"
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+  "$WINESERVER" -p >/dev/null 2>&1 </dev/null
+  "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null
+  "$WINE" "$out/x86_64/tests/engine/stretch_bench.exe" "$runs"
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+fi
