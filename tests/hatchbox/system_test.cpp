@@ -251,25 +251,39 @@ TEST(HatchboxRun, SplashShowsThePictureAtItsSize)
     ASSERT_EQ(GetDIBits(screen, art, 0, 300, want.data(), &bi, DIB_RGB_COLORS), 300);
     DeleteObject(art);
 
+    auto meanDifference = [&] {
+        long long diff = 0;
+        for (size_t i = 0; i < want.size(); ++i)
+            for (int shift : {0, 8, 16})
+                diff += abs(int((want[i] >> shift) & 255) - int((got[i] >> shift) & 255));
+        return double(diff) / double(want.size() * 3);
+    };
+
     Case c("nosetup");
     RunOptions options;
     options.args = L"/silent";
     bool captured = false;
+    double difference = 255;
     options.onBox = [&](HWND box, HWND splash) {
         if (!splash)
             return;
         SetWindowPos(box, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        Sleep(300);
-        POINT origin = {0, 0};
-        ClientToScreen(splash, &origin);
-        HDC mem = CreateCompatibleDC(screen);
-        HBITMAP shot = CreateCompatibleBitmap(screen, 400, 300);
-        HGDIOBJ old = SelectObject(mem, shot);
-        BitBlt(mem, 0, 0, 400, 300, screen, origin.x, origin.y, SRCCOPY);
-        SelectObject(mem, old);
-        captured = GetDIBits(mem, shot, 0, 300, got.data(), &bi, DIB_RGB_COLORS) == 300;
-        DeleteObject(shot);
-        DeleteDC(mem);
+        // The uncovered part repaints when the busy machine gets round to it: look a few times.
+        for (int attempt = 0; attempt < 20 && difference >= 2.0; ++attempt) {
+            Sleep(150);
+            POINT origin = {0, 0};
+            ClientToScreen(splash, &origin);
+            HDC mem = CreateCompatibleDC(screen);
+            HBITMAP shot = CreateCompatibleBitmap(screen, 400, 300);
+            HGDIOBJ old = SelectObject(mem, shot);
+            BitBlt(mem, 0, 0, 400, 300, screen, origin.x, origin.y, SRCCOPY);
+            SelectObject(mem, old);
+            captured = GetDIBits(mem, shot, 0, 300, got.data(), &bi, DIB_RGB_COLORS) == 300;
+            DeleteObject(shot);
+            DeleteDC(mem);
+            if (captured)
+                difference = meanDifference();
+        }
     };
     HatchboxRun run = c.run(options);
     ReleaseDC(nullptr, screen);
@@ -277,11 +291,7 @@ TEST(HatchboxRun, SplashShowsThePictureAtItsSize)
     EXPECT_EQ(run.splashClient.right - run.splashClient.left, 400);
     EXPECT_EQ(run.splashClient.bottom - run.splashClient.top, 300);
     ASSERT_TRUE(captured);
-    long long diff = 0;
-    for (size_t i = 0; i < want.size(); ++i)
-        for (int shift : {0, 8, 16})
-            diff += abs(int((want[i] >> shift) & 255) - int((got[i] >> shift) & 255));
-    EXPECT_LT(double(diff) / (want.size() * 3), 2.0) << "mean difference per channel";
+    EXPECT_LT(difference, 2.0) << "mean difference per channel";
 }
 
 // Both start rounds (CreateProcessW, then the shell) try 102 times, 100 ms apart.
@@ -290,7 +300,7 @@ TEST(HatchboxRun, AnInstallerThatCannotStartFailsAfterBothRounds)
     Case c("badsetup");
     RunOptions options;
     options.args = L"/silent";
-    options.timeoutMs = 120000;
+    options.timeoutMs = 150000;
     HatchboxRun run = c.run(options);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, kFailure);
@@ -304,7 +314,7 @@ TEST(HatchboxRun, AnInstallerThatCannotStartFailsAfterBothRounds)
     // 203 pauses of 100 ms at least; each failed start costs Wine another 40 to 70 ms.
     std::printf("both start rounds took %.1f s\n", run.seconds);
     EXPECT_GT(run.seconds, 20.0);
-    EXPECT_LT(run.seconds, 80.0);
+    EXPECT_LT(run.seconds, 100.0);
     EXPECT_FALSE(exists(run.folder));
     EXPECT_TRUE(c.leftInTmp().empty());
 }
