@@ -67,7 +67,27 @@ static int four_sample_row(StretchFilterState* state, int32_t y, uint32_t* out) 
   const uint32_t* last = source_row(state->frame, lr);
   const int32_t* mc = state->column_a;
   const int32_t* lc = state->column_b;
-  for (int32_t i = 0; i < state->count; ++i) {
+  int32_t i = 0;
+  // Two destination pixels at a time: the four samples of each summed per channel in 16-bit lanes,
+  // then shifted by two, which is the truncated mean of the scalar form bit for bit.
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 2 <= state->count; i += 2) {
+    const __m128i top0 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(middle[mc[i]])),
+                                            _mm_cvtsi32_si128(int(middle[lc[i]])));
+    const __m128i bottom0 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(last[mc[i]])),
+                                               _mm_cvtsi32_si128(int(last[lc[i]])));
+    const __m128i top1 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(middle[mc[i + 1]])),
+                                            _mm_cvtsi32_si128(int(middle[lc[i + 1]])));
+    const __m128i bottom1 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(last[mc[i + 1]])),
+                                               _mm_cvtsi32_si128(int(last[lc[i + 1]])));
+    // Per pixel: [middle column sum, last column sum] of the two rows, four 16-bit channels each.
+    const __m128i sum0 = _mm_add_epi16(_mm_unpacklo_epi8(top0, zero), _mm_unpacklo_epi8(bottom0, zero));
+    const __m128i sum1 = _mm_add_epi16(_mm_unpacklo_epi8(top1, zero), _mm_unpacklo_epi8(bottom1, zero));
+    const __m128i total = _mm_add_epi16(_mm_unpacklo_epi64(sum0, sum1), _mm_unpackhi_epi64(sum0, sum1));
+    const __m128i mean = _mm_srli_epi16(total, 2);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(mean, mean));
+  }
+  for (; i < state->count; ++i) {
     out[i] = average4(middle[mc[i]], middle[lc[i]], last[mc[i]], last[lc[i]]);
   }
   return 1;
