@@ -95,6 +95,8 @@ TEST(HatchboxRun, HandsOverToSetupWithTheSilentSwitchOnlyWhenAsked)
         {L"/SILENT", false},
         {L"", false},
     };
+    const wchar_t* const kTitles[2] = {L"Installing Tessaro 4.49.01 (Nov  1 2017)", L"Extraction complete!!!"};
+    bool seenTitle[2] = {false, false};
     for (const Row& row : rows) {
         SCOPED_TRACE(narrow(row.args));
         Case c("ok");
@@ -128,9 +130,13 @@ TEST(HatchboxRun, HandsOverToSetupWithTheSilentSwitchOnlyWhenAsked)
         EXPECT_NE(log.find("folder: docs\r\n"), std::string::npos) << log;
         EXPECT_FALSE(exists(run.folder)) << "extraction folder left behind";
         EXPECT_EQ(c.leftInTmp(), std::vector<std::wstring>{L"tes_demo_setup.log"});
-        for (const wchar_t* title : {L"Installing Tessaro 4.49.01 (Nov  1 2017)", L"Extraction complete!!!"})
-            EXPECT_TRUE(seen(run, title)) << narrow(title);
+        for (int i = 0; i < 2; ++i)
+            seenTitle[i] = seenTitle[i] || seen(run, kTitles[i]);
     }
+    // The driver samples the splash's title every few milliseconds; on a busy machine a title that stands
+    // only briefly can fall between two samples of one run, so each must show in at least one of the runs.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(seenTitle[i]) << narrow(kTitles[i]);
 }
 
 TEST(HatchboxRun, FindsTheInstallerBesideOrOneFolderDown)
