@@ -1,0 +1,145 @@
+// Driving the real roamkit.exe; see drive.h.
+#include "drive.h"
+
+#include <winioctl.h>
+
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+struct Search {
+  DWORD pid;
+  bool (*accept)(HWND);
+  HWND found;
+};
+
+// Wine's mount manager request for a drive letter (its device interface, used by its own drive
+// configuration): a fixed header, then the Unix mount point as narrow text.
+#define MOUNTMGR_DEFINE_UNIX_DRIVE CTL_CODE(0x6D, 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS)
+struct UnixDrive {
+  ULONG size;
+  ULONG type;
+  ULONG fsType;
+  DWORD serial;
+  ULONGLONG unixDev;
+  WCHAR letter;
+  USHORT mountPointOffset;
+  USHORT deviceOffset;
+  USHORT labelOffset;
+};
+static_assert(sizeof(UnixDrive) == 32, "layout of the mount manager's request");
+
+}  // namespace
+
+bool StartProgram(const std::wstring& exe, const std::wstring& arguments, Program* program) {
+  std::wstring line = L"\"" + exe + L"\"";
+  if (!arguments.empty()) line += L" " + arguments;
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return false;
+  CloseHandle(pi.hThread);
+  program->process = pi.hProcess;
+  program->pid = pi.dwProcessId;
+  return true;
+}
+
+DWORD WaitExit(Program* program, DWORD timeoutMs) {
+  if (!program->process) return STILL_ACTIVE;
+  if (WaitForSingleObject(program->process, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(program->process, &code);
+  CloseHandle(program->process);
+  program->process = nullptr;
+  return code;
+}
+
+void KillProgram(Program* program) {
+  if (!program->process) return;
+  TerminateProcess(program->process, 99);
+  WaitForSingleObject(program->process, 5000);
+  CloseHandle(program->process);
+  program->process = nullptr;
+}
+
+static bool IsDialogWindow(HWND wnd) {
+  wchar_t cls[32] = L"";
+  GetClassNameW(wnd, cls, 32);
+  return wcscmp(cls, L"#32770") == 0;
+}
+
+bool IsWizard(HWND wnd) { return IsDialogWindow(wnd) && GetDlgItem(wnd, 1003); }
+
+bool IsMessageBox(HWND wnd) { return IsDialogWindow(wnd) && GetDlgItem(wnd, 0xFFFF) && !GetDlgItem(wnd, 1003); }
+
+static BOOL CALLBACK FindIn(HWND wnd, LPARAM param) {
+  auto* search = reinterpret_cast<Search*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(wnd, &pid);
+  if (pid == search->pid && IsWindowVisible(wnd) && search->accept(wnd)) {
+    search->found = wnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND WaitWindow(DWORD pid, bool (*accept)(HWND), DWORD timeoutMs) {
+  ULONGLONG end = GetTickCount64() + timeoutMs;
+  do {
+    Search search = {pid, accept, nullptr};
+    EnumWindows(FindIn, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+    Sleep(20);
+  } while (GetTickCount64() < end);
+  return nullptr;
+}
+
+std::wstring TextOf(HWND wnd) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(wnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"";
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(wnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
+                      &got);
+  text.resize(got);
+  return text;
+}
+
+void SetTextOf(HWND wnd, const std::wstring& text) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, &result);
+}
+
+void Press(HWND dlg, int id) {
+  PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+}
+
+std::wstring MessageText(HWND box) { return TextOf(GetDlgItem(box, 0xFFFF)); }
+
+bool DefineDrive(wchar_t letter, UINT type, const char* unixPath) {
+  HANDLE manager = CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (manager == INVALID_HANDLE_VALUE) return false;
+  unsigned char buffer[sizeof(UnixDrive) + MAX_PATH] = {};
+  auto* request = reinterpret_cast<UnixDrive*>(buffer);
+  ULONG size = sizeof(UnixDrive);
+  request->letter = static_cast<WCHAR>(towlower(letter));
+  request->type = unixPath ? type : DRIVE_NO_ROOT_DIR;
+  if (unixPath) {
+    size_t n = strlen(unixPath);
+    if (n >= MAX_PATH) {
+      CloseHandle(manager);
+      return false;
+    }
+    request->mountPointOffset = static_cast<USHORT>(size);
+    memcpy(buffer + size, unixPath, n + 1);
+    size += static_cast<ULONG>(n + 1);
+  }
+  request->size = size;
+  DWORD returned = 0;
+  BOOL ok = DeviceIoControl(manager, MOUNTMGR_DEFINE_UNIX_DRIVE, buffer, size, nullptr, 0, &returned, nullptr);
+  CloseHandle(manager);
+  return ok != 0;
+}

@@ -1,0 +1,26 @@
+// A stand-in for a suite program, built on the shared library like the real ones. Run with a report
+// file as its command line, it writes how it started: whether it is a portable copy and which data and
+// content folders it uses. Exit code 2 when it is a portable copy, 1 when not, 0 without a report path.
+#include <windows.h>
+
+#include <cwchar>
+
+#include "shared/folder.h"
+#include "shared/str.h"
+#include "shared/text.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
+  wchar_t report[MAX_PATH] = L"";
+  wcsncpy(report, commandLine ? commandLine : L"", MAX_PATH - 1);
+  str_Trim(report, L" \"\t");
+  if (!report[0]) return 0;
+  bool portable = folder_IsPortable();
+  wchar_t data[MAX_PATH] = L"", content[MAX_PATH] = L"";
+  folder_Data(data);
+  folder_Content(content);
+  wchar_t text[3 * MAX_PATH + 64];
+  swprintf(text, sizeof text / sizeof text[0], L"portable=%d\r\ndata=%ls\r\ncontent=%ls\r\n", portable ? 1 : 0,
+           data, content);
+  text_WriteFile(report, text);
+  return portable ? 2 : 1;
+}

@@ -1,0 +1,278 @@
+// The real roamkit.exe under Wine, driven from outside: a build of a fake installed suite with the
+// closing message and exit code, the copies starting as portable programs, a failed adjustment that
+// keeps the wizard open, the proposed destination on a removable drive, the folder picker, the help
+// message, and a screenshot of the translated wizard.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cwchar>
+
+#include "drive.h"
+#include "support.h"
+
+namespace {
+
+const DWORD kStartMs = 20000;
+const DWORD kBuildMs = 60000;
+
+std::wstring Roamkit() { return TESSARO_BINARY_DIR L"\\bin\\roamkit.exe"; }
+
+std::wstring ProgramData() {
+  wchar_t folder[MAX_PATH] = L"";
+  SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+  return Join(folder, L"Tessaro");
+}
+
+// A suite folder with the wizard in it.
+std::wstring SuiteWithWizard(const std::wstring& root, const SuitePrograms& programs) {
+  std::wstring suite = Join(root, L"suite");
+  MakeSuite(suite, programs);
+  CopyFileW(Roamkit().c_str(), Join(suite, L"roamkit.exe").c_str(), FALSE);
+  return suite;
+}
+
+// One run of the wizard; the program is ended when the test leaves it behind.
+struct Wizard {
+  explicit Wizard(const std::wstring& suite) {
+    if (StartProgram(Join(suite, L"roamkit.exe"), L"", &program)) window = WaitWindow(program.pid, IsWizard, kStartMs);
+  }
+  ~Wizard() { KillProgram(&program); }
+  HWND Edit() const { return GetDlgItem(window, 1003); }
+  // Presses Build with the destination and waits for the closing message box.
+  HWND Build(const std::wstring& destination) {
+    SetTextOf(Edit(), destination);
+    Press(window, IDOK);
+    return WaitWindow(program.pid, IsMessageBox, kBuildMs);
+  }
+  Program program;
+  HWND window = nullptr;
+};
+
+// Runs a program of the suite with a report file; gives its exit code and the report.
+DWORD RunReporting(const std::wstring& exe, const std::wstring& report, std::string* text) {
+  DeleteFileW(report.c_str());
+  Program program;
+  if (!StartProgram(exe, L"\"" + report + L"\"", &program)) return 0;
+  DWORD code = WaitExit(&program, kStartMs);
+  *text = ReadBytes(report);
+  return code;
+}
+
+struct System : ::testing::Test {
+  void SetUp() override {
+    root = FreshFolder(L"system");
+    dest = Join(root, L"dest");
+    tessaro = Join(dest, L"Tessaro");
+  }
+  void TearDown() override { RemoveTree(ContentFolder()); }
+  std::wstring root, dest, tessaro;
+};
+
+TEST_F(System, BuildsAPortableCopyThatStartsInPortableMode) {
+  std::wstring suite = SuiteWithWizard(root, DefaultPrograms());
+  MakeContent();
+  std::string program = ReadBytes(BuildFile(L"fake_admin.exe"));
+  {
+    Wizard wizard(suite);
+    ASSERT_TRUE(wizard.window);
+    HWND box = wizard.Build(dest);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(TextOf(box), L"Portable Created");
+    EXPECT_EQ(MessageText(box), L"Portable copy created successfully.");
+    Press(box, IDOK);
+    EXPECT_EQ(WaitExit(&wizard.program, kStartMs), 1u);
+  }
+  EXPECT_EQ(ListFiles(tessaro), ExpectedLayout(true));
+  for (const auto& [name, fixture] : DefaultPrograms()) {
+    if (!fixture.empty()) {
+      EXPECT_EQ(ReadBytes(Join(suite, name)), program) << Utf8(name);
+    }
+  }
+
+  // The copy starts as a portable program and keeps its data beside itself; the installed one does not.
+  std::string report;
+  EXPECT_EQ(RunReporting(Join(tessaro, L"Negora.exe"), Join(root, L"copy.txt"), &report), 2u);
+  EXPECT_EQ(report, "portable=1\r\ndata=" + Utf8(Join(tessaro, L"Portable\\Sys\\AppData")) +
+                        "\r\ncontent=" + Utf8(Join(tessaro, L"Portable\\Extras\\Content")) + "\r\n");
+  EXPECT_TRUE(IsFolder(Join(tessaro, L"Portable\\Sys\\AppData")));
+  EXPECT_EQ(RunReporting(Join(suite, L"Negora.exe"), Join(root, L"installed.txt"), &report), 1u);
+  EXPECT_EQ(report.rfind("portable=0\r\ndata=" + Utf8(ProgramData()) + "\r\n", 0), 0u) << report;
+
+  // A second build into the same place overwrites what is there.
+  WriteBytes(Join(tessaro, L"Plugins\\a.8bf"), "scribbled over");
+  WriteBytes(Join(tessaro, L"Gallery.exe"), "scribbled over");
+  {
+    Wizard wizard(suite);
+    ASSERT_TRUE(wizard.window);
+    EXPECT_EQ(TextOf(wizard.Edit()), L"");
+    HWND box = wizard.Build(dest);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(TextOf(box), L"Portable Created");
+    Press(box, IDOK);
+    EXPECT_EQ(WaitExit(&wizard.program, kStartMs), 1u);
+  }
+  EXPECT_EQ(ReadBytes(Join(tessaro, L"Plugins\\a.8bf")), "plug-in a");
+  EXPECT_TRUE(HasPortableMark(Join(tessaro, L"Gallery.exe")));
+}
+
+TEST_F(System, FailedAdjustmentKeepsTheWizardOpen) {
+  SuitePrograms programs = DefaultPrograms();
+  programs[L"Update.exe"] = L"fake_plain.exe";
+  std::wstring suite = SuiteWithWizard(root, programs);
+  Wizard wizard(suite);
+  ASSERT_TRUE(wizard.window);
+  HWND box = wizard.Build(dest);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(TextOf(box), L"Patching Failed");
+  EXPECT_EQ(MessageText(box), L"Patching failed. Please check permissions.");
+  Press(box, IDOK);
+
+  // The wizard is still there with its destination, ready for another try; Cancel ends it with 0.
+  ASSERT_TRUE(WaitWindow(wizard.program.pid, IsWizard, kStartMs));
+  Sleep(200);
+  EXPECT_TRUE(IsWindowVisible(wizard.window));
+  EXPECT_EQ(TextOf(wizard.Edit()), dest);
+  EXPECT_TRUE(HasPortableMark(Join(tessaro, L"Negora.exe")));
+  Press(wizard.window, IDCANCEL);
+  EXPECT_EQ(WaitExit(&wizard.program, kStartMs), 0u);
+}
+
+TEST_F(System, ProposesTheFirstRemovableDrive) {
+  for (wchar_t letter = L'D'; letter <= L'Z'; ++letter) {
+    wchar_t drive[] = {letter, L':', L'\\', 0};
+    if (GetDriveTypeW(drive) == DRIVE_REMOVABLE || ((letter == L'D' || letter == L'E') && GetDriveTypeW(drive) != DRIVE_NO_ROOT_DIR))
+      GTEST_SKIP() << "the prefix has drives of its own at D: or E:, or removable ones";
+  }
+  // A suite folder with nothing but the wizard.
+  std::wstring suite = Join(root, L"bare");
+  WriteBytes(Join(suite, L"roamkit.exe"), ReadBytes(Roamkit()));
+
+  struct Row {
+    const char* name;
+    UINT typeD, typeE;  // DRIVE_NO_ROOT_DIR: not defined
+    const wchar_t* proposed;
+  };
+  const Row rows[] = {
+      {"no removable drive", DRIVE_NO_ROOT_DIR, DRIVE_NO_ROOT_DIR, L""},
+      {"a fixed D: and a removable E:", DRIVE_FIXED, DRIVE_REMOVABLE, L"E:\\Portable Apps"},
+      {"removable D: and E:", DRIVE_REMOVABLE, DRIVE_REMOVABLE, L"D:\\Portable Apps"},
+  };
+  CreateDirectoryW(L"Z:\\tmp\\roamkit_drive_d", nullptr);
+  CreateDirectoryW(L"Z:\\tmp\\roamkit_drive_e", nullptr);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.typeD != DRIVE_NO_ROOT_DIR && !DefineDrive(L'D', row.typeD, "/tmp/roamkit_drive_d"))
+      GTEST_SKIP() << "no mount manager to define drives with (not Wine)";
+    if (row.typeE != DRIVE_NO_ROOT_DIR) DefineDrive(L'E', row.typeE, "/tmp/roamkit_drive_e");
+    {
+      Wizard wizard(suite);
+      ASSERT_TRUE(wizard.window);
+      EXPECT_EQ(TextOf(wizard.Edit()), row.proposed);
+      Press(wizard.window, IDCANCEL);
+      EXPECT_EQ(WaitExit(&wizard.program, kStartMs), 0u);
+    }
+    DefineDrive(L'D', 0, nullptr);
+    DefineDrive(L'E', 0, nullptr);
+  }
+  // The entry makes the plug-in folder beside itself.
+  EXPECT_TRUE(IsFolder(Join(suite, L"Plugins")));
+}
+
+bool IsPicker(HWND wnd) {
+  wchar_t cls[32] = L"";
+  GetClassNameW(wnd, cls, 32);
+  return wcscmp(cls, L"#32770") == 0 && !IsWizard(wnd) && !IsMessageBox(wnd);
+}
+
+TEST_F(System, BrowseShowsTheTitleAndKeepsTheDestinationWhenCancelled) {
+  std::wstring suite = SuiteWithWizard(root, {});
+  Wizard wizard(suite);
+  ASSERT_TRUE(wizard.window);
+  SetTextOf(wizard.Edit(), L"Q:\\typed but not built");
+  Press(wizard.window, 1002);
+  HWND picker = WaitWindow(wizard.program.pid, IsPicker, kStartMs);
+  ASSERT_TRUE(picker);
+  std::vector<std::wstring> texts;
+  for (HWND child = GetWindow(picker, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    texts.push_back(TextOf(child));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), L"Location for Portable copy"), texts.end());
+  Press(picker, IDCANCEL);
+  // The kept destination (still empty) replaces the typed text.
+  for (int i = 0; i < 100 && !TextOf(wizard.Edit()).empty(); ++i) Sleep(20);
+  EXPECT_EQ(TextOf(wizard.Edit()), L"");
+  Press(wizard.window, IDCANCEL);
+  EXPECT_EQ(WaitExit(&wizard.program, kStartMs), 0u);
+}
+
+TEST_F(System, HelpWithoutHelpFileSaysSo) {
+  std::wstring suite = SuiteWithWizard(root, {});
+  Wizard wizard(suite);
+  ASSERT_TRUE(wizard.window);
+  // F1 reaches a window as WM_KEYF1, which the default handling turns into WM_HELP (posting WM_HELP
+  // itself to another process is refused: it carries a pointer).
+  PostMessageW(wizard.window, 0x004D /* WM_KEYF1 */, 0, 0);
+  HWND box = WaitWindow(wizard.program.pid, IsMessageBox, kStartMs);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(TextOf(box), L"File not found!!");
+  EXPECT_EQ(MessageText(box), L"Tessaro could not find \"Help.chm\"");
+  Press(box, IDOK);
+  Press(wizard.window, IDCANCEL);
+  EXPECT_EQ(WaitExit(&wizard.program, kStartMs), 0u);
+}
+
+// Saves the screen pixels under the window as a 24-bit BMP.
+bool SaveWindowPixels(HWND wnd, const std::wstring& path) {
+  RECT r;
+  if (!GetWindowRect(wnd, &r)) return false;
+  int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
+  BITMAPFILEHEADER file = {};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+  file.bfSize = file.bfOffBits + stride * h;
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+  bytes.append(static_cast<const char*>(bits), stride * h);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return WriteBytes(path, bytes);
+}
+
+// The shipped German language file translates the wizard; a picture of it is kept beside the test
+// (tests\roamkit\wizard_de.bmp) for a person to look at. Only the texts decide the outcome.
+TEST_F(System, ShippedGermanFileTranslatesTheWizard) {
+  std::wstring german = TESSARO_BINARY_DIR L"\\bin\\Language\\German.lang";
+  if (!IsFile(german)) GTEST_SKIP() << "no German language file in the build";
+  LanguageGuard language(german);
+  std::wstring suite = SuiteWithWizard(root, {});
+  Wizard wizard(suite);
+  ASSERT_TRUE(wizard.window);
+  EXPECT_EQ(TextOf(wizard.window), L"Tessaro | Portable-Assistent");
+  EXPECT_EQ(TextOf(GetDlgItem(wizard.window, IDOK)), L"Erstellen");
+  EXPECT_EQ(TextOf(GetDlgItem(wizard.window, 1002)), L"Durchsuchen");
+  EXPECT_EQ(TextOf(GetDlgItem(wizard.window, 1001)), L"Ressourcen kopieren");
+  SetTextOf(wizard.Edit(), L"E:\\Programme");
+  Sleep(500);
+  SaveWindowPixels(wizard.window, BuildFile(L"wizard_de.bmp"));
+  Press(wizard.window, IDCANCEL);
+  EXPECT_EQ(WaitExit(&wizard.program, kStartMs), 0u);
+}
+
+}  // namespace
