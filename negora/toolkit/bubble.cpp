@@ -1,0 +1,354 @@
+// The notification bubble window: a layered, topmost, never-activated popup under a class name with a
+// random number, its fonts, placement beside the pointer, painting into a Surface that is kept between
+// shows, presentation with per-pixel opacity, the fade timer and mouse transparency. The arithmetic
+// (fonts, placement, Surface reuse, fade) is bubble_calc.cpp.
+#include "negora/toolkit/bubble.h"
+
+#include <cwchar>
+
+#include "negora/engine/blit.h"
+#include "negora/engine/draw.h"
+#include "negora/engine/pixel.h"
+#include "negora/toolkit/fonts.h"
+#include "negora/toolkit/ui.h"
+
+constexpr UINT_PTR kTimerId = 1;
+constexpr int kCreateInterval = 25;
+constexpr int kRestInterval = 249;
+constexpr int kDestroyTries = 10;
+constexpr int kDestroyWaitMs = 500;
+constexpr int kClassTries = 100;
+
+struct Colours {
+  uint32_t top, bottom;  // gradient, engine pixels
+  COLORREF title, title_right, body;
+};
+constexpr Colours kNormal = {0xD0E0E0, 0xA0B8CF, RGB(0, 17, 34), RGB(85, 34, 0), RGB(34, 68, 34)};
+constexpr Colours kProblem = {0xEEEE66, 0xEE9A66, RGB(34, 17, 0), RGB(153, 34, 0),
+                              RGB(102, 68, 34)};
+
+static BubbleState g;
+static wchar_t g_class[40];
+
+static LRESULT CALLBACK BubbleProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+
+const BubbleState* bubble_State() { return &g; }
+
+// --- window ---------------------------------------------------------------------------------------
+
+// Picks "TessGlass_Bubble_%04i" with a random number no registered class uses, and registers it.
+static bool register_class() {
+  if (g_class[0]) return true;
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  uint32_t seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
+  for (int i = 0; i < kClassTries; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    wchar_t name[40];
+    swprintf(name, 40, L"TessGlass_Bubble_%04i", int((seed >> 8) % 10000));
+    WNDCLASSEXW probe = {};
+    probe.cbSize = sizeof probe;
+    if (GetClassInfoExW(instance, name, &probe)) continue;
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = BubbleProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = name;
+    if (!RegisterClassExW(&wc)) continue;
+    lstrcpynW(g_class, name, 40);
+    return true;
+  }
+  return false;
+}
+
+static HFONT make_font(const wchar_t* face, int height96, bool italic) {
+  LOGFONTW lf = {};
+  lf.lfHeight = ui_Scale(height96);
+  lf.lfWeight = FW_NORMAL;
+  lf.lfItalic = italic ? TRUE : FALSE;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfQuality = CLEARTYPE_QUALITY;
+  lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+  return CreateFontIndirectW(&lf);
+}
+
+static bool create_window() {
+  if (g.window) return true;
+  if (!register_class()) return false;
+  HWND wnd = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_LAYERED,
+                             g_class, L"", WS_POPUP, -100, -100, 140, 14, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  if (!wnd) return false;
+  const BubbleFonts f = bubble_ChooseFonts(font_IsInstalled(L"Segoe UI"), font_IsInstalled(L"Calibri"));
+  g.window = wnd;
+  g.title_font = make_font(f.face, f.title_height96, false);
+  g.body_font = make_font(f.face, f.body_height96, f.body_italic);
+  g.interval_ms = kCreateInterval;
+  ShowWindow(wnd, SW_SHOWNOACTIVATE);
+  SetTimer(wnd, kTimerId, kCreateInterval, nullptr);
+  return true;
+}
+
+static void set_interval(int ms) {
+  if (g.interval_ms == ms) return;
+  g.interval_ms = ms;
+  if (g.window) SetTimer(g.window, kTimerId, UINT(ms), nullptr);
+}
+
+// Puts the prepared picture on screen with the given constant opacity (per-pixel opacity as well).
+static void present(int opacity) {
+  g.opacity = opacity;
+  if (!g.window || !g.surface.kind) return;
+  HDC source = nullptr;
+  if (!surface_get_dc(&g.surface, &source)) return;
+  HDC screen = GetDC(nullptr);
+  POINT at = {g.rect.left, g.rect.top}, origin = {0, 0};
+  SIZE size = {g.rect.right - g.rect.left, g.rect.bottom - g.rect.top};
+  BLENDFUNCTION blend = {AC_SRC_OVER, 0, BYTE(opacity), AC_SRC_ALPHA};
+  UpdateLayeredWindow(g.window, screen, &at, &size, source, &origin, 0, &blend, ULW_ALPHA);
+  ReleaseDC(nullptr, screen);
+  surface_release_dc(&g.surface, &source);
+}
+
+// An empty text: invisible at once, texts forgotten.
+static void hide_and_forget() {
+  g.title[0] = g.body[0] = g.shown[0] = 0;
+  g.problem = 0;
+  present(0);
+  if (g.window) ShowWindow(g.window, SW_HIDE);
+}
+
+// --- painting -------------------------------------------------------------------------------------
+
+static SIZE text_size(HDC dc, HFONT font, const wchar_t* text) {
+  HGDIOBJ old = SelectObject(dc, font);
+  RECT r = {0, 0, 0, 0};
+  if (text[0]) DrawTextW(dc, text, -1, &r, DT_CALCRECT | DT_NOPREFIX);
+  SelectObject(dc, old);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+static bool ensure_surface(int width, int height) {
+  if (g.surface.kind && bubble_SurfaceFits(g.surface.width, g.surface.height, width, height)) return true;
+  int sw = 0, sh = 0;
+  bubble_SurfaceSize(width, height, &sw, &sh);
+  if (g.surface.kind) surface_destroy(&g.surface);
+  g.surface = Surface{};
+  if (surface_create(&g.surface, sw, sh, kCreateExact)) return true;
+  g.surface = Surface{};
+  return false;
+}
+
+static void draw_texts(int width, int th) {
+  HDC dc = nullptr;
+  if (!surface_get_dc(&g.surface, &dc)) return;
+  const Colours& c = g.problem ? kProblem : kNormal;
+  SetBkMode(dc, TRANSPARENT);
+  wchar_t left[kBubbleTextChars];
+  lstrcpynW(left, g.title, kBubbleTextChars);
+  wchar_t* tab = wcschr(left, L'\t');
+  if (tab) *tab = 0;
+  const int inset = ui_Scale(5);
+  RECT band = {inset, 0, width - inset, th + ui_Scale(6)};
+  HGDIOBJ old = SelectObject(dc, g.title_font);
+  SetTextColor(dc, c.title);
+  DrawTextW(dc, left, -1, &band, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  if (tab) {
+    SetTextColor(dc, c.title_right);
+    DrawTextW(dc, tab + 1, -1, &band, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+  }
+  if (g.body[0]) {
+    SelectObject(dc, g.body_font);
+    SetTextColor(dc, c.body);
+    RECT body = {inset, th + ui_Scale(4), width - inset, g.rect.bottom - g.rect.top};
+    DrawTextW(dc, g.body, -1, &body, DT_NOPREFIX);
+  }
+  SelectObject(dc, old);
+  surface_release_dc(&g.surface, &dc);
+}
+
+// Opaque inside a rounded rectangle inset 1 pixel, fully transparent outside, then premultiplied
+// with straight opacity in the top byte, the form a layered window takes.
+static void shape_and_premultiply(int width, int height) {
+  Surface mask = {};
+  if (surface_create(&mask, width, height, kCreateExact) && surface_lock(&mask)) {
+    fill_rect(&mask, 0, 0, width - 1, height - 1, 0xFF000000u, 0);
+    fill_roundrect_smooth(&mask, 1, 1, width - 2, height - 2, ui_Scale(4), ui_Scale(4), 0, kRopCopy, 0);
+    surface_unlock(&mask);
+  }
+  uint32_t* px = surface_lock(&g.surface);
+  const uint32_t* m = mask.kind ? surface_lock(&mask) : nullptr;
+  if (px) {
+    for (int y = 0; y < height; ++y) {
+      uint32_t* row = px + size_t(y) * g.surface.pitch;
+      for (int x = 0; x < width; ++x) {
+        const uint32_t t = m ? px_t(m[size_t(y) * mask.pitch + x]) : 0;
+        const uint32_t a = 255 - t, p = row[x];
+        row[x] = (a << 24) | (((px_r(p) * a + 127) / 255) << 16) | (((px_g(p) * a + 127) / 255) << 8) |
+                 ((px_b(p) * a + 127) / 255);
+      }
+    }
+    surface_unlock(&g.surface);
+  }
+  if (m) surface_unlock(&mask);
+  if (mask.kind) surface_destroy(&mask);
+}
+
+static bool paint(int width, int height, int th) {
+  if (!ensure_surface(width, height) || !surface_lock(&g.surface)) return false;
+  const Colours& c = g.problem ? kProblem : kNormal;
+  fill_rect_gradient(&g.surface, 0, 0, width - 1, height - 1, c.top, c.top, c.bottom, c.bottom, 0);
+  surface_unlock(&g.surface);
+  draw_texts(width, th);
+  if (surface_lock(&g.surface)) {
+    const int inset = ui_Scale(3), band = ui_Scale(g.body[0] ? 10 : 5);
+    // White at opacity 0x88 to 0xCC: transparencies 0x77 to 0x33.
+    fill_roundrect_gradient_alpha(&g.surface, inset, inset, width - 1 - inset, inset + band - 1,
+                                  ui_Scale(3), ui_Scale(3), 0x77FFFFFFu, 0x77FFFFFFu, 0x33FFFFFFu,
+                                  0x33FFFFFFu);
+    surface_unlock(&g.surface);
+  }
+  shape_and_premultiply(width, height);
+  return true;
+}
+
+// --- showing ----------------------------------------------------------------------------------------
+
+static void split(const wchar_t* text) {
+  int i = 0;
+  for (; text[i] && text[i] != L'\n' && i < kBubbleTextChars - 1; ++i) g.title[i] = text[i];
+  g.title[i] = 0;
+  if (i > 0 && g.title[i - 1] == L'\r') g.title[i - 1] = 0;
+  while (text[i] && text[i] != L'\n') ++i;
+  const wchar_t* rest = text[i] ? text + i + 1 : L"";
+  lstrcpynW(g.body, rest, kBubbleTextChars);
+}
+
+static void show_text(const wchar_t* text) {
+  if (!text || !text[0]) {
+    hide_and_forget();
+    return;
+  }
+  POINT pt = {};
+  GetCursorPos(&pt);
+  if (g.shown[0] && pt.x == g.pointer.x && pt.y == g.pointer.y && wcscmp(g.shown, text) == 0) return;
+  lstrcpynW(g.shown, text, 2 * kBubbleTextChars);
+  g.pointer = pt;
+  g.under = WindowFromPoint(pt);
+  g.elapsed_ms = 0;
+  g.problem = bubble_IsProblem(text);
+  split(text);
+
+  wchar_t measured[kBubbleTextChars];
+  lstrcpynW(measured, g.title, kBubbleTextChars);
+  wchar_t* tab = wcschr(measured, L'\t');
+  if (tab) *tab = L' ';
+  HDC screen = GetDC(nullptr);
+  const SIZE ts = text_size(screen, g.title_font, measured);
+  const SIZE bs = g.body[0] ? text_size(screen, g.body_font, g.body) : SIZE{0, 0};
+  ReleaseDC(nullptr, screen);
+  const int tw = ts.cx + (tab ? ui_Scale(4) : 0);
+  const int w = tw > bs.cx ? tw : bs.cx, th = ts.cy, bh = g.body[0] ? bs.cy : 0;
+
+  int right = GetSystemMetrics(SM_CXSCREEN), bottom = GetSystemMetrics(SM_CYSCREEN);
+  MONITORINFO mi = {};
+  mi.cbSize = sizeof mi;
+  HMONITOR monitor = MonitorFromPoint(pt, MONITOR_DEFAULTTONULL);
+  if (monitor && GetMonitorInfoW(monitor, &mi)) {
+    right = mi.rcMonitor.right;
+    bottom = mi.rcMonitor.bottom;
+  }
+  right -= ui_Scale(8);
+  bottom -= ui_Scale(8);
+  const BubblePlace at = bubble_PlaceAt(pt.x, pt.y, w, th, g.body[0] != 0, right, bottom,
+                                        BubbleGaps{ui_Scale(24), ui_Scale(48), ui_Scale(30)});
+  const int width = w + ui_Scale(12), height = th + bh + ui_Scale(8);
+  g.rect = RECT{at.x, at.y, at.x + width, at.y + height};
+  SetWindowPos(g.window, HWND_TOPMOST, at.x, at.y, width, height,
+               SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  if (!paint(width, height, th)) return;
+  SendMessageW(g.window, kBubblePresentMessage, 0, 0);
+}
+
+static void tick() {
+  if (g.destroy_pending) {
+    if (g.window) DestroyWindow(g.window);
+    return;
+  }
+  if (!g.shown[0]) return;
+  g.elapsed_ms += g.interval_ms;
+  POINT pt = {};
+  GetCursorPos(&pt);
+  if (WindowFromPoint(pt) != g.under) {
+    hide_and_forget();
+    return;
+  }
+  const int opacity = bubble_OpacityAt(g.elapsed_ms);
+  if (opacity != g.opacity) present(opacity);
+  if (opacity == 0 && g.window) ShowWindow(g.window, SW_HIDE);
+  set_interval(bubble_IntervalAt(g.elapsed_ms));
+}
+
+static void on_destroy() {
+  KillTimer(g.window, kTimerId);
+  if (g.surface.kind) surface_destroy(&g.surface);
+  if (g.title_font) DeleteObject(g.title_font);
+  if (g.body_font) DeleteObject(g.body_font);
+  g = BubbleState{};
+}
+
+static LRESULT CALLBACK BubbleProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case kBubbleShowMessage:
+      show_text(reinterpret_cast<const wchar_t*>(lp));
+      return 0;
+    case kBubblePresentMessage:
+      present(232);
+      set_interval(kRestInterval);
+      return 0;
+    case WM_TIMER:
+      if (wp == kTimerId) tick();
+      return 0;
+    case WM_NCHITTEST:
+      return HTTRANSPARENT;
+    case WM_MOUSEMOVE:
+      hide_and_forget();
+      return 0;
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;
+    case WM_DESTROY:
+      on_destroy();
+      return 0;
+  }
+  return DefWindowProcW(wnd, msg, wp, lp);
+}
+
+// --- public ---------------------------------------------------------------------------------------
+
+int bubble_Show(const wchar_t* text) {
+  if (!text || !text[0]) {
+    if (g.window) SendMessageW(g.window, kBubbleShowMessage, 0, 0);
+    else g.title[0] = g.body[0] = g.shown[0] = 0;
+    return 1;
+  }
+  if (!create_window()) return 0;
+  SendMessageW(g.window, kBubbleShowMessage, 0, reinterpret_cast<LPARAM>(text));
+  return 1;
+}
+
+void bubble_Hide() {
+  if (g.window) ShowWindow(g.window, SW_HIDE);
+}
+
+void bubble_Destroy() {
+  if (!g.window) return;
+  for (int i = 0; i < kDestroyTries && g.window; ++i) {
+    if (DestroyWindow(g.window)) break;
+    Sleep(kDestroyWaitMs);
+  }
+  if (g.window) g.destroy_pending = 1;
+}
+
+void bubble_Tick() {
+  if (g.window) tick();
+}
