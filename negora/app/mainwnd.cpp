@@ -251,7 +251,7 @@ static LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCHITTEST:
       return OnNcHitTest(wnd, lp);
     case WM_MOUSEWHEEL:
-      view_Zoom(GET_WHEEL_DELTA_WPARAM(wp) > 0 ? 1 : 2, 0, 0);
+      view_MouseWheel(GET_WHEEL_DELTA_WPARAM(wp), GET_KEYSTATE_WPARAM(wp));
       return 0;
     case WM_COMMAND:
       app_Command(wnd, LOWORD(wp));

@@ -11,6 +11,7 @@
 #include "negora/app/adjust.h"
 #include "negora/app/announce.h"
 #include "negora/app/devset.h"
+#include "negora/app/panel.h"
 #include "negora/app/session.h"
 #include "negora/app/shell.h"
 #include "negora/app/testhooks.h"
@@ -19,6 +20,7 @@
 #include "negora/engine/surface.h"
 #include "negora/res/resource.h"
 #include "negora/toolkit/about.h"
+#include "negora/toolkit/bubble.h"
 #include "negora/toolkit/exc.h"
 #include "negora/toolkit/fonts.h"
 #include "negora/toolkit/shield.h"
@@ -134,6 +136,8 @@ static void load_resources() {
 }
 
 static void free_resources() {
+  bubble_Destroy();
+  panel_Destroy();
   if (g_state.status_image.kind) surface_destroy(&g_state.status_image);
   if (g_state.button_images.kind) surface_destroy(&g_state.button_images);
   g_state.status_image = g_state.button_images = Surface{};

@@ -1,34 +1,77 @@
-// The workspace's view record and its first, plain form: the display Surface shown whole at the
-// current zoom, centred in the workspace, on the workspace's background colour, or "No Image To
-// Display" when there is nothing to show. Zoom changes jump (no animation); rulers, scrolling, the
-// histogram, the information strip and the message panel belong to the full workspace.
+// The workspace: the child window that shows the display Surface at any zoom from 5 % to 6400 %,
+// scrolled in 1/1024 pixel, with rulers along its top and left edges, an information strip at the
+// lower right, a colour histogram at the lower left and the message panel near the top. Everything
+// is painted into an off-screen back buffer (view_Paint); WM_PAINT only copies it to the window.
+// Zooming, fitting and scrolling are animated for about a tenth of a second unless animations are
+// off or painting is slow. User-interface thread only.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
+
+#include "negora/app/view_math.h"
+#include "negora/engine/surface.h"
+
+constexpr UINT kViewTimerId = 1;
+constexpr UINT kViewTimerSlowMs = 500;
+constexpr UINT kViewTimerPanelMs = 20;
+constexpr int kViewHistogramSide = 258;
+
+// The view record (one per process, zero at start-up). The display Surface itself belongs to the
+// develop session (app_Session()->display); the panel's fields to the message panel.
 struct ViewRecord {
   HWND workspace;
-  double zoom;  // screen pixels per image pixel
+  Surface back;          // the off-screen picture of the whole workspace; from the first paint on
+  Surface histogram;     // 258 x 258, from the first histogram build on
+  RECT histogram_rect;   // where the histogram was last drawn (empty: not drawn)
+  double zoom;           // screen pixels per image pixel
+  double scroll_x, scroll_y;
+  RECT last_client;      // the client rectangle of the last paint
+  POINT grab;            // the image point a left-button drag holds
+  uint32_t buttons;      // held while the workspace has the capture: 1 left, 2 right
+  int32_t wheel;         // wheel delta not yet used
+};
+
+// Process-wide timing of the animations; the averages start at 5 ms.
+struct ViewTiming {
+  double zoom_ms;    // average duration of a zoom or fit animation's final paint
+  double scroll_ms;  // the same for scrolling (kept within 10..1000)
+  UINT timer_ms;     // the workspace timer's interval
+  int frames;        // frames painted by the last animation, the final one included (tests)
 };
 
 ViewRecord* view_Record();
-// Zeroes the record, keeps the workspace and sets the zoom to 1.0.
+ViewTiming* view_Timing();
+// Frees the record's Surfaces, zeroes it, keeps the workspace, sets the zoom to 1.0, resets the
+// scroll position and builds the (empty) histogram.
 void view_Reset(HWND workspace);
 
-// The zoom view_Zoom moves to from zoom: mode 1 the next preset up, 2 the next preset down, 3 the
-// value, any other 1.0; then limited to 0.05..64.
-double view_NextZoom(double zoom, int mode, double value);
-// Changes the zoom (anchor: 1 image centre, 2 client centre, other the cursor; the plain workspace
-// always shows the image centred). 1 zoomed in, -1 out, 0 unchanged (within 1 %).
+// Writes a bar only where its page, range or position (by a whole pixel or more) differs. 1 when a
+// bar was changed.
+int view_UpdateScrollBars(int redraw);
+// Sets the scroll offsets so that the image point (ix, iy) lies under the client point (cx, cy).
+// 1 when the bars needed no change afterwards.
+int view_PlacePoint(double ix, double iy, int cx, int cy);
+// Puts the image centre at the client centre. Returns 1.
+int view_Centre();
+// Scrolls by (dx, dy) pixels, animated. As view_PlacePoint.
+int view_ScrollBy(double dx, double dy);
+// Changes the zoom: mode 1 the next preset up, 2 the next one down, 3 the value, other 1.0; anchor 1
+// the image centre, 2 the client centre, other the mouse cursor, whose image point stays in place.
+// 1 zoomed in, -1 out, 0 unchanged (within 1 %).
 int view_Zoom(int mode, int anchor, double value);
-// The zoom that fits an image of w x h into a client area of cw x ch with a margin: with presets,
-// the largest preset not above the fit (margin 48), else the exact fit (margin 32).
-double view_FitZoom(int w, int h, int cw, int ch, bool preset);
-// Fit after opening (presets, no-change band 10 %) and Fit To Window (exact, band 1 %). 1 changed.
+// Fit after opening (a preset, no-change band 10 %) and Fit To Window (exact, band 1 %). 1 changed.
 int view_FitPreset();
 int view_Fit();
-// Repaints the workspace: flags 2 invalidate with erasing and update at once, 1 invalidate, 0 none.
+// Paints rect (null: the whole client area) into the back buffer; flags 2 (or 3): invalidate with
+// erasing and update at once, 1: invalidate without erasing, 0: none. 1 painted, 0 not.
 int view_Paint(const RECT* rect, int flags);
+// Rebuilds the histogram picture from the display Surface and repaints its rectangle. Returns 1.
+int view_BuildHistogram();
+
+// The main window's WM_MOUSEWHEEL: delta and the key state (MK_SHIFT, MK_CONTROL).
+void view_MouseWheel(int delta, int keys);
 
 // The workspace window procedure.
 LRESULT CALLBACK view_WorkspaceProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);

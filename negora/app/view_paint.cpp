@@ -1,0 +1,131 @@
+// Painting the workspace into its back buffer, clipped to the update area: background, the image
+// (filtered below 99 %, nearest neighbour from there on) with its frame, the empty-workspace box, the
+// information strip, the histogram, the message panel, the rulers and the finishing gradients; and
+// WM_PAINT, which only copies the back buffer to the window.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "negora/app/view.h"
+#include "negora/app/view_internal.h"
+#include "negora/engine/blit.h"
+#include "negora/engine/draw.h"
+#include "negora/engine/pixel.h"
+#include "negora/engine/stretch.h"
+
+constexpr uint32_t kBackground = 0x00485460;
+constexpr uint32_t kImageFrame = 0xCC000000;
+constexpr int kSmallestClient = 3;
+constexpr int kLargestClient = 99999;
+constexpr int kBackMargin = 32;
+constexpr int kNarrowest = 4;
+constexpr int kUpdateGrow = 2;
+constexpr int kImageReach = 6;
+constexpr double kFilteredBelow = 0.99;
+
+// Makes the back buffer (client + 32 in each direction) when it is missing, too small, or more than
+// 32 pixels too large. True when it was made anew (it must then be painted whole).
+static bool ensure_back(Surface* back, int cw, int ch, bool* ok) {
+  *ok = true;
+  if (back->kind && back->width >= cw && back->height >= ch && back->width <= cw + kBackMargin &&
+      back->height <= ch + kBackMargin) {
+    return false;
+  }
+  if (back->kind) surface_destroy(back);
+  *back = Surface{};
+  if (!surface_create(back, cw + kBackMargin, ch + kBackMargin, kCreateExact)) {
+    *back = Surface{};
+    *ok = false;
+  }
+  return true;
+}
+
+int view_ClipView(Surface* back, const RECT& update, Surface* out) {
+  *out = Surface{};
+  if (!back->pixels || update.right <= update.left || update.bottom <= update.top) return 0;
+  uint32_t* first = back->pixels + size_t(update.top) * back->pitch + update.left;
+  return surface_virtualize(out, update.right - update.left, update.bottom - update.top, back->pitch, first);
+}
+
+static void draw_image(Surface* back, Surface* image, const RECT& update) {
+  int l, t, r, b;
+  view_ImageRect(image, &l, &t, &r, &b);
+  const RECT reach = {l - kImageReach, t - kImageReach, r + 1 + kImageReach, b + 1 + kImageReach};
+  RECT meet;
+  if (!IntersectRect(&meet, &reach, &update)) return;
+  draw_rect_alpha(back, l - 1, t - 1, r + 1, b + 1, kImageFrame);
+  if (view_CurrentZoom() < kFilteredBelow) {
+    stretch_copy(back, l, t, r, b, image, 0, 0, image->width - 1, image->height - 1, kFlagClip);
+  } else {
+    blit_copy(back, l, t, r, b, image, 0, 0, image->width - 1, image->height - 1, kFlagClip);
+  }
+}
+
+int view_Paint(const RECT* rect, int flags) {
+  ViewRecord* v = view_Record();
+  if (!v->workspace) return 0;
+  const RECT client = view_ClientRect();
+  v->last_client = client;
+  const int cw = client.right - client.left, ch = client.bottom - client.top;
+  if (cw <= kSmallestClient || ch <= kSmallestClient || cw > kLargestClient || ch > kLargestClient) return 0;
+  if (rect && (rect->right <= rect->left || rect->bottom <= rect->top)) return 0;
+  bool made = false;
+  const bool fresh = ensure_back(&v->back, cw, ch, &made);
+  if (!made) return 0;
+
+  RECT update = client;
+  if (rect && !fresh) {
+    update = *rect;
+    if (update.right - update.left < kNarrowest) InflateRect(&update, kNarrowest, 0);
+    if (update.bottom - update.top < kNarrowest) InflateRect(&update, 0, kNarrowest);
+  }
+  RECT panel;
+  if (view_PanelArea(&panel)) UnionRect(&update, &update, &panel);
+  InflateRect(&update, kUpdateGrow, kUpdateGrow);
+  if (!IntersectRect(&update, &update, &client)) return 1;
+  engine_set_clip(update.left, update.top, update.right - 1, update.bottom - 1);
+
+  Surface* back = &v->back;
+  if (!surface_lock(back)) return 0;
+  fill_rect(back, update.left, update.top, update.right - 1, update.bottom - 1, kBackground, kFlagClip);
+  if (Surface* image = view_Image()) {
+    draw_image(back, image, update);
+  } else {
+    view_DrawEmpty(back, client, update);
+  }
+  view_DrawInfoStrip(back, client, update);
+  view_DrawHistogram(back, client);
+  view_PanelDraw(back, &update);
+  view_DrawRulers(back, client);
+  view_DrawFinish(back, client);
+  surface_unlock(back);
+
+  if (flags >= 2) {
+    InvalidateRect(v->workspace, &update, TRUE);
+    UpdateWindow(v->workspace);
+  } else if (flags == 1) {
+    InvalidateRect(v->workspace, &update, FALSE);
+  }
+  return 1;
+}
+
+void view_CopyToWindow(HWND wnd) {
+  ViewRecord* v = view_Record();
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(wnd, &ps);
+  if (!dc) return;
+  RECT client;
+  GetClientRect(wnd, &client);
+  RECT area = ps.rcPaint;
+  if (IsRectEmpty(&area)) area = client;
+  // Before the first paint there is no back buffer yet: make it now rather than show nothing.
+  if (!v->back.kind && v->workspace == wnd) view_Paint(nullptr, 0);
+  IntersectRect(&area, &area, &client);
+  if (v->back.kind && !IsRectEmpty(&area)) {
+    const int r = std::min<int>(area.right, v->back.width), b = std::min<int>(area.bottom, v->back.height);
+    if (r > area.left && b > area.top) {
+      blit_to_dc(dc, area.left, area.top, r - 1, b - 1, &v->back, area.left, area.top, r - 1, b - 1);
+    }
+  }
+  EndPaint(wnd, &ps);
+}

@@ -1,0 +1,523 @@
+// The workspace in a test process that holds Negora's main windows (made by the shell tests'
+// fixture): the empty workspace, the sample photo at the fit, at 100 % and at 6400 % with frame,
+// rulers, histogram and information strip where they belong (colours checked at computed places),
+// wheel zoom about the cursor, panning with a left drag, scroll bar paging, animations on and off, the
+// histogram's status text, tiny clients, and screenshots under <build>\tests\view\shots.
+#include <winsock2.h>  // before windows.h: the raw decoder's headers include it
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "negora/app/adjust.h"
+#include "negora/app/panel.h"
+#include "negora/app/session.h"
+#include "negora/app/shell.h"
+#include "negora/app/uiopt.h"
+#include "negora/app/view.h"
+#include "negora/engine/surface.h"
+#include "negora/toolkit/bubble.h"
+#include "negora/toolkit/ui.h"
+#include "tests/shell/fixture.h"
+
+using shelltest::Picture;
+
+namespace {
+
+const wchar_t kSample[] = L"Z:\\usr\\share\\doc\\rawtran\\IMG_5952.CR2";
+constexpr uint32_t kBackground = 0x485460;
+
+bool haveSample() { return GetFileAttributesW(kSample) != INVALID_FILE_ATTRIBUTES; }
+
+HWND workspace() {
+  shelltest::mainWindow();
+  return app_State()->workspace;
+}
+
+int channel(uint32_t p, int shift) { return int((p >> shift) & 255); }
+
+// The largest channel difference of two 0x00RRGGBB pixels.
+int distance(uint32_t a, uint32_t b) {
+  int d = 0;
+  for (int s = 0; s <= 16; s += 8) d = std::max(d, std::abs(channel(a, s) - channel(b, s)));
+  return d;
+}
+
+// An engine colour 0xTTRRGGBB composited over an opaque pixel, as the engine weighs transparency.
+uint32_t over(uint32_t d, uint32_t c) {
+  const int t = int(c >> 24), w = t + (t >> 7);
+  uint32_t out = 0;
+  for (int s = 0; s <= 16; s += 8) {
+    const int cs = channel(c, s), ds = channel(d, s);
+    out |= uint32_t(cs + (ds - cs) * w / 256) << s;
+  }
+  return out;
+}
+
+void paintNow() {
+  view_Paint(nullptr, 2);
+  shelltest::pump(50);
+}
+
+// The screen pixels of the workspace's client area after a full repaint.
+Picture shot() {
+  paintNow();
+  return shelltest::capture(workspace());
+}
+
+void saveBmp(const Picture& p, const wchar_t* name) {
+  const std::wstring folder = shelltest::binaryPath(L"tests\\view\\shots");
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring path = folder + L"\\" + name + L".bmp";
+  const int row = (p.width * 3 + 3) & ~3;
+  std::string bytes(54 + size_t(row) * p.height, '\0');
+  auto put32 = [&](size_t at, uint32_t v) { memcpy(&bytes[at], &v, 4); };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put32(2, uint32_t(bytes.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, uint32_t(p.width));
+  put32(22, uint32_t(p.height));
+  put32(26, 1 | (24 << 16));
+  for (int y = 0; y < p.height; ++y) {
+    char* out = &bytes[54 + size_t(p.height - 1 - y) * row];
+    for (int x = 0; x < p.width; ++x) {
+      const uint32_t v = p.at(x, y);
+      out[x * 3] = char(v & 255);
+      out[x * 3 + 1] = char((v >> 8) & 255);
+      out[x * 3 + 2] = char((v >> 16) & 255);
+    }
+  }
+  shelltest::writeBytes(path, bytes);
+}
+
+// The display Surface's pixel (0x00RRGGBB).
+uint32_t imagePixel(int x, int y) {
+  Surface* s = &app_Session()->display;
+  const uint32_t* px = surface_lock(s);
+  const uint32_t v = px ? px[size_t(y) * s->pitch + x] & 0xFFFFFF : 0;
+  surface_unlock(s);
+  return v;
+}
+
+struct Placed {
+  int l, t, r, b;
+};
+Placed imageRect() {
+  const ViewRecord* v = view_Record();
+  const Surface* s = &app_Session()->display;
+  Placed p;
+  view_MapSpan(0, s->width - 1, v->zoom, v->scroll_x, &p.l, &p.r);
+  view_MapSpan(0, s->height - 1, v->zoom, v->scroll_y, &p.t, &p.b);
+  return p;
+}
+
+// Opens the sample photo once (the tests after the empty workspace's share it).
+bool openSample() {
+  static int opened = -1;
+  if (opened < 0) {
+    workspace();
+    adj_ResetTables();  // the program's start-up does this before anything is opened
+    opened = app_OpenFile(kSample);
+    shelltest::pump(100);
+  }
+  return opened == 1;
+}
+
+int whitish(const Picture& p, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = std::max(0, y0); y <= std::min(p.height - 1, y1); ++y) {
+    for (int x = std::max(0, x0); x <= std::min(p.width - 1, x1); ++x) {
+      const uint32_t v = p.at(x, y);
+      if (channel(v, 0) > 200 && channel(v, 8) > 200 && channel(v, 16) > 200) ++n;
+    }
+  }
+  return n;
+}
+
+class AnimationSwitch {
+ public:
+  explicit AnimationSwitch(bool off) : saved_(uiopt_Options()->animation_off) {
+    uiopt_Options()->animation_off = off ? 1 : 0;
+  }
+  ~AnimationSwitch() { uiopt_Options()->animation_off = saved_; }
+
+ private:
+  uint8_t saved_;
+};
+
+}  // namespace
+
+// First in the file: the process has not opened a photo yet.
+TEST(ViewWindow, EmptyWorkspaceShowsItsBoxAndText) {
+  ASSERT_TRUE(workspace());
+  ASSERT_FALSE(surface_check(&app_Session()->display));
+  const Picture p = shot();
+  ASSERT_GT(p.width, 400);
+  const int cx = p.width / 2, cy = p.height / 2;
+  saveBmp(p, L"empty");
+  // Background away from everything, the box's white text at the centre, and the box around it.
+  EXPECT_EQ(p.at(p.width * 3 / 4, p.height / 3), kBackground);
+  EXPECT_GT(whitish(p, cx - 100, cy - 20, cx + 100, cy + 20), 40);
+  EXPECT_NE(p.at(cx - 60, cy), kBackground);
+  EXPECT_EQ(p.at(cx - 160, cy), kBackground);
+  // The information strip says there is no image: white text at the lower right.
+  EXPECT_GT(whitish(p, p.width - 200, p.height - 20, p.width - 4, p.height - 4), 10);
+  EXPECT_EQ(view_Paint(nullptr, 0), 1);
+}
+
+TEST(ViewWindow, SamplePhotoAtTheFitWithFrameRulersHistogramAndStrip) {
+  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  ASSERT_TRUE(openSample());
+  const RECT c = [] { RECT r; GetClientRect(workspace(), &r); return r; }();
+  const Surface* s = &app_Session()->display;
+  EXPECT_DOUBLE_EQ(view_Record()->zoom, view_FitZoom(s->width, s->height, c.right, c.bottom, true));
+  shelltest::pump(600);  // the workspace timer rebuilds the histogram from the new photo
+  const Picture p = shot();
+  saveBmp(p, L"fit");
+  const Placed at = imageRect();
+  const int g = ui_Scale(16);
+  // Centred: the image's middle lies at the client's middle (+ 15 / 2 of the centring rule).
+  EXPECT_NEAR((at.l + at.r) / 2.0, (c.right + 15) / 2, 2.0);
+  EXPECT_NEAR((at.t + at.b) / 2.0, (c.bottom + 15) / 2, 2.0);
+  // The frame one pixel outside the image, background beyond it.
+  const int my = (at.t + at.b) / 2;
+  EXPECT_LE(distance(p.at(at.l - 1, my), over(kBackground, 0xCC000000)), 2);
+  EXPECT_LE(distance(p.at(at.r + 1, my), over(kBackground, 0xCC000000)), 2);
+  EXPECT_EQ(p.at(at.r + 3, my), kBackground);
+  // The picture is the photo reduced: compare a grid against the nearest source pixel's area.
+  const double z = view_Record()->zoom;
+  long total = 0;
+  int n = 0;
+  for (int j = 1; j < 10; ++j) {
+    for (int i = 1; i < 10; ++i) {
+      const int x = at.l + (at.r - at.l) * i / 10, y = at.t + (at.b - at.t) * j / 10;
+      const int ix = int((x - at.l + 0.5) / z), iy = int((y - at.t + 0.5) / z);
+      int r = 0, gg = 0, b = 0, k = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const uint32_t v = imagePixel(ix + dx, iy + dy);
+          r += channel(v, 16);
+          gg += channel(v, 8);
+          b += channel(v, 0);
+          ++k;
+        }
+      }
+      const uint32_t mean = uint32_t(r / k) << 16 | uint32_t(gg / k) << 8 | uint32_t(b / k);
+      total += distance(p.at(x, y), mean);
+      ++n;
+    }
+  }
+  EXPECT_LT(total / n, 24) << "the shown picture does not follow the photo";
+  // Rulers: the top ruler's outer row and the left ruler's outer column away from the markers.
+  EXPECT_LE(distance(p.at(c.right / 4, 0), over(kBackground, 0x80607790)), 6);
+  EXPECT_LE(distance(p.at(0, c.bottom / 4), over(kBackground, 0x80607790)), 6);
+  // The image's extent on the top ruler: lighter than the ruler beside it, its frame a little darker.
+  const uint32_t ruler = p.at(at.l - 4, g / 8 + 1), frame = p.at(at.l, g / 8 + 1), inside = p.at(at.l + 1, g / 8 + 1);
+  EXPECT_GT(channel(inside, 16), channel(ruler, 16) + 10);
+  EXPECT_LT(channel(frame, 16), channel(inside, 16) - 5);
+  // The centre marker (magenta-leaning) at the image's centre column on the top ruler.
+  const int centre = view_ToClient(s->width / 2, z, view_Record()->scroll_x);
+  const uint32_t mark = p.at(centre, g / 2);
+  EXPECT_GT(channel(mark, 16), channel(mark, 8) + 40);
+  // The histogram box at the lower left: coloured bars inside it.
+  const RECT h = view_Record()->histogram_rect;
+  EXPECT_EQ(h.left, ui_Scale(20));
+  EXPECT_EQ(h.bottom - 1, c.bottom - ui_Scale(6));
+  int coloured = 0;
+  for (int y = h.top + 4; y < h.bottom - 4; ++y) {
+    for (int x = h.left + 4; x < h.right - 4; ++x) {
+      const uint32_t v = p.at(x, y);
+      const int hi = std::max({channel(v, 0), channel(v, 8), channel(v, 16)});
+      const int lo = std::min({channel(v, 0), channel(v, 8), channel(v, 16)});
+      if (hi - lo > 100) ++coloured;
+    }
+  }
+  EXPECT_GT(coloured, 500);
+  // The information strip: the edge bar along the right, white text in its box at the lower right.
+  EXPECT_LE(distance(p.at(c.right - 2, c.bottom / 3), over(kBackground, 0xA0203040)), 3);
+  EXPECT_GT(whitish(p, c.right - 330, c.bottom - 20, c.right - 4, c.bottom - 4), 30);
+}
+
+TEST(ViewWindow, OneHundredAndSixtyFourHundredPercentShowPixelsAsTheyAre) {
+  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  ASSERT_TRUE(openSample());
+  AnimationSwitch off(true);
+  view_Zoom(3, 2, 1.0);
+  EXPECT_DOUBLE_EQ(view_Record()->zoom, 1.0);
+  Picture p = shot();
+  saveBmp(p, L"zoom100");
+  const ViewRecord* v = view_Record();
+  for (int k = 0; k < 8; ++k) {
+    const int x = p.width / 3 + k * 37, y = p.height / 3 + k * 23;
+    EXPECT_EQ(p.at(x, y), imagePixel(view_ToImage(x, 1.0, v->scroll_x), view_ToImage(y, 1.0, v->scroll_y)))
+        << "at " << x << "," << y;
+  }
+  view_Zoom(3, 2, 100.0);  // 10000 % is limited to 6400 %
+  EXPECT_DOUBLE_EQ(view_Record()->zoom, 64.0);
+  p = shot();
+  saveBmp(p, L"zoom6400");
+  // Every screen pixel of one image pixel's 64 x 64 block shows that pixel; the blocks are laid out
+  // from the image rectangle's left and top edges.
+  const Placed at = imageRect();
+  const int x = p.width / 2, y = p.height / 2;
+  const int ix = (x - at.l) / 64, iy = (y - at.t) / 64;
+  const int bx = at.l + ix * 64, by = at.t + iy * 64;
+  for (int k = 0; k < 4; ++k) {
+    const uint32_t want = imagePixel(ix + k, iy + k);
+    for (int dy = 0; dy < 64; dy += 9) {
+      for (int dx = 0; dx < 64; dx += 9) EXPECT_EQ(p.at(bx + k * 64 + dx, by + k * 64 + dy), want) << k;
+    }
+  }
+  EXPECT_EQ(view_Fit(), 1);
+  EXPECT_NEAR(view_Record()->zoom,
+              view_FitZoom(app_Session()->display.width, app_Session()->display.height, p.width, p.height, false),
+              1e-12);
+  saveBmp(shot(), L"fit_to_window");
+}
+
+TEST(ViewWindow, WheelZoomKeepsTheImagePointUnderTheCursor) {
+  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  ASSERT_TRUE(openSample());
+  AnimationSwitch off(false);
+  view_Zoom(3, 2, 0.5);
+  HWND ws = workspace();
+  POINT at = {300, 200};
+  ClientToScreen(ws, &at);
+  SetCursorPos(at.x, at.y);
+  POINT got;
+  GetCursorPos(&got);
+  ASSERT_EQ(got.x, at.x) << "the display does not move the pointer";
+  const ViewRecord* v = view_Record();
+  const int ix = view_ToImage(300, v->zoom, v->scroll_x), iy = view_ToImage(200, v->zoom, v->scroll_y);
+  struct Step {
+    int delta;
+    double zoom;
+  } steps[] = {{120, 0.7}, {60, 0.7}, {60, 1.0}, {120, 2.0}, {-120, 1.0}, {-240, 0.7}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "delta " << s.delta);
+    SendMessageW(app_State()->main, WM_MOUSEWHEEL, MAKEWPARAM(0, s.delta), MAKELPARAM(at.x, at.y));
+    EXPECT_DOUBLE_EQ(v->zoom, s.zoom);
+    EXPECT_EQ(view_ToImage(300, v->zoom, v->scroll_x), ix);
+    EXPECT_EQ(view_ToImage(200, v->zoom, v->scroll_y), iy);
+  }
+  wchar_t status[256] = L"";
+  GetWindowTextW(app_State()->status_bar, status, 256);
+  EXPECT_STREQ(status, L"Zooming Out\nDisplaying at 70%");
+}
+
+TEST(ViewWindow, LeftDragPansByTheMouseDistance) {
+  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  ASSERT_TRUE(openSample());
+  AnimationSwitch off(true);
+  view_Zoom(3, 2, 1.0);
+  HWND ws = workspace();
+  ViewRecord* v = view_Record();
+  const double sx = v->scroll_x, sy = v->scroll_y;
+  SendMessageW(ws, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 300));
+  EXPECT_EQ(GetCapture(), ws);
+  SendMessageW(ws, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(420, 310));
+  SendMessageW(ws, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(350, 260));
+  SendMessageW(ws, WM_LBUTTONUP, 0, MAKELPARAM(350, 260));
+  EXPECT_NE(GetCapture(), ws);
+  EXPECT_NEAR(v->scroll_x, sx + 50, 1.0);
+  EXPECT_NEAR(v->scroll_y, sy + 40, 1.0);
+  EXPECT_EQ(v->buttons, 0u);
+  // A move without a button held does not pan.
+  const double after = v->scroll_x;
+  SendMessageW(ws, WM_MOUSEMOVE, 0, MAKELPARAM(100, 100));
+  EXPECT_DOUBLE_EQ(v->scroll_x, after);
+}
+
+TEST(ViewWindow, ScrollBarPagingMovesSixtyFourThousandthsOfAPixel) {
+  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  ASSERT_TRUE(openSample());
+  AnimationSwitch off(true);
+  view_Zoom(3, 2, 1.0);
+  HWND ws = workspace();
+  ViewRecord* v = view_Record();
+  const int before = GetScrollPos(ws, SB_HORZ);
+  SendMessageW(ws, WM_HSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(GetScrollPos(ws, SB_HORZ), before + 64);
+  EXPECT_DOUBLE_EQ(v->scroll_x, (before + 64) / 1024.0);
+  SendMessageW(ws, WM_VSCROLL, SB_LINEUP, 0);
+  EXPECT_DOUBLE_EQ(v->scroll_y, GetScrollPos(ws, SB_VERT) / 1024.0);
+  SendMessageW(ws, WM_HSCROLL, SB_TOP, 0);
+  SCROLLINFO si = {};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  GetScrollInfo(ws, SB_HORZ, &si);
+  EXPECT_EQ(si.nPos, si.nMin);
+  EXPECT_DOUBLE_EQ(v->scroll_x, si.nMin / 1024.0);
+  // The range lets half the client area go beyond either edge of the image.
+  RECT c;
+  GetClientRect(ws, &c);
+  EXPECT_EQ(si.nMin, (-GetSystemMetrics(SM_CXHTHUMB) - (c.right & ~1) / 2) * 1024);
+  EXPECT_EQ(si.nMax, ((c.right & ~1) / 2 + app_Session()->display.width - 1) * 1024);
+  view_Centre();
+}
+
+TEST(ViewWindow, AnimationsRunFramesUnlessSwitchedOff) {
+  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  ASSERT_TRUE(openSample());
+  {
+    AnimationSwitch off(true);
+    view_Zoom(3, 2, 1.0);
+    EXPECT_EQ(view_Zoom(1, 2, 0), 1);
+    EXPECT_EQ(view_Timing()->frames, 1);
+    view_ScrollBy(30, 0);
+    EXPECT_EQ(view_Timing()->frames, 1);
+  }
+  AnimationSwitch on(false);
+  view_Timing()->zoom_ms = 5.0;
+  EXPECT_EQ(view_Zoom(2, 2, 0), -1);
+  EXPECT_GT(view_Timing()->frames, 1);
+  EXPECT_GT(view_Timing()->zoom_ms, 0.0);
+  // A slow average (over 50 ms) skips the animation outright.
+  view_Timing()->zoom_ms = 60.0;
+  EXPECT_EQ(view_Zoom(1, 2, 0), 1);
+  EXPECT_EQ(view_Timing()->frames, 1);
+  EXPECT_LT(view_Timing()->zoom_ms, 60.0);
+  // The scroll average stays within 10..1000 ms.
+  view_Timing()->scroll_ms = 5.0;
+  view_ScrollBy(0, 10);
+  EXPECT_GE(view_Timing()->scroll_ms, 10.0);
+  // Unchanged within 1 %: nothing moves.
+  EXPECT_EQ(view_Zoom(3, 2, view_Record()->zoom * 1.005), 0);
+}
+
+TEST(ViewWindow, HistogramExplainsItselfAndTinyClientsDoNotPaint) {
+  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  ASSERT_TRUE(openSample());
+  HWND ws = workspace();
+  paintNow();
+  const RECT h = view_Record()->histogram_rect;
+  SendMessageW(ws, WM_MOUSEMOVE, 0, MAKELPARAM((h.left + h.right) / 2, (h.top + h.bottom) / 2));
+  wchar_t status[256] = L"";
+  GetWindowTextW(app_State()->status_bar, status, 256);
+  EXPECT_STREQ(status, L"Color Histogram\nColor distribution for current layer");
+  EXPECT_EQ(view_BuildHistogram(), 1);
+  EXPECT_EQ(view_Record()->histogram.width, kViewHistogramSide);
+
+  RECT before;
+  GetWindowRect(ws, &before);
+  MapWindowPoints(nullptr, app_State()->main, reinterpret_cast<POINT*>(&before), 2);
+  SetWindowPos(ws, nullptr, 0, 0, 3 + 4 + GetSystemMetrics(SM_CXVSCROLL), 3 + 4 + GetSystemMetrics(SM_CYHSCROLL),
+               SWP_NOZORDER | SWP_NOMOVE);
+  RECT c;
+  GetClientRect(ws, &c);
+  if (c.right <= 3 || c.bottom <= 3) {
+    EXPECT_EQ(view_Paint(nullptr, 2), 0);
+  } else {
+    ADD_FAILURE() << "the client area did not shrink: " << c.right << " x " << c.bottom;
+  }
+  const RECT empty = {10, 10, 10, 20};
+  SetWindowPos(ws, nullptr, 0, 0, before.right - before.left, before.bottom - before.top, SWP_NOZORDER | SWP_NOMOVE);
+  EXPECT_EQ(view_Paint(&empty, 2), 0);
+  const RECT narrow = {100, 100, 101, 101};
+  EXPECT_EQ(view_Paint(&narrow, 2), 1);
+  // The timer repaints after a size change that nobody painted.
+  view_Record()->last_client = RECT{};
+  shelltest::pump(700);
+  GetClientRect(ws, &c);
+  EXPECT_TRUE(EqualRect(&c, &view_Record()->last_client));
+}
+
+TEST(ViewWindow, BubbleNamesTheImagePointAndHidesOverThePanel) {
+  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  ASSERT_TRUE(openSample());
+  HWND ws = workspace();
+  paintNow();
+  const ViewRecord* v = view_Record();
+  SendMessageW(ws, WM_MOUSEMOVE, 0, MAKELPARAM(500, 400));
+  const std::wstring hand = L"Hand (" + std::to_wstring(view_ToImage(500, v->zoom, v->scroll_x)) + L"," +
+                            std::to_wstring(view_ToImage(400, v->zoom, v->scroll_y)) + L")";
+  EXPECT_EQ(std::wstring(bubble_State()->title), hand);
+  EXPECT_STREQ(bubble_State()->body, L"Right-click for menu");
+  const RECT h = v->histogram_rect;
+  SendMessageW(ws, WM_MOUSEMOVE, 0, MAKELPARAM(h.left + 10, h.top + 10));
+  EXPECT_STREQ(bubble_State()->title, L"Color Histogram");
+  // A press over the histogram explains it and takes no capture.
+  SendMessageW(ws, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(h.left + 10, h.top + 10));
+  EXPECT_NE(GetCapture(), ws);
+  SendMessageW(ws, WM_LBUTTONUP, 0, MAKELPARAM(h.left + 10, h.top + 10));
+  // Over the message panel the bubble goes away.
+  ASSERT_EQ(panel_Show(L"RAW\nUnpacking image...", 3500), 1);
+  paintNow();
+  const RECT* pr = panel_Rect();
+  SendMessageW(ws, WM_MOUSEMOVE, 0, MAKELPARAM(pr->left + 5, pr->top + 5));
+  EXPECT_STREQ(bubble_State()->title, L"");
+  panel_Show(nullptr, 0);
+}
+
+TEST(ViewWindow, TheTimerRunsFastWhileThePanelSlides) {
+  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  ASSERT_TRUE(openSample());
+  {
+    AnimationSwitch off(true);
+    view_Zoom(3, 2, 0.1);  // the panel's place then shows the background
+  }
+  paintNow();
+  shelltest::pump(600);
+  EXPECT_EQ(view_Timing()->timer_ms, kViewTimerSlowMs);
+  ASSERT_EQ(panel_Show(L"RAW\nUnpacking image...", 3500), 1);
+  shelltest::pump(600);
+  EXPECT_EQ(view_Timing()->timer_ms, kViewTimerPanelMs);
+  // The panel is composited at its place (left 20, top 52).
+  const Picture p = shelltest::capture(workspace());
+  saveBmp(p, L"panel");
+  const RECT* r = panel_Rect();
+  EXPECT_EQ(r->left, ui_Scale(20));
+  EXPECT_EQ(r->top, ui_Scale(52));
+  int panel = 0, area = 0;
+  for (int y = r->top + 2; y < r->bottom - 2; ++y) {
+    for (int x = r->left + 2; x < r->right - 2; ++x, ++area) panel += distance(p.at(x, y), kBackground) > 30;
+  }
+  EXPECT_GT(panel, area / 2);
+  // Its close box starts the slide-out; once it is gone the timer slows down again.
+  const RECT close = panel_State()->close_box;
+  SendMessageW(workspace(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(close.left + 4, close.top + 4));
+  EXPECT_NE(GetCapture(), workspace());
+  SendMessageW(workspace(), WM_LBUTTONUP, 0, MAKELPARAM(close.left + 4, close.top + 4));
+  for (int i = 0; i < 60 && panel_Exists(); ++i) shelltest::pump(100);
+  EXPECT_FALSE(panel_Exists());
+  shelltest::pump(100);
+  EXPECT_EQ(view_Timing()->timer_ms, kViewTimerSlowMs);
+}
+
+TEST(ViewWindow, RightClickShowsTheImageMenu) {
+  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  ASSERT_TRUE(openSample());
+  HWND ws = workspace();
+  // The menu is modal: a watcher sees it come up and dismisses it.
+  HWND main = app_State()->main;
+  std::atomic<bool> seen{false};
+  std::thread watcher([main, &seen] {
+    for (int i = 0; i < 300 && !seen; ++i) {
+      HWND menu = FindWindowW(L"#32768", nullptr);
+      if (menu && IsWindowVisible(menu)) seen = true;
+      Sleep(10);
+    }
+    PostMessageW(main, WM_CANCELMODE, 0, 0);
+    for (int k = 0; k < 2; ++k) {
+      keybd_event(VK_ESCAPE, 0, 0, 0);
+      keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    }
+  });
+  SendMessageW(ws, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(500, 400));
+  EXPECT_EQ(GetCapture(), ws);
+  SendMessageW(ws, WM_RBUTTONUP, 0, MAKELPARAM(500, 400));
+  watcher.join();
+  EXPECT_TRUE(seen);
+  EXPECT_NE(GetCapture(), ws);
+  EXPECT_EQ(view_Record()->buttons, 0u);
+  shelltest::pump(100);
+}
