@@ -42,6 +42,9 @@ struct Ts5File {
   bool failed;
 };
 
+// The file this thread's writer has open (one at a time), for ts5_FileAbandon after a fault.
+static thread_local Ts5File* t_open;
+
 static bool flush(Ts5File* file) {
   if (file->failed) return false;
   if (file->used && fwrite(file->buffer, 1, file->used, file->stream) != file->used) file->failed = true;
@@ -64,6 +67,7 @@ Ts5File* ts5_FileCreate(const wchar_t* path) {
   }
   file->stream = stream;
   file->buffer = buffer;
+  t_open = file;
   return file;
 }
 
@@ -84,11 +88,21 @@ int ts5_FileWrite(Ts5File* file, const void* data, size_t size) {
 
 int ts5_FileClose(Ts5File* file) {
   if (!file) return 0;
+  if (t_open == file) t_open = nullptr;
   bool ok = flush(file);
   if (fclose(file->stream) != 0) ok = false;
   free(file->buffer);
   free(file);
   return ok ? 1 : 0;
+}
+
+void ts5_FileAbandon() {
+  Ts5File* file = t_open;
+  if (!file) return;
+  t_open = nullptr;
+  fclose(file->stream);
+  free(file->buffer);
+  free(file);
 }
 
 void ts5_UtcNow(Ts5UtcTime* out) {

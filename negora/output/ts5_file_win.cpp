@@ -29,6 +29,9 @@ static bool writeAll(Ts5File* file, const uint8_t* data, size_t size) {
   return true;
 }
 
+// The file this thread's writer has open (one at a time), for ts5_FileAbandon after a fault.
+static thread_local Ts5File* t_open;
+
 static bool flush(Ts5File* file) {
   if (file->failed) return false;
   if (file->used && !writeAll(file, file->buffer, file->used)) file->failed = true;
@@ -48,6 +51,7 @@ Ts5File* ts5_FileCreate(const wchar_t* path) {
   }
   file->handle = handle;
   file->buffer = static_cast<uint8_t*>(malloc(kChunk));
+  t_open = file;
   return file;
 }
 
@@ -72,11 +76,21 @@ int ts5_FileWrite(Ts5File* file, const void* data, size_t size) {
 
 int ts5_FileClose(Ts5File* file) {
   if (!file) return 0;
+  if (t_open == file) t_open = nullptr;
   bool ok = flush(file);
   if (!CloseHandle(file->handle)) ok = false;
   free(file->buffer);
   free(file);
   return ok ? 1 : 0;
+}
+
+void ts5_FileAbandon() {
+  Ts5File* file = t_open;
+  if (!file) return;
+  t_open = nullptr;
+  CloseHandle(file->handle);
+  free(file->buffer);
+  free(file);
 }
 
 void ts5_UtcNow(Ts5UtcTime* out) {

@@ -64,4 +64,8 @@ Ts5File* ts5_FileCreate(const wchar_t* path);
 int ts5_FileWrite(Ts5File* file, const void* data, size_t size);
 // Flushes and closes; 1 when every byte reached the file. Always releases the handle.
 int ts5_FileClose(Ts5File* file);
+// Closes, without flushing, the file this thread's writer created and has not closed: after a fault
+// inside ts5_Write the handle would otherwise stay open, and an open file can be neither deleted nor
+// replaced. Nothing when no file is open.
+void ts5_FileAbandon();
 void ts5_UtcNow(Ts5UtcTime* out);

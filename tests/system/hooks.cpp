@@ -11,6 +11,8 @@
 //   41010 write the announcement log and the status bar's state to TESSARO_TEST_STATE
 //   41012 set the status text read from TESSARO_TEST_STATE      41013 progress 1 of 2
 //   41014 progress 2 of 2
+//   41020 write the shown image to TESSARO_TEST_STATE + ".pixels" (width, height, then the pixel words)
+//   41021 bring the Open Recent menu up to date and write its items to TESSARO_TEST_STATE + ".recent"
 #include <windows.h>
 
 #include <float.h>
@@ -22,6 +24,7 @@
 #include <string>
 
 #include "negora/app/announce.h"
+#include "negora/app/session.h"
 #include "negora/app/shell.h"
 #include "negora/app/statusbar.h"
 #include "negora/app/testhooks.h"
@@ -135,6 +138,46 @@ void set_status_from_file() {
   app_SetStatusText(text);
 }
 
+void write_display() {
+  const std::wstring path = std::wstring(g_state) + L".pixels";
+  DeleteFileW(path.c_str());
+  Surface* s = &app_Session()->display;
+  const uint32_t* pixels = surface_check(s) ? surface_lock(s) : nullptr;
+  if (!pixels) return;
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f != INVALID_HANDLE_VALUE) {
+    const uint32_t size[2] = {uint32_t(s->width), uint32_t(s->height)};
+    DWORD written;
+    WriteFile(f, size, sizeof size, &written, nullptr);
+    for (int32_t y = 0; y < s->height; ++y)
+      WriteFile(f, pixels + size_t(y) * s->pitch, DWORD(s->width) * 4, &written, nullptr);
+    CloseHandle(f);
+  }
+  surface_unlock(s);
+}
+
+// One line per recent entry: index, greyed, has a bitmap, text.
+void write_recent(HWND main) {
+  HMENU recent = GetSubMenu(GetSubMenu(GetMenu(main), 0), 1);
+  app_InitMenuPopup(recent);
+  std::wstring out;
+  for (int i = 0; i < kMruEntries; ++i) {
+    wchar_t text[128] = L"";
+    MENUITEMINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STRING | MIIM_BITMAP | MIIM_STATE;
+    info.dwTypeData = text;
+    info.cch = 128;
+    GetMenuItemInfoW(recent, UINT(40020 + i), FALSE, &info);
+    wchar_t line[200];
+    swprintf(line, 200, L"%d\t%d\t%d\t%ls\r\n", i, (info.fState & MFS_GRAYED) ? 1 : 0, info.hbmpItem ? 1 : 0, text);
+    out += line;
+  }
+  const std::wstring path = std::wstring(g_state) + L".recent";
+  DeleteFileW(path.c_str());
+  append(path.c_str(), out.c_str());
+}
+
 int on_command(HWND main, int id) {
   switch (id) {
     case 41001: write_null(); return 1;
@@ -145,6 +188,8 @@ int on_command(HWND main, int id) {
     case 41012: set_status_from_file(); return 1;
     case 41013: app_SetProgress(1, 2); return 1;
     case 41014: app_SetProgress(2, 2); return 1;
+    case 41020: write_display(); return 1;
+    case 41021: write_recent(main); return 1;
   }
   return 0;
 }

@@ -1,0 +1,220 @@
+// The recent-files store on disk: mru_list.bin's exact layout, the order after adds, the paths that
+// never enter the list, files of another version or size, thumbnails from the image, and clearing.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "negora/app/recent.h"
+#include "negora/output/mru.h"
+#include "negora/output/save.h"
+#include "shared/path.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace {
+
+std::string readAll(const std::wstring& path) {
+  std::string out;
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return out;
+  char buf[65536];
+  DWORD got = 0;
+  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
+  CloseHandle(f);
+  return out;
+}
+
+void writeAll(const std::wstring& path, const std::string& bytes) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(f, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+  CloseHandle(f);
+}
+
+uint32_t word(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+
+class Mru : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Photos outside the temporary folder: the store refuses temporary files.
+    static int counter;
+    dir = TESSARO_BINARY_DIR L"\\tests\\save\\mru_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+          std::to_wstring(++counter);
+    path_DeleteTree(dir.c_str());
+    ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+    store = dir + L"\\store";
+    mru_SetFolder(store.c_str());
+    listFile = store + L"\\mru_list.bin";
+  }
+  void TearDown() override {
+    mru_SetFolder(nullptr);
+    path_DeleteTree(dir.c_str());
+  }
+  // An existing photo file named name in the test folder.
+  std::wstring photo(const std::wstring& name) {
+    const std::wstring p = dir + L"\\" + name;
+    writeAll(p, "raw");
+    return p;
+  }
+  std::vector<std::wstring> paths() {
+    std::vector<std::wstring> out;
+    for (int i = 0; i < 16; ++i) out.push_back(mru_Path(i));
+    return out;
+  }
+
+  std::wstring dir, store, listFile;
+};
+
+TEST_F(Mru, TheFileHasTheExactLayout) {
+  TestSurface image(100, 50, 0x00336699);
+  const std::wstring a = photo(L"a.cr2");
+  ASSERT_EQ(1, mru_Add(a.c_str(), &image.s));
+  const std::string bytes = readAll(listFile);
+  ASSERT_EQ(bytes.size(), 270532u);
+  EXPECT_EQ(word(bytes, 0), 0x00010002u);
+  EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 4)), a);
+  EXPECT_EQ(uint8_t(bytes[4 + 520]), 64);
+  EXPECT_EQ(uint8_t(bytes[4 + 521]), 64);
+  EXPECT_EQ(word(bytes, 4 + 522) & 0xFFFF, 0u);
+  // Thumbnail: 64 x 32 centred, rows 16..47; white above and below.
+  EXPECT_EQ(word(bytes, 4 + 524 + 4 * (15 * 64 + 10)), 0xFFFFFFFFu);
+  EXPECT_EQ(word(bytes, 4 + 524 + 4 * (16 * 64 + 10)), 0x00336699u);
+  EXPECT_EQ(word(bytes, 4 + 524 + 4 * (47 * 64 + 63)), 0x00336699u);
+  EXPECT_EQ(word(bytes, 4 + 524 + 4 * (48 * 64 + 10)), 0xFFFFFFFFu);
+  // The second entry is all zero.
+  EXPECT_EQ(bytes.substr(4 + 16908, 16908), std::string(16908, '\0'));
+
+  ASSERT_EQ(1, mru_Load());
+  EXPECT_EQ(std::wstring(mru_Path(0)), a);
+  EXPECT_EQ(mru_Thumbnail(0)[20 * 64 + 32], 0x00336699u);
+  EXPECT_EQ(mru_Thumbnail(0)[0], 0xFFFFFFFFu);
+  EXPECT_EQ(std::wstring(mru_Path(1)), L"");
+  EXPECT_EQ(mru_Path(16), nullptr);
+  EXPECT_EQ(mru_Path(-1), nullptr);
+  EXPECT_EQ(mru_Thumbnail(16), nullptr);
+}
+
+TEST_F(Mru, AddsMoveEntriesFirstAndTheSeventeenthDropsTheOldest) {
+  std::vector<std::wstring> added;
+  for (int i = 0; i < 16; ++i) {
+    added.push_back(photo(L"p" + std::to_wstring(i) + L".cr2"));
+    ASSERT_EQ(1, mru_Add(added.back().c_str(), nullptr));
+  }
+  std::vector<std::wstring> expected(added.rbegin(), added.rend());
+  ASSERT_EQ(1, mru_Load());
+  EXPECT_EQ(paths(), expected);
+
+  // The third again (in other letter case): it moves first, the other 15 keep their order.
+  std::wstring third = expected[2];
+  CharUpperW(third.data());
+  ASSERT_EQ(1, mru_Add(third.c_str(), nullptr));
+  std::vector<std::wstring> moved = expected;
+  moved.erase(moved.begin() + 2);
+  moved.insert(moved.begin(), expected[2]);
+  ASSERT_EQ(1, mru_Load());
+  EXPECT_EQ(paths(), moved);
+
+  // A 17th distinct path drops the oldest.
+  const std::wstring extra = photo(L"extra.cr2");
+  ASSERT_EQ(1, mru_Add(extra.c_str(), nullptr));
+  std::vector<std::wstring> dropped = {extra};
+  dropped.insert(dropped.end(), moved.begin(), moved.end() - 1);
+  ASSERT_EQ(1, mru_Load());
+  EXPECT_EQ(paths(), dropped);
+}
+
+TEST_F(Mru, SomePathsNeverEnterTheList) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring inTemp = std::wstring(temp) + L"mru_refused_" + std::to_wstring(GetCurrentProcessId()) + L".cr2";
+  writeAll(inTemp, "raw");
+  struct Row {
+    const char* name;
+    std::wstring path;
+  } rows[] = {
+      {"temporary folder", inTemp},
+      {"ends in .tmp", photo(L"photo.tmp")},
+      {"hand-over marker", photo(L"_tes_shellout_photo.cr2")},
+      {"hand-over marker in capitals", photo(L"x_TES_SHELLOUT_.cr2")},
+      {"missing file", dir + L"\\missing.cr2"},
+      {"a folder", dir},
+      {"too short", L"C:"},
+      {"too long", dir + L"\\" + std::wstring(300, L'x') + L".cr2"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(0, mru_Add(row.path.c_str(), nullptr));
+  }
+  EXPECT_EQ(0, mru_Add(nullptr, nullptr));
+  EXPECT_EQ(GetFileAttributesW(listFile.c_str()), INVALID_FILE_ATTRIBUTES);
+  DeleteFileW(inTemp.c_str());
+}
+
+TEST_F(Mru, AFileOfAnotherVersionOrSizeIsAnEmptyListAndIsOverwritten) {
+  const std::wstring a = photo(L"a.cr2"), b = photo(L"b.cr2");
+  ASSERT_EQ(1, mru_Add(a.c_str(), nullptr));
+  const std::string good = readAll(listFile);
+  ASSERT_EQ(good.size(), 270532u);
+  std::string otherVersion = good;
+  otherVersion[0] = 1;  // 0x00010001
+  std::string damaged[] = {otherVersion, good.substr(0, 270531), good + "x", good.substr(0, 4)};
+  for (const std::string& bytes : damaged) {
+    SCOPED_TRACE(bytes.size());
+    writeAll(listFile, bytes);
+    EXPECT_EQ(0, mru_Load());
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(std::wstring(mru_Path(i)), L"") << i;
+  }
+  writeAll(listFile, otherVersion);
+  ASSERT_EQ(1, mru_Add(b.c_str(), nullptr));
+  const std::string rewritten = readAll(listFile);
+  ASSERT_EQ(rewritten.size(), 270532u);
+  EXPECT_EQ(word(rewritten, 0), 0x00010002u);
+  ASSERT_EQ(1, mru_Load());
+  EXPECT_EQ(std::wstring(mru_Path(0)), b);
+  EXPECT_EQ(std::wstring(mru_Path(1)), L"");
+}
+
+TEST_F(Mru, AStoredPathWithoutTerminatorIsCut) {
+  std::string bytes(270532, '\0');
+  const uint32_t version = 0x00010002;
+  memcpy(bytes.data(), &version, 4);
+  for (size_t i = 0; i < 260; ++i) bytes[4 + 2 * i] = 'y';
+  CreateDirectoryW(store.c_str(), nullptr);
+  writeAll(listFile, bytes);
+  ASSERT_EQ(1, mru_Load());
+  EXPECT_EQ(std::wstring(mru_Path(0)), std::wstring(259, L'y'));
+}
+
+TEST_F(Mru, ClearingRemovesTheFileEvenWhenReadOnly) {
+  const std::wstring a = photo(L"a.cr2");
+  ASSERT_EQ(1, mru_Add(a.c_str(), nullptr));
+  SetFileAttributesW(listFile.c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(1, mru_Clear());
+  EXPECT_EQ(GetFileAttributesW(listFile.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(std::wstring(mru_Path(0)), L"");
+  EXPECT_EQ(1, mru_Clear());  // nothing there: gone already
+  EXPECT_EQ(0, mru_Load());
+}
+
+TEST_F(Mru, ReaddingKeepsTheThumbnailUnlessANewImageComes) {
+  TestSurface red(64, 64, 0x00FF0000), blue(64, 64, 0x000000FF);
+  const std::wstring a = photo(L"a.cr2"), b = photo(L"b.cr2");
+  ASSERT_EQ(1, mru_Add(a.c_str(), &red.s));
+  ASSERT_EQ(1, mru_Add(b.c_str(), &blue.s));
+  ASSERT_EQ(1, mru_Add(a.c_str(), nullptr));
+  ASSERT_EQ(1, mru_Load());
+  EXPECT_EQ(mru_Thumbnail(0)[100], 0x00FF0000u);
+  EXPECT_EQ(mru_Thumbnail(1)[100], 0x000000FFu);
+  ASSERT_EQ(1, mru_Add(a.c_str(), &blue.s));
+  ASSERT_EQ(1, mru_Load());
+  EXPECT_EQ(mru_Thumbnail(0)[100], 0x000000FFu);
+}
+
+}  // namespace

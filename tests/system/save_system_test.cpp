@@ -1,0 +1,210 @@
+// Saving and recent files end to end: Save As through the real save dialog writes a TS5 file that
+// decodes into the shown image, Save after a fresh open asks for a name, cancelling changes nothing;
+// three opened photos show in File > Open Recent with thumbnails and choosing one opens it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/system/driver.h"
+#include "tools/ts5/ts5_reader.h"
+
+using namespace systest;
+
+namespace {
+
+constexpr int kSave = 40010, kSaveAs = 40011, kOpen = 40006, kRecentFirst = 40020;
+constexpr int kDumpImage = 41020, kDumpRecent = 41021;
+
+std::wstring quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The folder's TS5 files, backups included (name.xxxx.ts5); the programs beside Negora write their
+// own files there at their own pace.
+std::vector<std::wstring> files(const std::wstring& folder) {
+  std::vector<std::wstring> out;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return out;
+  do {
+    const std::wstring name = data.cFileName;
+    const bool ts5 = name.size() > 4 && lstrcmpiW(name.c_str() + name.size() - 4, L".ts5") == 0;
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && ts5) out.push_back(name);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Fills the file dialog's name and presses OK (or cancels it). The dialog, or null when none came;
+// shown receives the name the dialog offered, shot names a screenshot of it.
+HWND answerFileDialog(Negora& n, const wchar_t* title, const std::wstring* name, std::wstring* shown = nullptr,
+                      const wchar_t* shot = nullptr) {
+  HWND dlg = nullptr;
+  if (!waitFor([&] { return (dlg = findDialog(n.pid(), title)) != nullptr; }, 10000)) return nullptr;
+  HWND edit = findDescendant(dlg, L"Edit");
+  if (shown && edit) *shown = windowText(edit);
+  if (shot) screenshot(dlg, shot);
+  if (name) {
+    if (!edit) return nullptr;
+    DWORD_PTR r = 0;
+    SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name->c_str()), SMTO_NORMAL, 5000, &r);
+  }
+  PostMessageW(dlg, WM_COMMAND, name ? IDOK : IDCANCEL, 0);
+  waitFor([&] { return !IsWindow(dlg); }, 10000);
+  return dlg;
+}
+
+std::vector<std::wstring> split(const std::wstring& text, wchar_t sep) {
+  std::vector<std::wstring> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(sep, start);
+    if (end == std::wstring::npos) end = text.size();
+    out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(SavePipeline, SaveAsWritesTheShownImageAndSaveAfterAnOpenAsksForAName) {
+  if (!exists(samplePhoto())) GTEST_SKIP() << "sample photo not installed";
+  Options o;
+  o.args = quoted(samplePhoto());
+  Negora n(o);
+  ASSERT_TRUE(n.main());
+  const std::vector<std::wstring> before = files(n.folder());
+  const std::wstring status = n.statusText();
+
+  // Save right after the open has no name yet: the dialog comes offering the photo's name with
+  // ".ts5"; cancelling changes nothing.
+  PostMessageW(n.main(), WM_COMMAND, kSave, 0);
+  std::wstring offered;
+  ASSERT_TRUE(answerFileDialog(n, L"Save to File", nullptr, &offered, L"save_dialog"));
+  EXPECT_EQ(offered, L"IMG_5952.ts5");
+  n.sync();
+  EXPECT_EQ(n.statusText(), status);
+  EXPECT_EQ(files(n.folder()), before);
+
+  // Save As with a typed name writes the shown image with its metadata.
+  const std::wstring target = n.folder() + L"\\shown.ts5";
+  PostMessageW(n.main(), WM_COMMAND, kSaveAs, 0);
+  ASSERT_TRUE(answerFileDialog(n, L"Save to File", &target));
+  n.sync(60000);
+  EXPECT_EQ(n.statusText(), L"SAVE\nImage saved successfully...");
+  n.command(kDumpImage);
+  const std::string dump = readBytes(n.folder() + L"\\state.txt.pixels");
+  ASSERT_GT(dump.size(), 8u);
+  uint32_t size[2];
+  memcpy(size, dump.data(), 8);
+  EXPECT_EQ(size[0], 3522u);
+  EXPECT_EQ(size[1], 2348u);
+  ASSERT_EQ(dump.size(), 8 + size_t(size[0]) * size[1] * 4);
+
+  const std::string bytes = readBytes(target);
+  Ts5ReadImage image;
+  std::string error;
+  ASSERT_EQ(1, ts5read_Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &image, &error)) << error;
+  ASSERT_EQ(image.layers.size(), 1u);
+  const Ts5ReadLayer& layer = image.layers[0];
+  EXPECT_EQ(layer.width, size[0]);
+  EXPECT_EQ(layer.height, size[1]);
+  ASSERT_EQ(layer.pixels.size(), size_t(size[0]) * size[1]);
+  EXPECT_EQ(memcmp(layer.pixels.data(), dump.data() + 8, layer.pixels.size() * 4), 0);
+  ASSERT_GE(layer.metadata.size(), 4u);
+  EXPECT_EQ(std::string(layer.metadata.begin(), layer.metadata.begin() + 4), "META");
+
+  // Save again: the name is known now, no dialog; the file is replaced and no backup is left.
+  PostMessageW(n.main(), WM_COMMAND, kSave, 0);
+  n.sync(60000);
+  EXPECT_FALSE(findDialog(n.pid(), L"Save to File"));
+  EXPECT_EQ(n.statusText(), L"SAVE\nImage saved successfully...");
+  std::vector<std::wstring> expected = before;
+  expected.push_back(L"shown.ts5");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files(n.folder()), expected);
+  EXPECT_EQ(n.close(), 0);
+}
+
+TEST(RecentFiles, ThreeOpenedPhotosShowWithThumbnailsAndOneOpensAgain) {
+  if (!exists(samplePhoto())) GTEST_SKIP() << "sample photo not installed";
+  // Copies outside the temporary folder: temporary files never enter the list.
+  const std::wstring dir = binaryPath(L"tests\\system\\recent_photos");
+  CreateDirectoryW(dir.c_str(), nullptr);
+  const std::wstring names[3] = {L"first.CR2", L"second.CR2", L"third.CR2"};
+  for (const std::wstring& name : names) {
+    ASSERT_TRUE(CopyFileW(samplePhoto().c_str(), (dir + L"\\" + name).c_str(), FALSE));
+  }
+  Options o;
+  o.args = quoted(dir + L"\\" + names[0]);
+  Negora n(o);
+  ASSERT_TRUE(n.main());
+  for (int i = 1; i < 3; ++i) {
+    const std::wstring path = dir + L"\\" + names[i];
+    PostMessageW(n.main(), WM_COMMAND, kOpen, 0);
+    ASSERT_TRUE(answerFileDialog(n, L"Load RAW camera file", &path));
+    ASSERT_TRUE(waitFor([&] { return n.title().find(names[i]) == 0; }, 60000)) << i;
+  }
+  const std::string stored = readBytes(dataFolder() + L"\\Negora\\mru_list.bin");
+  EXPECT_EQ(stored.size(), 270532u);
+
+  const std::wstring recentFile = n.folder() + L"\\state.txt.recent";
+  auto recent = [&] {
+    n.command(kDumpRecent);
+    std::vector<std::vector<std::wstring>> rows;
+    for (const std::wstring& line : split(readWide(recentFile), L'\n')) {
+      if (line.size() > 1) rows.push_back(split(line.substr(0, line.size() - 1), L'\t'));
+    }
+    return rows;
+  };
+  std::vector<std::vector<std::wstring>> rows = recent();
+  ASSERT_EQ(rows.size(), 16u);
+  for (int i = 0; i < 16; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(rows[i].size(), 4u);
+    if (i < 3) {
+      EXPECT_EQ(rows[i][3], names[2 - i]);
+      EXPECT_EQ(rows[i][1], L"0");  // enabled
+      EXPECT_EQ(rows[i][2], L"1");  // with its thumbnail
+    } else {
+      EXPECT_EQ(rows[i][3], L"...");
+      EXPECT_EQ(rows[i][1], L"1");
+      EXPECT_EQ(rows[i][2], L"0");
+    }
+  }
+
+  // The menu as the user opens it: File, then Open Recent.
+  SetForegroundWindow(n.main());
+  PostMessageW(n.main(), WM_SYSCOMMAND, SC_KEYMENU, L'f');
+  Sleep(700);
+  for (BYTE key : {BYTE(VK_DOWN), BYTE(VK_RIGHT)}) {
+    keybd_event(key, 0, 0, 0);
+    keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+    Sleep(400);
+  }
+  Sleep(500);
+  screenshot(nullptr, L"menu_open_recent");
+  for (int i = 0; i < 3; ++i) {
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    Sleep(200);
+  }
+  PostMessageW(n.main(), WM_CANCELMODE, 0, 0);
+  n.sync();
+
+  // Choosing the third entry opens that photo, which then comes first.
+  PostMessageW(n.main(), WM_COMMAND, kRecentFirst + 2, 0);
+  ASSERT_TRUE(waitFor([&] { return n.title().find(names[0]) == 0; }, 60000));
+  rows = recent();
+  ASSERT_EQ(rows.size(), 16u);
+  EXPECT_EQ(rows[0][3], names[0]);
+  EXPECT_EQ(rows[1][3], names[2]);
+  EXPECT_EQ(rows[2][3], names[1]);
+  EXPECT_EQ(rows[3][3], L"...");
+  EXPECT_EQ(n.close(), 0);
+  for (const std::wstring& name : names) DeleteFileW((dir + L"\\" + name).c_str());
+  RemoveDirectoryW(dir.c_str());
+}
