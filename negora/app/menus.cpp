@@ -12,7 +12,9 @@
 #include "negora/app/session.h"
 #include "negora/app/shell.h"
 #include "negora/app/uiopt.h"
-#include "negora/engine/blit.h"
+#include "negora/engine/draw.h"
+#include "negora/engine/pixel.h"
+#include "negora/engine/stretch.h"
 #include "negora/res/resource.h"
 #include "negora/toolkit/ui.h"
 #include "shared/lang.h"
@@ -41,32 +43,27 @@ static HBITMAP thumbnail_bitmap(const uint32_t* pixels) {
   if (!pixels) return nullptr;
   const int c = ui_Scale(32), d = ui_Scale(8);
   const int w = c + d, h = c + d / 2;
-  Surface box = {}, thumb = {}, copy = {};
+  Surface box = {}, thumb = {};
   if (!surface_create(&box, w, h, kCreateExact)) return nullptr;
   const COLORREF menu = GetSysColor(COLOR_MENU);
   const uint32_t fill = (GetRValue(menu) << 16) | (GetGValue(menu) << 8) | GetBValue(menu);
-  uint32_t* px = surface_lock(&box);
-  if (px) {
-    for (int y = 0; y < h; ++y) mem_fill32(px + size_t(y) * box.pitch, fill, 0, w - 1);
+  // The fills work on a locked Surface; the stretch locks for itself.
+  if (surface_lock(&box)) {
+    fill_rect(&box, 0, 0, w - 1, h - 1, fill, 0);
     surface_unlock(&box);
   }
   // The area for the picture and its size keeping proportions (the stored picture is square).
   const int ax = d / 2, ay = d / 4, aw = w - d, ah = h - d / 2;
   const int side = std::min(aw, ah);
+  // The stored picture's margins are 0xFFFFFFFF, fully transparent: the menu colour shows there.
   surface_virtualize(&thumb, kRecentThumbSide, kRecentThumbSide, kRecentThumbSide,
                      const_cast<uint32_t*>(pixels));
-  if (surface_create(&copy, kRecentThumbSide, kRecentThumbSide, kCreateExact) && surface_copy(&copy, &thumb) &&
-      surface_resize(&copy, side, side, 2)) {
-    const int x = ax + (aw - side) / 2, y = ay + (ah - side) / 2;
-    blit_alpha(&box, x, y, x + side - 1, y + side - 1, &copy, 0, 0, side - 1, side - 1, 0);
-  }
-  if (copy.kind) surface_destroy(&copy);
+  const int x = ax + (aw - side) / 2, y = ay + (ah - side) / 2;
+  stretch_alpha(&box, x, y, x + side - 1, y + side - 1, &thumb, 0, 0, kRecentThumbSide - 1,
+                kRecentThumbSide - 1, kFlagHighQuality);
   surface_destroy(&thumb);
-  px = surface_lock(&box);
-  if (px) {
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) px[size_t(y) * box.pitch + x] |= 0xFF000000;
-    }
+  if (surface_lock(&box)) {
+    fill_rect_rop(&box, 0, 0, w - 1, h - 1, 0xFF000000u, kRopOr, 0);
     surface_unlock(&box);
   }
   return surface_detach_bitmap(&box);

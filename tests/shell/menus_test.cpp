@@ -3,14 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "negora/app/recent.h"
 #include "negora/app/session.h"
 #include "negora/app/shell.h"
 #include "negora/app/uiopt.h"
 #include "negora/app/view.h"
+#include "negora/engine/surface.h"
+#include "negora/output/save.h"
 #include "negora/res/resource.h"
+#include "negora/toolkit/ui.h"
 #include "tests/shell/fixture.h"
 
 using namespace shelltest;
@@ -84,6 +89,83 @@ TEST(Menus, WithoutAnImageTheImageCommandsAreGreyed) {
     EXPECT_TRUE(state(recent, CMD_RECENT_FIRST + i) & MF_GRAYED) << i;
   }
   EXPECT_EQ(text(recent, CMD_RECENT_CLEAR), L"&Clear This List");
+}
+
+TEST(Menus, RecentEntriesShowTheirNameAndTheThumbnailCentredOnTheMenuColour) {
+  HWND main = mainWindow();
+  ASSERT_TRUE(main);
+  mru_Clear();
+  // A photo outside the temporary folder (temporary files never enter the list), and a 2:1 image.
+  const std::wstring dir = binaryPath(L"tests\\shell\\recent_menu");
+  CreateDirectoryW(dir.c_str(), nullptr);
+  const std::wstring photo = dir + L"\\wide.cr2";
+  HANDLE f = CreateFileW(photo.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  CloseHandle(f);
+  constexpr uint32_t kImage = 0x00336699;
+  Surface image = {};
+  ASSERT_TRUE(surface_create(&image, 100, 50, kCreateExact));
+  uint32_t* p = surface_lock(&image);
+  ASSERT_TRUE(p);
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 100; ++x) p[size_t(y) * image.pitch + x] = kImage;
+  surface_unlock(&image);
+  ASSERT_EQ(1, mru_Add(photo.c_str(), &image));
+  surface_destroy(&image);
+
+  HMENU recent = GetSubMenu(GetSubMenu(GetMenu(main), 0), 1);
+  app_InitMenuPopup(recent);
+  EXPECT_EQ(text(recent, CMD_RECENT_FIRST), L"wide.cr2");
+  EXPECT_FALSE(state(recent, CMD_RECENT_FIRST) & MF_GRAYED);
+  EXPECT_EQ(text(recent, CMD_RECENT_FIRST + 1), L"...");
+  EXPECT_TRUE(state(recent, CMD_RECENT_FIRST + 1) & MF_GRAYED);
+
+  MENUITEMINFOW info = {};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_BITMAP;
+  ASSERT_TRUE(GetMenuItemInfoW(recent, CMD_RECENT_FIRST, FALSE, &info));
+  ASSERT_TRUE(info.hbmpItem);
+  EXPECT_EQ(info.hbmpItem, app_State()->mru_bitmaps[0]);
+  // (c + d) x (c + d / 2) with c = 32, d = 8; the c x c picture area starts at (d / 2, d / 4), and
+  // the 2:1 image fills its middle half.
+  const int c = ui_Scale(32), d = ui_Scale(8), w = c + d, h = c + d / 2;
+  BITMAP bm = {};
+  ASSERT_TRUE(GetObjectW(info.hbmpItem, sizeof bm, &bm));
+  ASSERT_EQ(bm.bmWidth, w);
+  ASSERT_EQ(std::abs(bm.bmHeight), h);
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  std::vector<uint32_t> px(size_t(w) * h);
+  HDC dc = GetDC(nullptr);
+  ASSERT_EQ(GetDIBits(dc, info.hbmpItem, 0, UINT(h), px.data(), &bi, DIB_RGB_COLORS), h);
+  ReleaseDC(nullptr, dc);
+  const COLORREF m = GetSysColor(COLOR_MENU);
+  const uint32_t menu = 0xFF000000u | (GetRValue(m) << 16) | (GetGValue(m) << 8) | GetBValue(m);
+  const int top = d / 4 + c / 4, bottom = d / 4 + 3 * c / 4;  // rows of the image, exclusive end
+  struct Row {
+    const char* name;
+    int x, y;
+    uint32_t expected;
+  } rows[] = {
+      {"corner", 0, 0, menu},
+      {"margin left of the area", d / 4, h / 2, menu},
+      {"above the image", w / 2, top - 2, menu},
+      {"below the image", w / 2, bottom + 1, menu},
+      {"image centre", w / 2, h / 2, 0xFF000000u | kImage},
+      {"image near its left edge", d / 2 + 1, h / 2, 0xFF000000u | kImage},
+      {"image near its top", w / 2, top + 1, 0xFF000000u | kImage},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(px[size_t(row.y) * w + row.x], row.expected) << std::hex << px[size_t(row.y) * w + row.x];
+  }
+  mru_Clear();
+  DeleteFileW(photo.c_str());
+  RemoveDirectoryW(dir.c_str());
 }
 
 TEST(Menus, OptionsAreCheckedAndTheLanguageItemNamed) {
