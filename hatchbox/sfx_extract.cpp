@@ -1,8 +1,11 @@
 // Payload extraction: finds the payload resource (a 16-byte header, then a ZIP archive), and writes
 // every entry of the archive below the extraction folder, reporting progress in the splash title.
-// The archive is read where the resource lies; each file entry is inflated into one block of its
-// size and written with one call. The first entry that fails ends the extraction; what was written
-// stays for the caller to delete with the folder.
+// The archive is read where the resource lies; each file entry is inflated piece by piece through one
+// buffer of the reader and written as it comes (a block per entry would cost a page fault per page of
+// fresh memory, more than the inflating itself, and hold the largest entry in memory). An entry's
+// length and CRC-32 are known to be right only at its end: a damaged entry fails the extraction after
+// its file received data, and the caller deletes the whole folder. The first entry that fails ends the
+// extraction; what was written stays for the caller to delete with the folder.
 #include "hatchbox/sfx.h"
 
 #include "hatchbox/zip.h"
@@ -21,6 +24,15 @@ constexpr DWORD kHeaderSize = 16;
 constexpr uint32_t kAttrFolder = 0x10;
 // Read-only, hidden, system, archive and the two bits beside them carry over to the written file.
 constexpr uint32_t kAttrKept = 0xA7;
+// A new title on the shown splash costs a few milliseconds (its caption is drawn again), more than
+// extracting a small file: entry titles are shown at most this often, still faster than anyone reads.
+constexpr ULONGLONG kTitleMs = 40;
+
+// What one extraction keeps from entry to entry.
+struct Extraction {
+    ZipReader reader;
+    wchar_t folder[260];  // the last folder made for an entry: entries of one folder follow each other
+};
 
 void status(const wchar_t* text)
 {
@@ -48,15 +60,36 @@ bool isParentComponent(const wchar_t* begin, const wchar_t* end)
     return dots >= 2;
 }
 
-bool writeAll(HANDLE file, const void* block, size_t size)
+// A sink of zip_ExtractTo: context is the open file; a short write stops the entry.
+bool writePiece(void* context, const void* data, size_t size)
 {
     DWORD written = 0;
-    return WriteFile(file, block, static_cast<DWORD>(size), &written, nullptr) && written == size;
+    return WriteFile(static_cast<HANDLE>(context), data, static_cast<DWORD>(size), &written, nullptr) &&
+           written == size;
+}
+
+// Creates the folders on the way to target, unless they were made for the entry before.
+void makeFolders(Extraction* x, const wchar_t* target)
+{
+    const wchar_t* last = nullptr;
+    for (const wchar_t* p = target; *p; ++p)
+        if (*p == L'\\' || *p == L'/')
+            last = p;
+    size_t len = last ? static_cast<size_t>(last - target) : 0;
+    if (len > 0 && len < 260 && wcsncmp(x->folder, target, len) == 0 && x->folder[len] == 0)
+        return;
+    path_CreateFolders(target);
+    x->folder[0] = 0;
+    if (len > 0 && len < 260) {
+        wmemcpy(x->folder, target, len);
+        x->folder[len] = 0;
+    }
 }
 
 // Writes entry index below folder. False ends the extraction.
-bool extractEntry(ZipReader* reader, uint64_t index, const wchar_t* folder)
+bool extractEntry(Extraction* x, uint64_t index, const wchar_t* folder)
 {
+    ZipReader* reader = &x->reader;
     ZipEntryInfo info;
     if (!zip_EntryInfo(reader, index, &info))
         return false;
@@ -70,7 +103,7 @@ bool extractEntry(ZipReader* reader, uint64_t index, const wchar_t* folder)
     wcsncpy(target, folder, 259);
     if (!path_Join(target, name) || target[0] == 0 || wcslen(target) >= MAX_PATH)
         return false;
-    path_CreateFolders(target);
+    makeFolders(x, target);
     if (info.externalAttr & kAttrFolder)
         return true;
 
@@ -80,11 +113,12 @@ bool extractEntry(ZipReader* reader, uint64_t index, const wchar_t* folder)
         return false;
     bool ok = true;
     if (info.uncompressedSize != 0) {
+        // The entry found by this name is normally this one; one of the same name (letter case
+        // ignored) earlier in the archive would be found first, and then its size must agree too.
         int64_t at = zip_Locate(reader, info.name);
-        size_t size = 0;
-        void* block = at < 0 ? nullptr : zip_Extract(reader, static_cast<uint64_t>(at), &size);
-        ok = block && size == info.uncompressedSize && writeAll(file, block, size);
-        zip_Free(block);
+        uint64_t size = 0;
+        ok = at >= 0 && zip_ExtractTo(reader, static_cast<uint64_t>(at), writePiece, file, &size) &&
+             size == info.uncompressedSize;
     }
     CloseHandle(file);
     return ok;
@@ -117,7 +151,7 @@ bool sfx_IsSafeEntryName(const wchar_t* name)
 bool sfx_ExtractPayloadBytes(const unsigned char* payload, DWORD size, const wchar_t* folder)
 {
     status(L"Loading setup archive ...");
-    ZipReader reader = {};
+    Extraction x = {};
     bool opened = false;
     bool ok = false;
     if (payload && folder && folder[0] && size >= kHeaderSize) {
@@ -125,20 +159,28 @@ bool sfx_ExtractPayloadBytes(const unsigned char* payload, DWORD size, const wch
         uint32_t length = readLe32(payload + 4);
         // The header comes from the file: the archive it names must lie inside the payload.
         if (offset <= size && length <= size - offset)
-            opened = zip_Open(&reader, payload + offset, length);
+            opened = zip_Open(&x.reader, payload + offset, length);
     }
     if (opened) {
         status(L"Extracting files ...");
-        uint64_t n = zip_Count(&reader);
+        uint64_t n = zip_Count(&x.reader);
         ok = n > 0;
         wchar_t progress[128];
+        ULONGLONG shown = 0;
         for (uint64_t i = 0; ok && i < n; ++i) {
-            _snwprintf(progress, 127, L"Extracting file %i / %i", static_cast<int>(i + 1), static_cast<int>(n));
-            progress[127] = 0;
-            status(progress);
-            ok = extractEntry(&reader, i, folder);
+            // The first and last entries always show; between them, at most one title per kTitleMs.
+            ULONGLONG now = GetTickCount64();
+            if (i == 0 || i + 1 == n || now - shown >= kTitleMs) {
+                _snwprintf(progress, 127, L"Extracting file %i / %i", static_cast<int>(i + 1), static_cast<int>(n));
+                progress[127] = 0;
+                status(progress);
+                shown = now;
+            } else {
+                wnd_PumpMessages();
+            }
+            ok = extractEntry(&x, i, folder);
         }
-        zip_Close(&reader);
+        zip_Close(&x.reader);
     }
     status(ok ? L"Extraction complete!!!" : L"Extraction failed!!!");
     return ok;

@@ -1,6 +1,8 @@
 // ZIP reading over memory for hatchbox. minizip walks the central directory with a cursor; this module
 // turns that into access by index by remembering where the cursor stands, so that the caller can
-// mix "information of entry i", "locate by name" and "extract entry j" freely.
+// mix "information of entry i", "locate by name" and "extract entry j" freely. Locating by name goes
+// through a table of every entry's name made once, since minizip's own search walks the directory
+// from its start for every name (for each entry of a large archive, that is a walk over all of them).
 #include "hatchbox/zip.h"
 
 #include <windows.h>
@@ -8,12 +10,31 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
 constexpr uLong kFlagEncrypted = 0x01;
 constexpr uLong kFlagPatched = 0x20;
-constexpr unsigned kReadChunk = 1u << 24;
+
+// Folded entry name -> index and directory position of the first entry of that name.
+struct NamePlace {
+    uint64_t index;
+    uint64_t dirPos;
+};
+using NameTable = std::unordered_map<std::string, NamePlace>;
+
+// minizip's case-insensitive comparison folds the ASCII letters only; so does the table.
+std::string folded(const char* name)
+{
+    std::string s(name);
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
 
 voidpf memOpen(voidpf opaque, const void*, int) { return opaque; }
 
@@ -70,6 +91,34 @@ bool seek(ZipReader* r, uint64_t index)
     r->dirPos = p.pos_in_zip_directory;
     r->hasIndex = true;
     return true;
+}
+
+// Reads every name of the central directory into a new table. A record that cannot be read ends the
+// table there, as it would end minizip's own walk. Null when memory runs out.
+NameTable* makeNameTable(ZipReader* r)
+{
+    NameTable* table = new (std::nothrow) NameTable;
+    if (!table)
+        return nullptr;
+    try {
+        unzFile f = r->file;
+        r->hasIndex = false;
+        int status = unzGoToFirstFile(f);
+        for (uint64_t i = 0; status == UNZ_OK && i < r->count; ++i) {
+            unz_file_info64 fi;
+            char name[sizeof(ZipEntryInfo::name)] = {};
+            unz64_file_pos p;
+            if (unzGetCurrentFileInfo64(f, &fi, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK ||
+                unzGetFilePos64(f, &p) != UNZ_OK)
+                break;
+            table->emplace(folded(name), NamePlace{i, p.pos_in_zip_directory});
+            status = unzGoToNextFile(f);
+        }
+    } catch (...) {
+        delete table;
+        return nullptr;
+    }
+    return table;
 }
 
 } // namespace
@@ -131,70 +180,71 @@ int64_t zip_Locate(ZipReader* reader, const char* name)
 {
     if (!reader || !reader->file || !name)
         return -1;
-    // Case sensitivity 2: names compared without regard to letter case.
-    if (unzLocateFile(reader->file, name, 2) != UNZ_OK) {
-        reader->hasIndex = false;
+    if (!reader->names)
+        reader->names = makeNameTable(reader);
+    NameTable* table = static_cast<NameTable*>(reader->names);
+    if (!table)
+        return -1;
+    NamePlace place;
+    try {
+        auto it = table->find(folded(name));
+        if (it == table->end())
+            return -1;
+        place = it->second;
+    } catch (...) {
         return -1;
     }
-    unz64_file_pos p;
-    if (unzGetFilePos64(reader->file, &p) != UNZ_OK) {
-        reader->hasIndex = false;
+    unz64_file_pos p = {place.dirPos, place.index};
+    reader->hasIndex = false;
+    if (unzGoToFilePos64(reader->file, &p) != UNZ_OK)
         return -1;
-    }
-    reader->index = p.num_of_file;
-    reader->dirPos = p.pos_in_zip_directory;
+    reader->index = place.index;
+    reader->dirPos = place.dirPos;
     reader->hasIndex = true;
-    return static_cast<int64_t>(p.num_of_file);
+    return static_cast<int64_t>(place.index);
 }
 
-void* zip_Extract(ZipReader* reader, uint64_t index, size_t* size)
+bool zip_ExtractTo(ZipReader* reader, uint64_t index, ZipSink sink, void* context, uint64_t* size)
 {
-    if (!size || !seek(reader, index))
-        return nullptr;
+    if (!sink || !size || !seek(reader, index))
+        return false;
     unzFile f = reader->file;
     unz_file_info64 fi;
     if (unzGetCurrentFileInfo64(f, &fi, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return nullptr;
+        return false;
     if ((fi.flag & (kFlagEncrypted | kFlagPatched)) != 0)
-        return nullptr;
+        return false;
     if (fi.compression_method != 0 && fi.compression_method != Z_DEFLATED)
-        return nullptr;
+        return false;
     if (fi.uncompressed_size >= 0xFFFFFFFFull || fi.compressed_size >= 0xFFFFFFFFull)
-        return nullptr;
-    size_t want = static_cast<size_t>(fi.uncompressed_size);
-    unsigned char* block = static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, want ? want : 1));
-    if (!block)
-        return nullptr;
-    if (unzOpenCurrentFile(f) != UNZ_OK) {
-        HeapFree(GetProcessHeap(), 0, block);
-        return nullptr;
-    }
-    size_t got = 0;
+        return false;
+    // One buffer for every entry: fresh memory would cost a page fault per page for each of them.
+    if (!reader->piece)
+        reader->piece = static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, kZipPieceBytes));
+    if (!reader->piece || unzOpenCurrentFile(f) != UNZ_OK)
+        return false;
+    // minizip never gives more than the stated length; the stream ending early shows in got.
+    uint64_t want = fi.uncompressed_size;
+    uint64_t got = 0;
     bool ok = true;
-    while (got < want) {
-        unsigned chunk = static_cast<unsigned>(std::min<size_t>(want - got, kReadChunk));
-        int n = unzReadCurrentFile(f, block + got, chunk);
+    for (;;) {
+        int n = unzReadCurrentFile(f, reader->piece, static_cast<unsigned>(kZipPieceBytes));
         if (n <= 0) {
-            ok = n == 0 && got == want;
+            ok = n == 0;
             break;
         }
-        got += static_cast<size_t>(n);
+        got += static_cast<uint64_t>(n);
+        if (!sink(context, reader->piece, static_cast<size_t>(n))) {
+            ok = false;
+            break;
+        }
     }
-    // Closing checks the CRC-32 once the whole entry was read; a short entry fails on its length.
+    // Closing checks the CRC-32 once the whole entry was read.
     if (unzCloseCurrentFile(f) != UNZ_OK || got != want)
         ok = false;
-    if (!ok) {
-        HeapFree(GetProcessHeap(), 0, block);
-        return nullptr;
-    }
-    *size = got;
-    return block;
-}
-
-void zip_Free(void* block)
-{
-    if (block)
-        HeapFree(GetProcessHeap(), 0, block);
+    if (ok)
+        *size = got;
+    return ok;
 }
 
 void zip_Close(ZipReader* reader)
@@ -203,5 +253,8 @@ void zip_Close(ZipReader* reader)
         return;
     if (reader->file)
         unzClose(reader->file);
+    delete static_cast<NameTable*>(reader->names);
+    if (reader->piece)
+        HeapFree(GetProcessHeap(), 0, reader->piece);
     *reader = ZipReader{};
 }

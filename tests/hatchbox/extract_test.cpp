@@ -117,6 +117,10 @@ TEST(ExtractPayload, RefusesDamagedAndUnsafeArchivesWithoutWritingOutside)
         {"deepdotdot", "entry a/../../escaped.txt"},
         {"drive", "entry C:/escaped.txt"},
         {"rooted", "entry /escaped.txt"},
+        {"longer", "installer states 1000 bytes more than its data holds"},
+        {"shorter", "installer states 1000 bytes less than its data holds"},
+        {"badrecord", "second central-directory record damaged"},
+        {"blocked", "a file stands where an entry's folder must go"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.payload) + ": " + row.why);

@@ -75,6 +75,31 @@ def set_flag(archive, name, bit):
     return bytes(b)
 
 
+def central_record(archive, index):
+    """Offset of the central-directory record of entry index, walked from the end record."""
+    end = archive.rfind(b"PK\x05\x06")
+    pos = struct.unpack_from("<I", archive, end + 16)[0]
+    for _ in range(index):
+        name_len, extra_len, comment_len = struct.unpack_from("<HHH", archive, pos + 28)
+        pos += 46 + name_len + extra_len + comment_len
+    return pos
+
+
+def set_size(archive, name, delta):
+    """Changes the uncompressed size of the entry in its local header and central record alike, so
+    that the entry opens and the wrong length shows only when its data is read."""
+    b = bytearray(archive)
+    at = local_header_offset(archive, name)
+    struct.pack_into("<I", b, at + 22, struct.unpack_from("<I", b, at + 22)[0] + delta)
+    pos = archive.find(b"PK\x01\x02")
+    while pos >= 0:
+        name_len, extra_len, comment_len = struct.unpack_from("<HHH", archive, pos + 28)
+        if archive[pos + 46:pos + 46 + name_len] == name.encode():
+            struct.pack_into("<I", b, pos + 24, struct.unpack_from("<I", b, pos + 24)[0] + delta)
+        pos = archive.find(b"PK\x01\x02", pos + 46 + name_len + extra_len + comment_len)
+    return bytes(b)
+
+
 def main(out, setup_path):
     with open(setup_path, "rb") as fh:
         setup = fh.read()
@@ -103,11 +128,22 @@ def main(out, setup_path):
         "deepdotdot": payload(write_zip([Entry("a/../../escaped.txt", b"outside")])),
         "drive": payload(write_zip([Entry("Readme.txt", TEXT), Entry("C:/escaped.txt", b"outside")])),
         "rooted": payload(write_zip([Entry("/escaped.txt", b"outside")])),
+        # The installer (deflated, several of the reader's pieces long, after a read-only file) states
+        # a length 1000 bytes longer or shorter than its data: found only at the entry's end.
+        "longer": payload(set_size(good, "Setup.exe", 1000)),
+        "shorter": payload(set_size(good, "Setup.exe", -1000)),
+        # The second central-directory record lost its signature: that entry's information is unreadable.
+        "badrecord": payload(flip(good, central_record(good, 1) + 1)),
+        # A file "data" stands where the folder for "data/inside.txt" must go.
+        "blocked": payload(write_zip([Entry("Readme.txt", TEXT), Entry("data", b"a file"),
+                                      Entry("data/inside.txt", b"cannot be written"), Entry("Setup.exe", setup)])),
     }
     # A header whose archive runs past the end of the payload.
     p = bytearray(payloads["ok"])
     struct.pack_into("<I", p, 4, len(p))
     payloads["overlong"] = bytes(p)
+    # A payload resource too short to hold its own header.
+    payloads["short"] = payloads["ok"][:10]
     for name, data in payloads.items():
         with open(os.path.join(out, name + ".bin"), "wb") as fh:
             fh.write(data)

@@ -180,12 +180,36 @@ TEST(HatchboxRun, NeverTakesASetupFromTheTemporaryFolderItself)
     EXPECT_EQ(c.leftInTmp(), std::vector<std::wstring>{L"Setup.exe"});
 }
 
+// Every payload the extraction refuses ends the run with -99 and the extraction message, and leaves
+// nothing behind: not in the temporary folder (some fail after files, a read-only one among them, were
+// written), and nothing outside it.
 TEST(HatchboxRun, DamagedOrUnsafePayloadsFailWithTheExtractionMessage)
 {
-    const char* payloads[] = {"empty", "truncated", "crc", "deflate", "encrypted", "dotdot", "drive"};
-    for (const char* name : payloads) {
-        SCOPED_TRACE(name);
-        Case c(name);
+    struct Row {
+        const char* payload;
+        const char* why;
+    } rows[] = {
+        {"short", "payload resource shorter than its header"},
+        {"overlong", "header names an archive running past the payload's end"},
+        {"truncated", "no central directory"},
+        {"empty", "archive without entries"},
+        {"badrecord", "an entry's central-directory record is unreadable"},
+        {"crc", "stored entry whose CRC-32 does not match"},
+        {"deflate", "damaged deflate stream"},
+        {"longer", "installer's data shorter than its stated length"},
+        {"shorter", "installer's data longer than its stated length"},
+        {"encrypted", "encrypted entry"},
+        {"patched", "entry marked as patched data"},
+        {"blocked", "a file stands where an entry's folder must be created"},
+        {"dotdot", "entry ../escaped.txt"},
+        {"deepdotdot", "entry a/../../escaped.txt"},
+        {"drive", "entry C:/escaped.txt"},
+        {"rooted", "entry /escaped.txt"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.payload) + ": " + row.why);
+        Case c(row.payload);
+        ASSERT_FALSE(c.program.empty());
         HatchboxRun run = c.run(silentRun());
         expectFailure(run, c, L"Payload Extraction Failed", L"Setup was unable to extract its payload package",
                       L"Extraction failed!!!");
@@ -240,7 +264,8 @@ TEST(HatchboxRun, ClosingTheSplashDoesNotStopTheRun)
 }
 
 // Moves the box off the splash, lets the splash repaint, and compares its client area on screen with
-// the decoded artwork: at 96 DPI the picture is shown at its own size, pixel for pixel.
+// the decoded artwork: at 96 DPI the picture is shown at its own size, pixel for pixel. A picture of the
+// splash is kept as tests\hatchbox\splash_96dpi.bmp in the build folder.
 TEST(HatchboxRun, SplashShowsThePictureAtItsSize)
 {
     std::string jpeg = readFile(sourcePath(L"hatchbox\\res\\splash.jpg"));
@@ -290,6 +315,10 @@ TEST(HatchboxRun, SplashShowsThePictureAtItsSize)
             if (captured)
                 difference = meanDifference();
         }
+        // The whole window with its title bar, kept in the build folder for a person to look at.
+        RECT frame;
+        if (GetWindowRect(splash, &frame))
+            saveScreenBmp(frame, binaryPath(L"tests\\hatchbox\\splash_96dpi.bmp"));
     };
     HatchboxRun run = c.run(options);
     ReleaseDC(nullptr, screen);

@@ -24,6 +24,9 @@ std::string readFile(const std::wstring& path);
 bool writeFile(const std::wstring& path, const std::string& bytes);
 bool exists(const std::wstring& path);
 
+// Saves the screen's pixels inside rect (screen coordinates) as a 24-bit BMP, for a person to look at.
+bool saveScreenBmp(const RECT& rect, const std::wstring& path);
+
 // A new empty folder below the temporary folder, named after tag; removed by the destructor.
 struct ScratchFolder {
   explicit ScratchFolder(const wchar_t* tag);
