@@ -1,7 +1,8 @@
-// The workspace's paint under Wine: view_Paint of the whole 1920 x 1080 workspace with the sample
-// photo at the fit after opening (reduced by the four-sample stretch), at Fit To Window, at 100 % and
-// at 400 %, against a plain blit_copy of the same client area in the same run; then the average
-// frame times that the animation rule itself records while zooming and scrolling.
+// The workspace's paint under Wine: the whole 1920 x 1080 workspace with the sample photo at the fit
+// after opening (reduced by the four-sample stretch), at Fit To Window, at 100 % and at 400 %, as the
+// workspace repaints itself (reduced picture kept) and as a redraw from outside (filtered again),
+// against a plain blit_copy of the same client area in the same run; then the average frame times
+// that the animation rule itself records while zooming and scrolling.
 //   view_bench.exe <photo> [frames]
 #include <winsock2.h>  // before windows.h: the raw decoder's headers include it
 
@@ -26,7 +27,7 @@
 #include "negora/toolkit/fonts.h"
 #include "negora/toolkit/ui.h"
 
-constexpr int kWidth = 1920, kHeight = 1080;
+static int kWidth = 1920, kHeight = 1080;
 
 static void pump() {
   MSG msg;
@@ -55,6 +56,7 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   const int frames = argc > 2 ? std::max(5, _wtoi(argv[2])) : 40;
+  if (const char* size = getenv("VIEW_BENCH_SIZE")) sscanf(size, "%dx%d", &kWidth, &kHeight);
   AppState* s = app_State();
   s->instance = GetModuleHandleW(nullptr);
   if (!engine_startup(nullptr) || !font_LoadAll() || !mainwnd_RegisterClasses(s->instance) ||
@@ -106,10 +108,14 @@ int wmain(int argc, wchar_t** argv) {
       view_Zoom(3, 2, k.zoom);
     }
     view_Centre();
-    const double paint = median_ms(frames, [] { view_Paint(nullptr, 0); });
-    const double shown = median_ms(frames, [] { view_Paint(nullptr, 2); });
-    wprintf(L"%-18ls zoom %.4f: view_Paint %.3f ms (%.1fx baseline), with the copy to the window %.3f ms (%.1fx)\n",
-            k.name, view_Record()->zoom, paint, paint / base, shown, shown / base);
+    // A redraw from outside filters the photo again; the workspace's own repaints (scrolling,
+    // dragging, the timer) reuse the reduced picture below 99 %.
+    const double redraw = median_ms(frames, [] { view_Paint(nullptr, 0); });
+    const double paint = median_ms(frames, [] { view_Repaint(nullptr, 0); });
+    const double shown = median_ms(frames, [] { view_Repaint(nullptr, 2); });
+    wprintf(L"%-18ls zoom %.4f: repaint %.3f ms (%.1fx baseline), redraw %.3f ms (%.1fx), repaint with the copy to "
+            L"the window %.3f ms (%.1fx)\n",
+            k.name, view_Record()->zoom, paint, paint / base, redraw, redraw / base, shown, shown / base);
   }
 
   // Where the time of the fit's paint goes: its parts one by one on the back buffer.
@@ -135,6 +141,22 @@ int wmain(int argc, wchar_t** argv) {
     wprintf(L"  at 100 %%: blit_copy %.3f ms\n",
             median_ms(frames, [&] { blit_copy(back, l, t, r, b, img, 0, 0, img->width - 1, img->height - 1, kFlagClip); }));
     surface_unlock(back);
+  }
+
+  if (getenv("VIEW_BENCH_PARTS")) {
+    wprintf(L"  view_PlacePoint %.3f ms, view_UpdateScrollBars %.3f ms, view_Centre %.3f ms\n",
+            median_ms(frames, [] { view_PlacePoint(100, 100, 500, 400); }),
+            median_ms(frames, [] { view_UpdateScrollBars(1); }), median_ms(frames, [] { view_Centre(); }));
+    static int flip = 0;
+    for (BOOL redraw : {FALSE, TRUE}) {
+      wprintf(L"  SetScrollInfo redraw %d: %.3f ms\n", redraw, median_ms(frames, [&] {
+        SCROLLINFO si = {};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_POS;
+        si.nPos = (flip ^= 1) ? 10240 : 20480;
+        SetScrollInfo(app_State()->workspace, SB_HORZ, &si, redraw);
+      }));
+    }
   }
 
   // The averages the animation rule records (its final paints), from 5 ms at the start.

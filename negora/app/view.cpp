@@ -10,7 +10,7 @@
 #include "negora/app/view_internal.h"
 
 static ViewRecord g_view = {};
-static ViewTiming g_timing = {5.0, 5.0, kViewTimerSlowMs, 0};
+static ViewTiming g_timing = {5.0, 5.0, kViewTimerSlowMs, 0, true};
 
 ViewRecord* view_Record() { return &g_view; }
 
@@ -38,6 +38,7 @@ void view_ImageRect(const Surface* image, int* left, int* top, int* right, int* 
 void view_Reset(HWND workspace) {
   if (g_view.back.kind) surface_destroy(&g_view.back);
   if (g_view.histogram.kind) surface_destroy(&g_view.histogram);
+  view_FreeReduced();
   g_view = ViewRecord{};
   g_view.workspace = workspace;
   g_view.zoom = 1.0;
@@ -66,12 +67,12 @@ bool view_OverPanel(int x, int y) {
 
 void view_OnTimer(HWND wnd) {
   const RECT client = view_ClientRect();
-  if (!EqualRect(&client, &g_view.last_client)) view_Paint(nullptr, 2);
+  if (!EqualRect(&client, &g_view.last_client)) view_Repaint(nullptr, 2);
   view_BuildHistogram();
   UINT next = kViewTimerSlowMs;
   if (view_PanelExists()) {
     RECT area;
-    if (view_PanelArea(&area)) view_Paint(&area, 2);
+    if (view_PanelArea(&area)) view_Repaint(&area, 2);
     next = kViewTimerPanelMs;
   }
   if (next != g_timing.timer_ms) {
@@ -99,7 +100,7 @@ LRESULT CALLBACK view_WorkspaceProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
       if (g_view.workspace == wnd) {
         view_Centre();
-        view_Paint(nullptr, 2);
+        view_Repaint(nullptr, 2);
       }
       return 0;
     case WM_HSCROLL:

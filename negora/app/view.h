@@ -39,6 +39,7 @@ struct ViewTiming {
   double scroll_ms;  // the same for scrolling (kept within 10..1000)
   UINT timer_ms;     // the workspace timer's interval
   int frames;        // frames painted by the last animation, the final one included (tests)
+  bool keep_reduced; // keep the reduced image between paints (tests compare with it off)
 };
 
 ViewRecord* view_Record();
@@ -64,8 +65,9 @@ int view_Zoom(int mode, int anchor, double value);
 // Fit after opening (a preset, no-change band 10 %) and Fit To Window (exact, band 1 %). 1 changed.
 int view_FitPreset();
 int view_Fit();
-// Paints rect (null: the whole client area) into the back buffer; flags 2 (or 3): invalidate with
-// erasing and update at once, 1: invalidate without erasing, 0: none. 1 painted, 0 not.
+// Paints rect (null: the whole client area, after the image may have changed) into the back buffer;
+// flags 2 (or 3): invalidate with erasing and update at once, 1: invalidate without erasing, 0: none.
+// 1 painted, 0 not.
 int view_Paint(const RECT* rect, int flags);
 // Rebuilds the histogram picture from the display Surface and repaints its rectangle. Returns 1.
 int view_BuildHistogram();

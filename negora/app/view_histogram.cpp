@@ -49,7 +49,7 @@ int view_BuildHistogram() {
     }
     surface_unlock(h);
   }
-  if (v->workspace && !IsRectEmpty(&v->histogram_rect)) view_Paint(&v->histogram_rect, 1);
+  if (v->workspace && !IsRectEmpty(&v->histogram_rect)) view_Repaint(&v->histogram_rect, 1);
   return 1;
 }
 

@@ -19,6 +19,13 @@ void view_ImageRect(const Surface* image, int* left, int* top, int* right, int* 
 typedef void (*ViewFrame)(double u, void* context);
 void view_Animate(double* average, bool scrolling, ViewFrame frame, void* context);
 
+// view_Paint without dropping the reduced picture: the workspace's own repaints (animation frames,
+// scrolling, dragging, the timer), which leave the image as it is.
+int view_Repaint(const RECT* rect, int flags);
+// Forgets the reduced picture kept between paints (the image may hold other pixels now), and frees it.
+void view_DropReduced();
+void view_FreeReduced();
+
 // Parts of the paint, each clipped to the engine clip rectangle (the update area). The back buffer is
 // locked by the caller.
 void view_DrawEmpty(Surface* back, const RECT& client, const RECT& update);

@@ -89,9 +89,10 @@ static void draw_pointer(Surface* back, const RulerLine& r, int middle) {
 void view_DrawRulers(Surface* back, const RECT& client) {
   const int g = ui_Scale(kRuler96);
   const int right = client.right - 1, bottom = client.bottom - 1;
-  // Bars (each stopping short of the corner square), their edge lines, and the corner square.
-  fill_rect_gradient_alpha(back, g + 1, 0, right, g - 1, kRulerOuter, kRulerOuter, kRulerInner, kRulerInner, kFlagClip);
-  fill_rect_gradient_alpha(back, 0, g + 1, g - 1, bottom, kRulerOuter, kRulerInner, kRulerOuter, kRulerInner, kFlagClip);
+  // Bars (each beside the corner square, so that nothing is shaded twice), their edge lines (not
+  // crossing each other), and the corner square.
+  fill_rect_gradient_alpha(back, g, 0, right, g - 1, kRulerOuter, kRulerOuter, kRulerInner, kRulerInner, kFlagClip);
+  fill_rect_gradient_alpha(back, 0, g, g - 1, bottom, kRulerOuter, kRulerInner, kRulerOuter, kRulerInner, kFlagClip);
   fill_rect_gradient_alpha(back, 0, 0, g - 1, g - 1, kRulerOuter, kRulerOuter, kRulerOuter, kRulerInner, kFlagClip);
   draw_line_alpha(back, 0, g, right, g, kRulerLine, kFlagClip);
   draw_line_alpha(back, g, 0, g, g - 1, kRulerLine, kFlagClip);

@@ -53,7 +53,7 @@ static void zoom_frame(double u, void* context) {
   const ZoomStep* s = static_cast<const ZoomStep*>(context);
   view_Record()->zoom = u >= 1.0 ? s->to : s->from + (s->to - s->from) * u;
   view_PlacePoint(s->ix, s->iy, s->ax, s->ay);
-  view_Paint(nullptr, 2);
+  view_Repaint(nullptr, 2);
 }
 
 static void repaint_status_bar() {
@@ -93,10 +93,12 @@ static void fit_frame(double u, void* context) {
   const FitStep* s = static_cast<const FitStep*>(context);
   view_Record()->zoom = u >= 1.0 ? s->to : s->from + (s->to - s->from) * u;
   view_Centre();
-  view_Paint(nullptr, 2);
+  view_Repaint(nullptr, 2);
 }
 
 static int fit(bool preset) {
+  // After opening, the image holds other pixels even when its size and the zoom stay the same.
+  if (preset) view_DropReduced();
   const Surface* image = view_Image();
   const RECT c = view_ClientRect();
   if (!image || !view_Record()->workspace) return 0;

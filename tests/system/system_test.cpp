@@ -87,11 +87,12 @@ TEST(StartUp, WithoutAFileOrWithAMissingOneTheWorkspaceIsEmpty) {
     const std::vector<std::wstring> texts = n.announcements(kStatusText);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_NE(texts.back().find(L"All Systems GO!!"), std::wstring::npos);
-    // The workspace shows its background and the "No Image To Display" box, nothing else.
+    // The workspace shows its background (away from the rulers, the histogram and the information
+    // strip) and the "No Image To Display" box.
     int w = 0, h = 0;
     std::vector<uint32_t> px = clientPixels(n.workspace(), &w, &h);
     ASSERT_FALSE(px.empty());
-    EXPECT_EQ(px[size_t(10) * w + 10], 0x485460u);
+    EXPECT_EQ(px[size_t(h / 3) * w + w * 3 / 4], 0x485460u);
     EXPECT_NE(px[size_t(h / 2) * w + w / 2], 0x485460u);
     if (!*a) screenshot(n.main(), L"main_empty");
     EXPECT_EQ(n.close(), 0);

@@ -22,6 +22,7 @@
 #include "negora/app/shell.h"
 #include "negora/app/uiopt.h"
 #include "negora/app/view.h"
+#include "negora/app/view_internal.h"
 #include "negora/engine/surface.h"
 #include "negora/toolkit/bubble.h"
 #include "negora/toolkit/ui.h"
@@ -284,6 +285,112 @@ TEST(ViewWindow, OneHundredAndSixtyFourHundredPercentShowPixelsAsTheyAre) {
   saveBmp(shot(), L"fit_to_window");
 }
 
+// The back buffer's client area (0x00RRGGBB) as the last paint left it.
+Picture backPixels() {
+  Surface* back = &view_Record()->back;
+  RECT c;
+  GetClientRect(workspace(), &c);
+  Picture p;
+  const uint32_t* px = surface_lock(back);
+  if (!px) return p;
+  p.width = c.right;
+  p.height = c.bottom;
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) p.pixels.push_back(px[size_t(y) * back->pitch + x] & 0xFFFFFF);
+  }
+  surface_unlock(back);
+  return p;
+}
+
+int differing(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height) return -1;
+  int n = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+  return n;
+}
+
+// Paints the workspace's own way twice (the second paint at one zoom keeps the reduced picture).
+Picture repaintTwice() {
+  view_Repaint(nullptr, 0);
+  view_Repaint(nullptr, 0);
+  return backPixels();
+}
+
+// Fills an image block with a colour, or puts saved pixels back.
+void paintBlock(int x0, int y0, int side, std::vector<uint32_t>* saved, bool restore) {
+  Surface* s = &app_Session()->display;
+  uint32_t* px = surface_lock(s);
+  ASSERT_NE(px, nullptr);
+  size_t k = 0;
+  for (int y = y0; y < y0 + side; ++y) {
+    for (int x = x0; x < x0 + side; ++x, ++k) {
+      uint32_t& p = px[size_t(y) * s->pitch + x];
+      if (restore) {
+        p = (*saved)[k];
+      } else {
+        saved->push_back(p);
+        p = 0x00FF00FF;
+      }
+    }
+  }
+  surface_unlock(s);
+}
+
+TEST(ViewWindow, KeptReducedPictureIsTheDirectStretchAndFollowsTheImage) {
+  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  ASSERT_TRUE(openSample());
+  AnimationSwitch off(true);
+  ViewTiming* timing = view_Timing();
+  ViewRecord* v = view_Record();
+  view_Zoom(3, 2, 0.3);
+  view_Centre();
+  // Pixel for pixel the same as filtering directly, also after scrolling by odd amounts.
+  for (double dx : {0.0, 7.3, -120.6}) {
+    SCOPED_TRACE(dx);
+    v->scroll_x += dx;
+    v->scroll_y -= dx / 2;
+    timing->keep_reduced = false;
+    const Picture direct = repaintTwice();
+    timing->keep_reduced = true;
+    view_Paint(nullptr, 0);
+    const Picture kept = repaintTwice();
+    EXPECT_EQ(differing(direct, kept), 0);
+  }
+  view_Centre();
+  // A block of the photo changes: a redraw from outside shows it, and so does the fit after opening
+  // when it lands on the zoom of the kept picture.
+  const Surface* s = &app_Session()->display;
+  const int bx = s->width / 2, by = s->height / 2, side = 200;
+  auto shownAtBlock = [&] {
+    const Picture p = backPixels();
+    const Placed at = imageRect();
+    const double z = v->zoom;
+    return p.at(at.l + int((bx + side / 2) * z), at.t + int((by + side / 2) * z));
+  };
+  repaintTwice();
+  std::vector<uint32_t> saved;
+  paintBlock(bx, by, side, &saved, false);
+  view_Paint(nullptr, 0);
+  EXPECT_EQ(shownAtBlock(), 0xFF00FFu);
+  paintBlock(bx, by, side, &saved, true);
+  view_Paint(nullptr, 0);
+  EXPECT_NE(shownAtBlock(), 0xFF00FFu);
+
+  view_Zoom(3, 2, 1.0);
+  view_FitPreset();
+  const double fit = v->zoom;
+  repaintTwice();
+  view_Zoom(3, 2, 1.0);
+  saved.clear();
+  paintBlock(bx, by, side, &saved, false);
+  ASSERT_EQ(view_FitPreset(), 1);
+  ASSERT_EQ(v->zoom, fit);
+  view_Repaint(nullptr, 0);
+  EXPECT_EQ(shownAtBlock(), 0xFF00FFu);
+  paintBlock(bx, by, side, &saved, true);
+  view_Paint(nullptr, 2);
+}
+
 TEST(ViewWindow, WheelZoomKeepsTheImagePointUnderTheCursor) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
@@ -382,10 +489,11 @@ TEST(ViewWindow, AnimationsRunFramesUnlessSwitchedOff) {
   EXPECT_GT(view_Timing()->frames, 1);
   EXPECT_GT(view_Timing()->zoom_ms, 0.0);
   // A slow average (over 50 ms) skips the animation outright.
-  view_Timing()->zoom_ms = 60.0;
+  // (A second's average: the final paint, far quicker, halves the distance to it.)
+  view_Timing()->zoom_ms = 1000.0;
   EXPECT_EQ(view_Zoom(1, 2, 0), 1);
   EXPECT_EQ(view_Timing()->frames, 1);
-  EXPECT_LT(view_Timing()->zoom_ms, 60.0);
+  EXPECT_LT(view_Timing()->zoom_ms, 600.0);
   // The scroll average stays within 10..1000 ms.
   view_Timing()->scroll_ms = 5.0;
   view_ScrollBy(0, 10);
