@@ -9,7 +9,7 @@ packages=(
   cmake ninja-build make nasm dpkg-dev xz-utils patch
   wine64 xvfb xauth imagemagick x11-utils fonts-wine fonts-liberation
   rawtran-doc libraw-bin googletest libbenchmark-dev libgtest-dev g++ python3 zlib1g-dev clang
-  libzstd-dev libpng-dev
+  libzstd-dev libpng-dev unzip bc
 )
 
 missing=()
