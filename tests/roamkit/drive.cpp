@@ -3,6 +3,7 @@
 
 #include <winioctl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -99,7 +100,8 @@ HWND WaitWindow(DWORD pid, bool (*accept)(HWND), DWORD timeoutMs) {
 std::wstring TextOf(HWND wnd) {
   DWORD_PTR length = 0;
   if (!SendMessageTimeoutW(wnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"";
-  std::wstring text(length + 1, L'\0');
+  // The text may grow between the two messages (a window retitled meanwhile): leave room for that.
+  std::wstring text(std::max<size_t>(length + 1, 1024), L'\0');
   DWORD_PTR got = 0;
   SendMessageTimeoutW(wnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
                       &got);

@@ -54,7 +54,7 @@ struct Wizard {
 DWORD RunReporting(const std::wstring& exe, const std::wstring& report, std::string* text) {
   DeleteFileW(report.c_str());
   Program program;
-  if (!StartProgram(exe, L"\"" + report + L"\"", &program)) return 0;
+  if (!StartProgram(exe, L"/report:\"" + report + L"\"", &program)) return 0;
   DWORD code = WaitExit(&program, kStartMs);
   *text = ReadBytes(report);
   return code;
@@ -178,6 +178,50 @@ TEST_F(System, ProposesTheFirstRemovableDrive) {
   }
   // The entry makes the plug-in folder beside itself.
   EXPECT_TRUE(IsFolder(Join(suite, L"Plugins")));
+}
+
+bool IsNegoraMain(HWND wnd) {
+  wchar_t cls[32] = L"";
+  GetClassNameW(wnd, cls, 32);
+  return wcscmp(cls, L"TessGlass_Main") == 0;
+}
+
+// Negora itself, copied and adjusted, runs as a portable copy: its title says so and its settings land
+// beside it, not in the installed suite's data folder.
+TEST_F(System, NegoraCopyRunsAsPortableCopy) {
+  std::wstring negora = TESSARO_BINARY_DIR L"\\bin\\Negora.exe";
+  ASSERT_TRUE(IsFile(negora)) << "Negora.exe is not built";
+  std::wstring suite = SuiteWithWizard(root, DefaultPrograms());
+  WriteBytes(Join(suite, L"Negora.exe"), ReadBytes(negora));
+  {
+    Wizard wizard(suite);
+    ASSERT_TRUE(wizard.window);
+    HWND box = wizard.Build(dest);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(MessageText(box), L"Portable copy created successfully.");
+    Press(box, IDOK);
+    EXPECT_EQ(WaitExit(&wizard.program, kStartMs), 1u);
+  }
+  std::wstring data = Join(tessaro, L"Portable\\Sys\\AppData\\Negora");
+  std::wstring installed = Join(ProgramData(), L"Negora\\settings.bin");
+  DeleteFileW(installed.c_str());
+  Program program;
+  ASSERT_TRUE(StartProgram(Join(tessaro, L"Negora.exe"), L"\"Z:\\usr\\share\\doc\\rawtran\\IMG_5952.CR2\"", &program));
+  HWND main = WaitWindow(program.pid, IsNegoraMain, kBuildMs);
+  if (!main) KillProgram(&program);
+  ASSERT_TRUE(main);
+  // The title names the photo once it is open.
+  std::wstring title = TextOf(main);
+  for (int i = 0; i < 300 && title.find(L"IMG_5952") == std::wstring::npos; ++i) {
+    Sleep(100);
+    title = TextOf(main);
+  }
+  EXPECT_NE(title.find(L"IMG_5952"), std::wstring::npos) << Utf8(title);
+  EXPECT_TRUE(title.size() >= 11 && title.compare(title.size() - 11, 11, L" (Portable)") == 0) << Utf8(title);
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  if (WaitExit(&program, kStartMs) == STILL_ACTIVE) KillProgram(&program);
+  EXPECT_TRUE(IsFile(Join(data, L"settings.bin")));
+  EXPECT_FALSE(IsFile(installed));
 }
 
 bool IsPicker(HWND wnd) {

@@ -1,6 +1,7 @@
-// A stand-in for a suite program, built on the shared library like the real ones. Run with a report
-// file as its command line, it writes how it started: whether it is a portable copy and which data and
-// content folders it uses. Exit code 2 when it is a portable copy, 1 when not, 0 without a report path.
+// A stand-in for a suite program, built on the shared library like the real ones. Run with
+// "/report:<file>" as its command line, it writes how it started: whether it is a portable copy and
+// which data and content folders it uses. Exit code 2 when it is a portable copy, 1 when not, 0 for
+// any other command line (Negora starts the updater, one of these stand-ins, with its own switches).
 #include <windows.h>
 
 #include <cwchar>
@@ -10,8 +11,11 @@
 #include "shared/text.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
-  wchar_t report[MAX_PATH] = L"";
-  wcsncpy(report, commandLine ? commandLine : L"", MAX_PATH - 1);
+  wchar_t line[MAX_PATH] = L"";
+  wcsncpy(line, commandLine ? commandLine : L"", MAX_PATH - 1);
+  str_Trim(line, L" \t");
+  if (wcsncmp(line, L"/report:", 8) != 0) return 0;
+  wchar_t* report = line + 8;
   str_Trim(report, L" \"\t");
   if (!report[0]) return 0;
   bool portable = folder_IsPortable();
