@@ -274,6 +274,16 @@ TEST_F(Save, BadPathsTouchNothing) {
   EXPECT_EQ(0, save_Image(at(L"x.ts5").c_str(), &layer, nullptr));
 }
 
+// Keeps the longest text of a box's static controls (the question) in *out.
+BOOL CALLBACK longestStatic(HWND child, LPARAM out) {
+  wchar_t cls[32], s[512];
+  GetClassNameW(child, cls, 32);
+  GetWindowTextW(child, s, 512);
+  auto* text = reinterpret_cast<std::wstring*>(out);
+  if (!lstrcmpiW(cls, L"Static") && lstrlenW(s) > int(text->size())) *text = s;
+  return TRUE;
+}
+
 // Answers the read-only question when it comes up; keeps its caption and text.
 struct BoxAnswer {
   std::atomic<bool> stop{false};
@@ -287,14 +297,7 @@ struct BoxAnswer {
           wchar_t t[512] = L"";
           GetWindowTextW(box, t, 512);
           caption = t;
-          EnumChildWindows(box, [](HWND child, LPARAM out) -> BOOL {
-            wchar_t cls[32], s[512];
-            GetClassNameW(child, cls, 32);
-            GetWindowTextW(child, s, 512);
-            auto* text = reinterpret_cast<std::wstring*>(out);
-            if (!lstrcmpiW(cls, L"Static") && lstrlenW(s) > int(text->size())) *text = s;
-            return TRUE;
-          }, reinterpret_cast<LPARAM>(&text));
+          EnumChildWindows(box, longestStatic, reinterpret_cast<LPARAM>(&text));
           PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(box, button)));
           return;
         }
