@@ -4,6 +4,8 @@
 // against a plain blit_copy of the same client area in the same run; then the average frame times
 // that the animation rule itself records while zooming and scrolling.
 //   view_bench.exe <photo> [frames]
+// Environment: VIEW_BENCH_SIZE=WxH another workspace size; VIEW_BENCH_PARTS=1 also times the paint's
+// parts one by one, placing a point, and a scroll bar write with and without its redraw.
 #include <winsock2.h>  // before windows.h: the raw decoder's headers include it
 
 #include <windows.h>

@@ -39,6 +39,7 @@ void view_Reset(HWND workspace) {
   if (g_view.back.kind) surface_destroy(&g_view.back);
   if (g_view.histogram.kind) surface_destroy(&g_view.histogram);
   view_FreeReduced();
+  view_FreeHistogramBars();
   g_view = ViewRecord{};
   g_view.workspace = workspace;
   g_view.zoom = 1.0;

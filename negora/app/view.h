@@ -39,7 +39,8 @@ struct ViewTiming {
   double scroll_ms;  // the same for scrolling (kept within 10..1000)
   UINT timer_ms;     // the workspace timer's interval
   int frames;        // frames painted by the last animation, the final one included (tests)
-  bool keep_reduced; // keep the reduced image between paints (tests compare with it off)
+  bool keep_scaled;  // keep the reduced image and the histogram's bars between paints (tests
+                     // compare with it off)
 };
 
 ViewRecord* view_Record();

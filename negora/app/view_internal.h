@@ -25,6 +25,8 @@ int view_Repaint(const RECT* rect, int flags);
 // Forgets the reduced picture kept between paints (the image may hold other pixels now), and frees it.
 void view_DropReduced();
 void view_FreeReduced();
+// Frees the histogram's bars kept filtered to the box between paints.
+void view_FreeHistogramBars();
 
 // Parts of the paint, each clipped to the engine clip rectangle (the update area). The back buffer is
 // locked by the caller.

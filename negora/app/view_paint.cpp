@@ -99,7 +99,7 @@ static void draw_reduced(Surface* back, Surface* image, int l, int t, int r, int
   const bool same = same_image && k.zoom == z && k.width == w && k.height == h;
   if (!k.valid || !same) {
     k.valid = false;
-    const bool keep = view_Timing()->keep_reduced && w > 0 && h > 0 && w <= back->width && h <= back->height;
+    const bool keep = view_Timing()->keep_scaled && w > 0 && h > 0 && w <= back->width && h <= back->height;
     if (!keep || !same_image || k.direct_zoom != z || !ensure_store(back) ||
         !stretch_copy(&k.store, 0, 0, w - 1, h - 1, image, 0, 0, image->width - 1, image->height - 1, 0)) {
       stretch_copy(back, l, t, r, b, image, 0, 0, image->width - 1, image->height - 1, kFlagClip);

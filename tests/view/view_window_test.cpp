@@ -344,14 +344,15 @@ TEST(ViewWindow, KeptReducedPictureIsTheDirectStretchAndFollowsTheImage) {
   ViewRecord* v = view_Record();
   view_Zoom(3, 2, 0.3);
   view_Centre();
-  // Pixel for pixel the same as filtering directly, also after scrolling by odd amounts.
+  // The kept reduced image and histogram bars give, pixel for pixel, what filtering directly gives,
+  // also after scrolling by odd amounts.
   for (double dx : {0.0, 7.3, -120.6}) {
     SCOPED_TRACE(dx);
     v->scroll_x += dx;
     v->scroll_y -= dx / 2;
-    timing->keep_reduced = false;
+    timing->keep_scaled = false;
     const Picture direct = repaintTwice();
-    timing->keep_reduced = true;
+    timing->keep_scaled = true;
     view_Paint(nullptr, 0);
     const Picture kept = repaintTwice();
     EXPECT_EQ(differing(direct, kept), 0);
