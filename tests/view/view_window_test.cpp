@@ -473,6 +473,38 @@ TEST(ViewWindow, ScrollBarPagingMovesSixtyFourThousandthsOfAPixel) {
   view_Centre();
 }
 
+TEST(ViewWindow, ScrollBarsAreWrittenOnlyWhenAWholePixelChanges) {
+  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  ASSERT_TRUE(openSample());
+  AnimationSwitch off(true);
+  view_Zoom(3, 2, 1.0);
+  HWND ws = workspace();
+  ViewRecord* v = view_Record();
+  view_UpdateScrollBars(0);
+  EXPECT_EQ(view_UpdateScrollBars(0), 0);
+  const int pos = GetScrollPos(ws, SB_HORZ);
+  struct Row {
+    const char* name;
+    double move;
+    int changed;
+  } rows[] = {{"half a pixel", 0.5, 0}, {"another 0.49", 0.49, 0}, {"a whole pixel in all", 0.02, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    v->scroll_x += row.move;
+    EXPECT_EQ(view_UpdateScrollBars(0), row.changed);
+    EXPECT_EQ(GetScrollPos(ws, SB_HORZ), row.changed ? int(v->scroll_x * 1024) : pos);
+  }
+  // A new zoom changes the range at once.
+  v->zoom = 2.0;
+  EXPECT_EQ(view_UpdateScrollBars(0), 1);
+  v->zoom = 1.0;
+  // Placing a point within the bars' range needs no change afterwards; beyond it, the system holds
+  // the bar at its end and the bars need another write.
+  EXPECT_EQ(view_PlacePoint(100, 100, 300, 300), 1);
+  EXPECT_EQ(view_PlacePoint(0, 0, 5000, 5000), 0);
+  view_Centre();
+}
+
 TEST(ViewWindow, AnimationsRunFramesUnlessSwitchedOff) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
