@@ -4,6 +4,7 @@
 // (fonts, placement, Surface reuse, fade) is bubble_calc.cpp.
 #include "negora/toolkit/bubble.h"
 
+#include <cstring>
 #include <cwchar>
 
 #include "negora/engine/blit.h"
@@ -120,12 +121,56 @@ static void hide_and_forget() {
 
 // --- painting -------------------------------------------------------------------------------------
 
-static SIZE text_size(HDC dc, HFONT font, const wchar_t* text) {
-  HGDIOBJ old = SelectObject(dc, font);
+// The size a text takes when drawn with the font into a 32-bit picture, as the bubble draws it:
+// DrawText's measure, widened to the last column the font really inks. A leaning italic or a
+// substituted face can draw past the advance widths it reports, and the window must hold every
+// column of it.
+static SIZE text_size(HFONT font, const wchar_t* text) {
+  SIZE size = {0, 0};
+  if (!text[0]) return size;
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) return size;
+  HGDIOBJ old_font = SelectObject(dc, font);
   RECT r = {0, 0, 0, 0};
-  if (text[0]) DrawTextW(dc, text, -1, &r, DT_CALCRECT | DT_NOPREFIX);
-  SelectObject(dc, old);
-  return SIZE{r.right - r.left, r.bottom - r.top};
+  DrawTextW(dc, text, -1, &r, DT_CALCRECT | DT_NOPREFIX);
+  size = SIZE{r.right - r.left, r.bottom - r.top};
+  TEXTMETRICW tm = {};
+  GetTextMetricsW(dc, &tm);
+  const int pad = tm.tmHeight > 4 ? int(tm.tmHeight) : 4;  // room for any overhang on both sides
+  const int bw = size.cx + 2 * pad, bh = size.cy + 2;
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = bw;
+  bi.bmiHeader.biHeight = -bh;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bmp && bits) {
+    HGDIOBJ old_bmp = SelectObject(dc, bmp);
+    std::memset(bits, 0, size_t(bw) * size_t(bh) * 4);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    RECT at = {pad, 0, bw, bh};
+    DrawTextW(dc, text, -1, &at, DT_NOPREFIX | DT_NOCLIP);
+    GdiFlush();
+    const uint32_t* px = static_cast<const uint32_t*>(bits);
+    int last = -1;
+    for (int x = bw - 1; x >= 0 && last < 0; --x) {
+      for (int y = 0; y < bh; ++y) {
+        if (px[size_t(y) * size_t(bw) + size_t(x)] & 0xFFFFFFu) {
+          last = x;
+          break;
+        }
+      }
+    }
+    if (last - pad + 1 > size.cx) size.cx = last - pad + 1;
+    SelectObject(dc, old_bmp);
+  }
+  if (bmp) DeleteObject(bmp);
+  SelectObject(dc, old_font);
+  DeleteDC(dc);
+  return size;
 }
 
 static bool ensure_surface(int width, int height) {
@@ -243,10 +288,8 @@ static void show_text(const wchar_t* text) {
   lstrcpynW(measured, g.title, kBubbleTextChars);
   wchar_t* tab = wcschr(measured, L'\t');
   if (tab) *tab = L' ';
-  HDC screen = GetDC(nullptr);
-  const SIZE ts = text_size(screen, g.title_font, measured);
-  const SIZE bs = g.body[0] ? text_size(screen, g.body_font, g.body) : SIZE{0, 0};
-  ReleaseDC(nullptr, screen);
+  const SIZE ts = text_size(g.title_font, measured);
+  const SIZE bs = text_size(g.body_font, g.body);
   const int tw = ts.cx + (tab ? ui_Scale(4) : 0);
   const int w = tw > bs.cx ? tw : bs.cx, th = ts.cy, bh = g.body[0] ? bs.cy : 0;
 
@@ -264,10 +307,15 @@ static void show_text(const wchar_t* text) {
                                         BubbleGaps{ui_Scale(24), ui_Scale(48), ui_Scale(30)});
   const int width = w + ui_Scale(12), height = th + bh + ui_Scale(8);
   g.rect = RECT{at.x, at.y, at.x + width, at.y + height};
-  SetWindowPos(g.window, HWND_TOPMOST, at.x, at.y, width, height,
-               SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  if (!paint(width, height, th)) return;
+  // The picture is painted and presented (which also moves and sizes the window) before the window
+  // shows: shown first, it would appear with the picture of its last show, or none, for a moment.
+  if (!paint(width, height, th)) {
+    ShowWindow(g.window, SW_HIDE);
+    return;
+  }
   SendMessageW(g.window, kBubblePresentMessage, 0, 0);
+  SetWindowPos(g.window, HWND_TOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 static void tick() {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "negora/engine/surface.h"
 #include "negora/toolkit/bubble.h"
@@ -201,6 +203,141 @@ TEST_F(Bubble, TabPartIsRightAligned) {
   };
   EXPECT_GT(dark_in(w - 40, w - 5), 5);
   EXPECT_EQ(dark_in(w / 2 - 10, w / 2 + 10), 0);
+}
+
+// Columns of the bubble picture within rows [y0, y1) that hold ink: pixels clearly darker than the
+// gradient behind the text (the texts are dark, the gradient and the gloss are light).
+struct InkSpan {
+  int left = -1, right = -1;
+};
+InkSpan ink_in_picture(int y0, int y1, int width) {
+  InkSpan s;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Px p = bubble_pixel(x, y);
+      if (p.a == 255 && p.r + p.g + p.b < 330) {
+        if (s.left < 0 || x < s.left) s.left = x;
+        if (x > s.right) s.right = x;
+      }
+    }
+  }
+  return s;
+}
+
+// The same text drawn with the same font on a white 32-bit picture, without any clipping.
+InkSpan ink_unclipped(HFONT font, const wchar_t* text) {
+  constexpr int kW = 600, kH = 60, kLeft = 50;
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = kW;
+  bi.bmiHeader.biHeight = -kH;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  InkSpan s;
+  if (!bmp || !bits) return s;
+  HGDIOBJ old_bmp = SelectObject(dc, bmp);
+  std::memset(bits, 0xFF, size_t(kW) * kH * 4);
+  HGDIOBJ old_font = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(34, 68, 34));
+  RECT r = {kLeft, 10, kW, kH};
+  DrawTextW(dc, text, -1, &r, DT_NOPREFIX | DT_NOCLIP);
+  GdiFlush();
+  const uint32_t* px = static_cast<const uint32_t*>(bits);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const uint32_t p = px[size_t(y) * kW + x];
+      if (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) < 330) {
+        if (s.left < 0 || x - kLeft < s.left) s.left = x - kLeft;
+        if (x - kLeft > s.right) s.right = x - kLeft;
+      }
+    }
+  }
+  SelectObject(dc, old_font);
+  SelectObject(dc, old_bmp);
+  DeleteObject(bmp);
+  DeleteDC(dc);
+  return s;
+}
+
+// The body line of the workspace hint, and others whose last letters lean or overhang: every column of
+// ink the text has when drawn freely is in the bubble, inside its opaque shape.
+TEST_F(Bubble, BodyTextIsDrawnWhole) {
+  for (const wchar_t* text : {L"Hand (1331,804)\nRight-click for menu", L"Hand (10,20)\nRight-click for menu",
+                              L"Color Histogram\nColor distribution for current layer",
+                              L"Zoom\nwww.jjjfff.Wyf/"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
+    ASSERT_EQ(bubble_Show(text), 1);
+    const BubbleState* s = bubble_State();
+    const int w = s->rect.right - s->rect.left, h = s->rect.bottom - s->rect.top;
+    const InkSpan free = ink_unclipped(s->body_font, s->body);
+    ASSERT_GT(free.right, free.left);
+    // The body's rows: from the body's top (th + 4) to the bottom.
+    RECT title = {0, 0, 0, 0};
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, s->title_font);
+    DrawTextW(screen, s->title, -1, &title, DT_CALCRECT | DT_NOPREFIX);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    const InkSpan got = ink_in_picture(title.bottom + 4, h, w);
+    EXPECT_EQ(got.right - got.left, free.right - free.left) << "ink columns lost";
+    EXPECT_GE(got.left, 2);
+    EXPECT_LE(got.right, w - 3);
+  }
+}
+
+// What the bubble window went through while a hidden bubble showed again: how many pictures it had
+// presented when it became visible, and its rectangle then.
+struct ShowWatch {
+  WNDPROC proc = nullptr;
+  int presents = 0;
+  int shown = 0;               // times it became visible
+  int presents_when_shown = -1;
+  RECT rect_when_shown = {};
+};
+ShowWatch g_watch;
+
+LRESULT CALLBACK watch_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kBubblePresentMessage) ++g_watch.presents;
+  if (msg == WM_WINDOWPOSCHANGED && (reinterpret_cast<const WINDOWPOS*>(lp)->flags & SWP_SHOWWINDOW) &&
+      g_watch.shown++ == 0) {
+    g_watch.presents_when_shown = g_watch.presents;
+    GetWindowRect(w, &g_watch.rect_when_shown);
+  }
+  return CallWindowProcW(g_watch.proc, w, msg, wp, lp);
+}
+
+// A bubble hidden by an empty text or by the end of its fade shows its new picture, at its new size,
+// from the moment it is visible again: never the faded or stale picture of the last show.
+TEST_F(Bubble, ShowsAgainOnlyWithItsNewPicture) {
+  for (int faded : {0, 1}) {
+    SCOPED_TRACE(faded);
+    ASSERT_EQ(bubble_Show(L"Zoom Level Indicator"), 1);
+    if (faded) {
+      tick_until(5000);
+    } else {
+      ASSERT_EQ(bubble_Show(L""), 1);
+    }
+    HWND w = bubble_State()->window;
+    ASSERT_FALSE(IsWindowVisible(w));
+    g_watch = ShowWatch{};
+    g_watch.proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watch_proc)));
+    ASSERT_EQ(bubble_Show(L"Hand (10,20)\nRight-click for menu"), 1);
+    SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_watch.proc));
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_EQ(g_watch.shown, 1);
+    EXPECT_EQ(g_watch.presents_when_shown, 1);
+    const RECT want = bubble_State()->rect;
+    EXPECT_EQ(g_watch.rect_when_shown.left, want.left);
+    EXPECT_EQ(g_watch.rect_when_shown.top, want.top);
+    EXPECT_EQ(g_watch.rect_when_shown.right, want.right);
+    EXPECT_EQ(g_watch.rect_when_shown.bottom, want.bottom);
+    bubble_Destroy();
+  }
 }
 
 TEST_F(Bubble, SurfaceKeptForSimilarSizes) {
