@@ -36,11 +36,16 @@ void view_ImageRect(const Surface* image, int* left, int* top, int* right, int* 
 }
 
 void view_Reset(HWND workspace) {
-  if (g_view.back.kind) surface_destroy(&g_view.back);
-  if (g_view.histogram.kind) surface_destroy(&g_view.histogram);
+  // The back buffer and the histogram picture keep their memory, which made anew would cost a page
+  // fault per 4 KB on its first paint: the back buffer is painted whole before it is shown again and
+  // the histogram is cleared and drawn again below.
+  const Surface back = g_view.back, histogram = g_view.histogram;
   view_FreeReduced();
   view_FreeHistogramBars();
   g_view = ViewRecord{};
+  g_view.back = back;
+  g_view.histogram = histogram;
+  view_StaleBack();
   g_view.workspace = workspace;
   g_view.zoom = 1.0;
   if (!workspace) return;

@@ -45,8 +45,9 @@ struct ViewTiming {
 
 ViewRecord* view_Record();
 ViewTiming* view_Timing();
-// Frees the record's Surfaces, zeroes it, keeps the workspace, sets the zoom to 1.0, resets the
-// scroll position and builds the (empty) histogram.
+// Zeroes the record (its back buffer and histogram Surfaces stay allocated, to be painted whole
+// again), keeps the workspace, sets the zoom to 1.0, resets the scroll position and builds the
+// (empty) histogram.
 void view_Reset(HWND workspace);
 
 // Writes a bar only where its page, range or position (by a whole pixel or more) differs. 1 when a

@@ -22,6 +22,9 @@ void view_Animate(double* average, bool scrolling, ViewFrame frame, void* contex
 // view_Paint without dropping the reduced picture: the workspace's own repaints (animation frames,
 // scrolling, dragging, the timer), which leave the image as it is.
 int view_Repaint(const RECT* rect, int flags);
+// The back buffer holds no picture of the current view: the next paint paints it whole, and WM_PAINT
+// paints it before copying.
+void view_StaleBack();
 // Forgets the reduced picture kept between paints (the image may hold other pixels now), and frees it.
 void view_DropReduced();
 void view_FreeReduced();

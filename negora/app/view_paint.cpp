@@ -42,6 +42,8 @@ struct Reduced {
   double direct_zoom;  // the zoom of the last direct stretch since the last drop (0: none)
 };
 static Reduced g_reduced;
+// The back buffer holds a picture of an earlier view (kept across a reset of the view record).
+static bool g_back_stale;
 
 // Makes the back buffer (client + 32 in each direction) when it is missing, too small, or more than
 // 32 pixels too large. True when it was made anew (it must then be painted whole).
@@ -66,6 +68,8 @@ int view_ClipView(Surface* back, const RECT& update, Surface* out) {
   uint32_t* first = back->pixels + size_t(update.top) * back->pitch + update.left;
   return surface_virtualize(out, update.right - update.left, update.bottom - update.top, back->pitch, first);
 }
+
+void view_StaleBack() { g_back_stale = true; }
 
 void view_DropReduced() {
   g_reduced.valid = false;
@@ -145,7 +149,7 @@ int view_Repaint(const RECT* rect, int flags) {
   if (cw <= kSmallestClient || ch <= kSmallestClient || cw > kLargestClient || ch > kLargestClient) return 0;
   if (rect && (rect->right <= rect->left || rect->bottom <= rect->top)) return 0;
   bool made = false;
-  const bool fresh = ensure_back(&v->back, cw, ch, &made);
+  const bool fresh = ensure_back(&v->back, cw, ch, &made) || g_back_stale;
   if (!made) return 0;
 
   RECT update = client;
@@ -162,6 +166,7 @@ int view_Repaint(const RECT* rect, int flags) {
 
   Surface* back = &v->back;
   if (!surface_lock(back)) return 0;
+  g_back_stale = false;
   fill_rect(back, update.left, update.top, update.right - 1, update.bottom - 1, kBackground, kFlagClip);
   if (Surface* image = view_Image()) {
     draw_image(back, image, update);
@@ -194,7 +199,7 @@ void view_CopyToWindow(HWND wnd) {
   RECT area = ps.rcPaint;
   if (IsRectEmpty(&area) || ps.fErase) area = client;
   // Before the first paint there is no back buffer yet: make it now rather than show nothing.
-  if (!v->back.kind && v->workspace == wnd) view_Repaint(nullptr, 0);
+  if ((!v->back.kind || g_back_stale) && v->workspace == wnd) view_Repaint(nullptr, 0);
   IntersectRect(&area, &area, &client);
   if (v->back.kind && !IsRectEmpty(&area)) {
     const int r = std::min<int>(area.right, v->back.width), b = std::min<int>(area.bottom, v->back.height);

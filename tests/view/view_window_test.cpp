@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "negora/app/adjust.h"
 #include "negora/app/panel.h"
@@ -502,6 +503,62 @@ TEST(ViewWindow, ScrollBarsAreWrittenOnlyWhenAWholePixelChanges) {
   // the bar at its end and the bars need another write.
   EXPECT_EQ(view_PlacePoint(100, 100, 300, 300), 1);
   EXPECT_EQ(view_PlacePoint(0, 0, 5000, 5000), 0);
+  view_Centre();
+}
+
+// The scroll bars as the screen shows them: the workspace's window area below and right of its client
+// area (0x00RRGGBB).
+struct BarPixels {
+  std::vector<uint32_t> horz, vert;
+  bool operator==(const BarPixels& o) const { return horz == o.horz && vert == o.vert; }
+};
+
+BarPixels barPixels(HWND ws) {
+  RECT window, client;
+  GetWindowRect(ws, &window);
+  GetClientRect(ws, &client);
+  POINT origin = {0, 0};
+  ClientToScreen(ws, &origin);
+  const int left = origin.x - window.left, top = origin.y - window.top;
+  const int width = window.right - window.left, height = window.bottom - window.top;
+  HDC dc = GetWindowDC(ws);
+  BarPixels out;
+  for (int x = left; x < left + client.right; ++x) out.horz.push_back(GetPixel(dc, x, top + client.bottom + 8));
+  for (int y = top; y < top + client.bottom; ++y) out.vert.push_back(GetPixel(dc, left + client.right + 8, y));
+  ReleaseDC(ws, dc);
+  EXPECT_LT(top + client.bottom + 8, height);
+  EXPECT_LT(left + client.right + 8, width);
+  return out;
+}
+
+TEST(ViewWindow, ScrollBarsShowTheirStateAfterPlacingCentringAndScrolling) {
+  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  ASSERT_TRUE(openSample());
+  AnimationSwitch off(true);
+  HWND ws = workspace();
+  struct Row {
+    const char* name;
+    void (*act)();
+  } rows[] = {
+      {"a point within the range", [] { view_PlacePoint(100, 100, 300, 300); }},
+      {"a point beyond the range", [] { view_PlacePoint(0, 0, 5000, 5000); }},
+      {"centred", [] { view_Centre(); }},
+      {"scrolled", [] { view_ScrollBy(-120, 80); }},
+      {"zoomed", [] { view_Zoom(3, 2, 2.0); }},
+      {"centred again", [] { view_Centre(); }},
+  };
+  view_Zoom(3, 2, 1.0);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const BarPixels before = barPixels(ws);
+    row.act();
+    const BarPixels shown = barPixels(ws);
+    EXPECT_FALSE(shown == before);
+    // What a full repaint of the frame draws for the bars' state.
+    RedrawWindow(ws, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
+    EXPECT_TRUE(barPixels(ws) == shown);
+  }
+  view_Zoom(3, 2, 1.0);
   view_Centre();
 }
 
