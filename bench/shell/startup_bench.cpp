@@ -1,8 +1,9 @@
 // Start-up time of Negora under Wine, against the development of the sample photo alone, measured in
 // the same run:
 //   wine   a stand-in program started and ended (what Wine itself costs for a process)
-//   develop app_Develop of the sample photo, the first development of a fresh process, as in a
-//           start-up (best of 3 processes)
+//   develop app_Develop of the sample photo, the first development of a fresh process, with the
+//           default develop settings and tables that the start-up sets before it opens a file
+//           (best of 3 processes)
 //   empty  Negora started without a file until its status bar says "All Systems GO!!"
 //   photo  Negora started with the sample photo until "All Systems GO!!"
 // Goals: empty - wine under 1 s; photo - develop no more than 0.3 s above empty - wine.
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <string>
 
+#include "negora/app/adjust.h"
+#include "negora/app/devset.h"
 #include "negora/app/session.h"
 #include "negora/engine/surface.h"
 
@@ -150,6 +153,10 @@ double best(int rounds, F f) {
 int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && wcscmp(argv[1], L"--develop") == 0) {
     engine_startup(nullptr);
+    // As the start-up does before the file on the command line is opened; zeroed settings would
+    // develop another, cheaper way (bilinear demosaicing, no white balance).
+    devset_Reset();
+    adj_ResetTables();
     printf("%.6f\n", develop_here(argv[2]));
     return 0;
   }
