@@ -5,7 +5,6 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#include <cstring>
 #include <new>
 
 #include <libraw/libraw.h>
@@ -29,6 +28,15 @@ static char g_bad_pixels[kNarrowPathBytes];
 // committed memory costs several milliseconds per megabyte to touch on first use.
 static uint8_t* g_block;
 static size_t g_block_bytes;
+// A three-channel image from the decoder already is the developed buffer: it is kept as such (freed
+// at the next development or with the session) instead of being copied into fresh memory, which
+// would cost a second round of page faults over 50 MB for a 8-megapixel photo.
+static libraw_processed_image_t* g_image;
+
+static void free_image() {
+  if (g_image) LibRaw::dcraw_clear_mem(g_image);
+  g_image = nullptr;
+}
 
 int develop_NarrowPath(const wchar_t* path, char* dst, int capacity) {
   if (!dst || capacity < 1) return 0;
@@ -106,7 +114,10 @@ static void announce_error(int code) {
   app_ShowStatus(text);
 }
 
-static void drop_developed(AppSession* s) { s->developed = DevelopedBuffer{}; }
+static void drop_developed(AppSession* s) {
+  s->developed = DevelopedBuffer{};
+  free_image();
+}
 
 // Memory for `bytes` of developed pixels, reusing the kept block when it fits and is not much larger.
 static uint8_t* developed_memory(size_t bytes) {
@@ -123,30 +134,32 @@ static uint8_t* developed_memory(size_t bytes) {
 }
 
 void develop_FreeMemory() {
+  free_image();
   if (g_block) GlobalFree(g_block);
   g_block = nullptr;
   g_block_bytes = 0;
 }
 
-// Copies the decoder's image into the developed buffer as three 16-bit channels. A one-colour image
-// is spread to grey RGB, since everything after development works on RGB. 1 done, 0 out of memory,
-// -1 a layout the program cannot show.
-static int fill_developed(AppSession* s, const libraw_processed_image_t* img) {
+// Makes the decoder's image the developed buffer as three 16-bit channels: a three-channel image is
+// taken over as it is (g_image; the caller gives it up), a one-colour image is spread to grey RGB in
+// the kept block, since everything after development works on RGB. 1 done, 0 out of memory, -1 a
+// layout the program cannot show.
+static int fill_developed(AppSession* s, libraw_processed_image_t* img) {
   if (img->type != LIBRAW_IMAGE_BITMAP || img->bits != 16 || (img->colors != 3 && img->colors != 1) ||
       !img->width || !img->height)
     return -1;
   const uint32_t width = img->width, height = img->height;
   const size_t bytes = size_t(width) * height * 6;
+  if (img->colors == 3) {
+    g_image = img;
+    s->developed = {width, height, width * 6, reinterpret_cast<uint16_t*>(img->data)};
+    return 1;
+  }
   uint8_t* block = developed_memory(bytes);
   if (!block) return 0;
-  if (img->colors == 3) {
-    std::memcpy(block, img->data, bytes);
-  } else {
-    const uint16_t* src = reinterpret_cast<const uint16_t*>(img->data);
-    uint16_t* dst = reinterpret_cast<uint16_t*>(block);
-    for (size_t i = 0, n = size_t(width) * height; i < n; ++i, dst += 3)
-      dst[0] = dst[1] = dst[2] = src[i];
-  }
+  const uint16_t* src = reinterpret_cast<const uint16_t*>(img->data);
+  uint16_t* dst = reinterpret_cast<uint16_t*>(block);
+  for (size_t i = 0, n = size_t(width) * height; i < n; ++i, dst += 3) dst[0] = dst[1] = dst[2] = src[i];
   s->developed = {width, height, width * 6, reinterpret_cast<uint16_t*>(block)};
   return 1;
 }
@@ -235,7 +248,7 @@ int app_Develop() {
   }
   app_ShowStatus(L"RAW\nGenerating final image...");
   const int filled = fill_developed(s, img);
-  LibRaw::dcraw_clear_mem(img);
+  if (img != g_image) LibRaw::dcraw_clear_mem(img);
   if (filled <= 0) {
     if (filled == 0)
       app_ShowStatus(L"RAW ERROR\nOut of Memory");
