@@ -62,28 +62,11 @@ void RemoveTree(const std::wstring& folder)
     path_DeleteTree(path);
 }
 
-// The current environment with TMP and TEMP pointing at tmp, for CreateProcessW.
-std::wstring EnvironmentWithTemp(const std::wstring& tmp)
-{
-    std::wstring block;
-    wchar_t* env = GetEnvironmentStringsW();
-    for (const wchar_t* p = env; *p; p += wcslen(p) + 1) {
-        if (_wcsnicmp(p, L"TMP=", 4) == 0 || _wcsnicmp(p, L"TEMP=", 5) == 0)
-            continue;
-        block.append(p).push_back(L'\0');
-    }
-    FreeEnvironmentStringsW(env);
-    block.append(L"TMP=" + tmp).push_back(L'\0');
-    block.append(L"TEMP=" + tmp).push_back(L'\0');
-    block.push_back(L'\0');
-    return block;
-}
-
 // Runs program "/silent" with its own temporary folder; false when it did not end with 0 in time.
 bool RunProgram(const std::wstring& program, const std::wstring& tmp, double* seconds, SIZE_T* peak)
 {
     std::wstring cmd = L"\"" + program + L"\" /silent";
-    std::wstring env = EnvironmentWithTemp(tmp);
+    std::wstring env = hbtest::environmentWithTemp(tmp);
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};

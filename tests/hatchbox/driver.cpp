@@ -62,22 +62,6 @@ std::wstring boxText(HWND box)
     return text;
 }
 
-// The current environment with TMP and TEMP replaced, as a block for CreateProcessW.
-std::wstring environmentWithTemp(const std::wstring& tmp)
-{
-    std::wstring block;
-    wchar_t* env = GetEnvironmentStringsW();
-    for (const wchar_t* p = env; *p; p += wcslen(p) + 1) {
-        if (_wcsnicmp(p, L"TMP=", 4) == 0 || _wcsnicmp(p, L"TEMP=", 5) == 0)
-            continue;
-        block.append(p).push_back(L'\0');
-    }
-    FreeEnvironmentStringsW(env);
-    block.append(L"TMP=" + tmp).push_back(L'\0');
-    block.append(L"TEMP=" + tmp).push_back(L'\0');
-    block.push_back(L'\0');
-    return block;
-}
 
 // A resource type or name: a number or a text.
 struct ResId {
@@ -150,6 +134,22 @@ bool readResources(const std::wstring& program, std::vector<Resource>* out)
 }
 
 }  // namespace
+
+std::wstring environmentWithTemp(const std::wstring& tmp)
+{
+    std::wstring block;
+    wchar_t* env = GetEnvironmentStringsW();
+    for (const wchar_t* p = env; *p; p += wcslen(p) + 1) {
+        if (_wcsnicmp(p, L"TMP=", 4) == 0 || _wcsnicmp(p, L"TEMP=", 5) == 0)
+            continue;
+        block.append(p).push_back(L'\0');
+    }
+    FreeEnvironmentStringsW(env);
+    block.append(L"TMP=" + tmp).push_back(L'\0');
+    block.append(L"TEMP=" + tmp).push_back(L'\0');
+    block.push_back(L'\0');
+    return block;
+}
 
 std::wstring patchedProgram(const std::wstring& folder, const std::string* payload, bool dropSplash)
 {

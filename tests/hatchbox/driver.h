@@ -48,4 +48,7 @@ HatchboxRun runHatchbox(const std::wstring& program, const std::wstring& tmp, co
 // The demo installer's log in tmp, empty when it never ran.
 std::string setupLog(const std::wstring& tmp);
 
+// The current environment with TMP and TEMP replaced, as a block for CreateProcessW.
+std::wstring environmentWithTemp(const std::wstring& tmp);
+
 }  // namespace hbtest
