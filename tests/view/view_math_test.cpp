@@ -29,6 +29,7 @@ TEST(ViewZoom, StepsValuesAndLimits) {
       {"custom 250 %", 1.0, 3, 2.5, 2.5},
       {"custom no number keeps the zoom", 2.0, 3, NAN, 2.0},
       {"other modes give 1.0", 3.0, 0, 0, 1.0},
+      {"an unknown mode gives 1.0 too", 3.0, 7, 0, 1.0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
