@@ -52,11 +52,28 @@ int sfx_ScaleToDpi(int length, int dpi);
 bool sfx_ExtractPayload(const wchar_t* folder);
 
 // The same on payload bytes in memory (16-byte header, then the archive where the header says).
-// Entries whose names would leave folder (absolute, drive, ".." components) fail the extraction.
+// Entries whose names would leave folder fail the extraction, and so does a link or junction met on
+// the way (folder itself, a folder below it, or where a file goes): nothing is written through one.
 bool sfx_ExtractPayloadBytes(const unsigned char* payload, DWORD size, const wchar_t* folder);
 
-// True when the archive entry name stays below the folder it is joined to.
+// True when the archive entry name is a plain relative name: not rooted, no drive or stream (":"),
+// no ".." component, no device name (CON, NUL, COM1 ... with or without an extension), no control
+// or wildcard characters, no leading blank and no component ending in a dot or blank.
 bool sfx_IsSafeEntryName(const wchar_t* name);
+
+// The full path an entry name is written to below root (a canonical full path without a trailing
+// backslash) into target (260 characters). False, with target empty, when the name is unsafe or the
+// path Windows would really use does not lie below root.
+bool sfx_EntryTarget(const wchar_t* root, const wchar_t* name, wchar_t* target);
+
+// Creates a new, empty extraction folder in the temporary folder and fills folder (260 characters):
+// "_tes_setup_sfx<pid>" when that name is free, else the same pattern with a random number. A name
+// that exists already (a planted folder, a link) is never used. False when no folder could be made.
+bool sfx_MakeExtractionFolder(wchar_t* folder);
+
+// Waits until process has ended, dispatching this thread's messages meanwhile, so that a program
+// that sends a message to every top-level window does not wait for us forever.
+void sfx_WaitForProcess(HANDLE process);
 
 // Looks for the installer in folder: Setup.exe itself, then any "*Setup.exe" in it, then a
 // Setup.exe one folder down. path holds 260 characters. True when found.

@@ -6,6 +6,7 @@
 #include "shared/path.h"
 #include "shared/wnd.h"
 
+#include <bcrypt.h>
 #include <objbase.h>
 #include <shellapi.h>
 
@@ -20,6 +21,8 @@ constexpr int kStartAttempts = 102;
 constexpr DWORD kRetryMs = 100;
 constexpr DWORD kPollMs = 100;
 constexpr UINT kWarningStyle = MB_ICONWARNING | MB_SYSTEMMODAL | MB_SETFOREGROUND | MB_TOPMOST;
+// Names tried for the extraction folder before giving up: the process id's, then random ones.
+constexpr int kFolderAttempts = 64;
 
 void setTitle(const wchar_t* text)
 {
@@ -46,12 +49,38 @@ void systemMessage(DWORD error, wchar_t* text)
     }
 }
 
-// Polls until the process has ended; the installer's own exit code is not used.
-void waitForExit(HANDLE process)
+// A number for a second try at the folder name that nobody can guess ahead of the run.
+unsigned randomNumber(unsigned fallback)
 {
-    DWORD code = STILL_ACTIVE;
-    while (GetExitCodeProcess(process, &code) && code == STILL_ACTIVE)
-        Sleep(kPollMs);
+    unsigned value = 0;
+    if (BCRYPT_SUCCESS(BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&value), sizeof value,
+                                       BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+        return value;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return fallback * 2654435761u ^ static_cast<unsigned>(now.QuadPart);
+}
+
+bool isRealFolder(DWORD attributes)
+{
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Holds the extraction folder open without sharing deletion, so that nobody can rename it away and
+// put a link in its place while the installer runs from it. Null when the folder is no real folder.
+HANDLE holdFolder(const wchar_t* folder)
+{
+    HANDLE hold = CreateFileW(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (hold == INVALID_HANDLE_VALUE)
+        return nullptr;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(hold, &info) || !isRealFolder(info.dwFileAttributes)) {
+        CloseHandle(hold);
+        return nullptr;
+    }
+    return hold;
 }
 
 bool startWithShell(const wchar_t* program, const wchar_t* cmdLine)
@@ -71,7 +100,7 @@ bool startWithShell(const wchar_t* program, const wchar_t* cmdLine)
         info.nShow = SW_SHOW;
         if (ShellExecuteExW(&info)) {
             if (info.hProcess) {
-                waitForExit(info.hProcess);
+                sfx_WaitForProcess(info.hProcess);
                 CloseHandle(info.hProcess);
             }
             return true;
@@ -92,6 +121,68 @@ void closeSplash()
 bool sfx_IsSilent(const wchar_t* cmdLine)
 {
     return cmdLine && wcsstr(cmdLine, L"/silent");
+}
+
+bool sfx_MakeExtractionFolder(wchar_t* folder)
+{
+    folder[0] = 0;
+    wchar_t temp[MAX_PATH + 1] = {};
+    DWORD n = GetTempPathW(MAX_PATH, temp);
+    if (n == 0 || n >= MAX_PATH)
+        wcscpy(temp, L"C:\\");
+    path_CreateFolders(temp);
+    unsigned pid = static_cast<unsigned>(GetCurrentProcessId());
+    for (int attempt = 0; attempt < kFolderAttempts; ++attempt) {
+        wchar_t name[32];
+        _snwprintf(name, 31, kSfxFolderFormat, attempt == 0 ? pid : randomNumber(pid + attempt));
+        name[31] = 0;
+        wchar_t candidate[520] = {};
+        wcsncpy(candidate, temp, MAX_PATH);
+        if (!path_JoinN(candidate, 520, name) || wcslen(candidate) >= MAX_PATH)
+            return false;
+        // Made here or not at all: a folder or link of that name that is already there is someone
+        // else's, and nothing of the run may land in it or be deleted from it.
+        if (CreateDirectoryW(candidate, nullptr)) {
+            if (!isRealFolder(GetFileAttributesW(candidate)))
+                return false;
+            wcscpy(folder, candidate);
+            return true;
+        }
+        DWORD error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED)
+            return false;
+    }
+    return false;
+}
+
+void sfx_WaitForProcess(HANDLE process)
+{
+    // A quit message met here (the splash closed) is kept and posted again once the wait is over.
+    bool quit = false;
+    WPARAM quitCode = 0;
+    for (;;) {
+        DWORD woke = MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT);
+        if (woke == WAIT_OBJECT_0)
+            break;
+        if (woke != WAIT_OBJECT_0 + 1) {
+            // The wait itself failed: fall back to polling the handle alone.
+            while (WaitForSingleObject(process, kPollMs) == WAIT_TIMEOUT) {
+            }
+            break;
+        }
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                quit = true;
+                quitCode = msg.wParam;
+                continue;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    if (quit)
+        PostQuitMessage(static_cast<int>(quitCode));
 }
 
 bool sfx_FindInstaller(const wchar_t* folder, wchar_t* path)
@@ -122,7 +213,7 @@ bool sfx_RunInstaller(const wchar_t* program, const wchar_t* cmdLine, wchar_t* e
         PROCESS_INFORMATION pi = {};
         if (CreateProcessW(program, cmdLine ? args : nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                            &pi)) {
-            waitForExit(pi.hProcess);
+            sfx_WaitForProcess(pi.hProcess);
             CloseHandle(pi.hThread);
             CloseHandle(pi.hProcess);
             return true;
@@ -165,18 +256,13 @@ bool sfx_Run(bool silent)
         ShowWindow(g_sfx.splash, SW_SHOW);
     wnd_PumpMessages();
 
-    wchar_t name[32];
-    _snwprintf(name, 31, kSfxFolderFormat, static_cast<unsigned>(GetCurrentProcessId()));
-    name[31] = 0;
-    wchar_t folder[520] = {};
-    DWORD n = GetTempPathW(260, folder);
-    if (n == 0 || n >= 260)
-        wcscpy(folder, L"C:\\");
-    // Without a folder of its own nothing may be extracted: the names would land elsewhere.
-    if (!path_Join(folder, name))
+    wchar_t folder[MAX_PATH] = {};
+    // Without a fresh folder of its own nothing may be extracted: the files would land elsewhere.
+    HANDLE hold = sfx_MakeExtractionFolder(folder) ? holdFolder(folder) : nullptr;
+    if (!hold && folder[0]) {
+        RemoveDirectoryW(folder);
         folder[0] = 0;
-    if (folder[0])
-        path_CreateFolders(folder);
+    }
 
     wchar_t text[260] = {};
     const wchar_t* caption = nullptr;
@@ -201,6 +287,7 @@ bool sfx_Run(bool silent)
                 ShowWindow(g_sfx.splash, SW_HIDE);
             wchar_t error[260] = {};
             if (sfx_RunInstaller(installer, silent ? L"/silent" : nullptr, error)) {
+                CloseHandle(hold);
                 path_DeleteTree(folder);
                 closeSplash();
                 return true;
@@ -214,6 +301,8 @@ bool sfx_Run(bool silent)
 
     dropQuitMessages();
     MessageBoxW(g_sfx.splash, text, caption, kWarningStyle);
+    if (hold)
+        CloseHandle(hold);
     if (folder[0])
         path_DeleteTree(folder);
     closeSplash();

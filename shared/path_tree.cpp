@@ -162,6 +162,8 @@ static bool DeleteTree(const wchar_t* folder) {
             SetFileAttributesW(child, FILE_ATTRIBUTE_NORMAL);
             DeleteTree(child);
           }
+        } else if (attr & FILE_ATTRIBUTE_REPARSE_POINT) {
+          DeleteFileW(child);  // a linked file: clearing its attributes would change the target's
         } else {
           DeleteFileWithRetries(child);
         }
@@ -185,7 +187,11 @@ bool path_DeleteTree(const wchar_t* folder) {
   UINT winLen = GetWindowsDirectoryW(windows, kPathChars);
   if (winLen > 0 && winLen < kPathChars) SetCurrentDirectoryW(windows);
 
-  bool removed = DeleteTree(target);
+  // A folder that is itself a link or junction: remove the link, never what it points to.
+  const DWORD attr = GetFileAttributesW(target);
+  bool removed = (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_REPARSE_POINT))
+                     ? RemoveFolderWithRetries(target)
+                     : DeleteTree(target);
   if (savedLen > 0 && savedLen < kPathChars) SetCurrentDirectoryW(saved);
   return removed;
 }

@@ -2,6 +2,10 @@
 // its own folder and the files found below that folder - in "tes_demo_setup.log" in the temporary
 // folder (UTF-8, one item per line), so that tests can check the hand-over. Unless its command line
 // is exactly "/silent" it also shows the command line in a message box and waits for it to close.
+// Two marker files beside it make it behave like awkward real installers, for the hand-over tests:
+// "tes_broadcast.txt" sends a message to every top-level window first (as installers do after
+// changing settings) and logs how long the answers took; "tes_exit259.txt" makes it end with exit
+// code 259, the value that also means "still running".
 #include <windows.h>
 
 #include <cwchar>
@@ -59,6 +63,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
     std::wstring log = L"command line: " + std::wstring(cmdLine) + L"\r\n";
     log += L"folder: " + folder + L"\r\n";
     listFiles(folder, L"", &log);
+    if (GetFileAttributesW((folder + L"tes_broadcast.txt").c_str()) != INVALID_FILE_ATTRIBUTES) {
+        // A window that does not answer holds this up to the time-out, per window.
+        UINT message = RegisterWindowMessageW(L"TessaroDemoSetupBroadcast");
+        ULONGLONG start = GetTickCount64();
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(HWND_BROADCAST, message, 0, 0, SMTO_NORMAL, 10000, &result);
+        log += L"broadcast ms: " + std::to_wstring(GetTickCount64() - start) + L"\r\n";
+    }
 
     wchar_t temp[MAX_PATH + 1] = {};
     DWORD n = GetTempPathW(MAX_PATH, temp);
@@ -68,5 +80,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
         return 3;
     if (std::wcscmp(cmdLine, L"/silent") != 0)
         MessageBoxW(nullptr, cmdLine, L"Tessaro Setup (demo)", MB_OK | MB_ICONINFORMATION);
+    if (GetFileAttributesW((folder + L"tes_exit259.txt").c_str()) != INVALID_FILE_ATTRIBUTES)
+        return STILL_ACTIVE;
     return 0;
 }

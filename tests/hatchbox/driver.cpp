@@ -196,9 +196,14 @@ HatchboxRun runHatchbox(const std::wstring& program, const std::wstring& tmp, co
     LARGE_INTEGER freq, start, end;
     QueryPerformanceFrequency(&freq);
     QueryPerformanceCounter(&start);
-    if (!CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                        env.data(), nullptr, &si, &pi))
+    if (!CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, FALSE,
+                        CREATE_UNICODE_ENVIRONMENT | (options.beforeStart ? CREATE_SUSPENDED : 0), env.data(), nullptr,
+                        &si, &pi))
         return run;
+    if (options.beforeStart) {
+        options.beforeStart(pi.dwProcessId);
+        ResumeThread(pi.hThread);
+    }
     CloseHandle(pi.hThread);
     run.pid = pi.dwProcessId;
     wchar_t name[40];

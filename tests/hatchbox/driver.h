@@ -36,6 +36,8 @@ struct RunOptions {
   DWORD timeoutMs = 60000;
   // Called with hatchbox's message box and the splash (may be null) before the box is answered.
   std::function<void(HWND box, HWND splash)> onBox;
+  // Called with the new process's id before it runs its first instruction (it starts suspended).
+  std::function<void(DWORD pid)> beforeStart;
 };
 
 // A copy of bin\hatchbox.exe in folder with its payload replaced (payload null: removed) and, when

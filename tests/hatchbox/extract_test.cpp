@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "hatchbox/sfx.h"
+#include "shared/path.h"
 #include "tests/hatchbox/testing.h"
 
 #include <string>
@@ -121,6 +122,15 @@ TEST(ExtractPayload, RefusesDamagedAndUnsafeArchivesWithoutWritingOutside)
         {"shorter", "installer states 1000 bytes less than its data holds"},
         {"badrecord", "second central-directory record damaged"},
         {"blocked", "a file stands where an entry's folder must go"},
+        {"tabdotdot", "entry TAB ..\\escaped.txt: the join trims the TAB"},
+        {"crdotdot", "entry CR ../escaped.txt"},
+        {"lfdotdot", "entry LF ..\\escaped.txt"},
+        {"blankdotdot", "entry blank ../escaped.txt"},
+        {"tabdeep", "entry TAB TAB ..\\..\\escaped.txt"},
+        {"device", "entry docs/CON.txt, a device"},
+        {"stream", "entry Readme.txt:hidden, a stream"},
+        {"trailingdot", "entry docs./guide.txt"},
+        {"trailingblank", "entry docs /guide.txt"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.payload) + ": " + row.why);
@@ -131,6 +141,7 @@ TEST(ExtractPayload, RefusesDamagedAndUnsafeArchivesWithoutWritingOutside)
         EXPECT_EQ(title.title(), L"Extraction failed!!!");
         for (const std::wstring& item : listTree(scratch.path))
             EXPECT_EQ(item.rfind(L"x\\", 0), 0u) << "written outside the folder: " << std::string(item.begin(), item.end());
+        EXPECT_FALSE(exists(scratch.path + L"\\..\\escaped.txt"));
         EXPECT_FALSE(exists(L"C:\\escaped.txt"));
         EXPECT_FALSE(exists(L"Z:\\escaped.txt"));
     }
@@ -188,8 +199,37 @@ TEST(ExtractPayload, EntryNamesThatWouldLeaveTheFolderAreUnsafe)
         {L"a\\b\\c.txt", true},
         {L"./here.txt", true},
         {L"..name/x", true},
-        {L"name../x", true},
         {L"a..b", true},
+        {L"COM10.txt", true},
+        {L"CONSOLE.txt", true},
+        {L"Connie/", true},
+        {L"com.txt", true},
+        {L"docs/", true},
+        {L"a b/c d.txt", true},
+        {L"name../x", false},  // Windows would make "name"
+        {L"x./y", false},
+        {L"x /y", false},
+        {L"x.", false},
+        {L"x ", false},
+        {L"\t..\\x", false},  // the join trims leading blanks and line breaks
+        {L"\r../x", false},
+        {L"\n..\\x", false},
+        {L" ../x", false},
+        {L" x", false},
+        {L"a\tb", false},
+        {L"a*b", false},
+        {L"a?b", false},
+        {L"a|b", false},
+        {L"CON", false},
+        {L"con.txt", false},
+        {L"docs/NUL", false},
+        {L"COM1.log", false},
+        {L"lpt9", false},
+        {L"aux .txt", false},
+        {L"PRN/x.txt", false},
+        {L"CONIN$", false},
+        {L"COM\u00b9", false},
+        {L"", false},
         {L"..", false},
         {L"../x", false},
         {L"..\\x", false},
@@ -208,6 +248,90 @@ TEST(ExtractPayload, EntryNamesThatWouldLeaveTheFolderAreUnsafe)
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.name, row.name + wcslen(row.name)));
         EXPECT_EQ(sfx_IsSafeEntryName(row.name), row.safe);
+    }
+}
+
+// Whatever the name, the path that is opened must lie below the root; the name's own separators and
+// "." components are resolved as Windows resolves them.
+TEST(ExtractPayload, EntryTargetsAreTheFinalPathsBelowTheRoot)
+{
+    ScratchFolder scratch(L"target");
+    wchar_t root[MAX_PATH];
+    ASSERT_GT(GetFullPathNameW((scratch / L"x").c_str(), MAX_PATH, root, nullptr), 0u);
+    struct Row {
+        const wchar_t* name;
+        const wchar_t* below;  // the target relative to the root, null when refused
+    } rows[] = {
+        {L"Setup.exe", L"Setup.exe"},
+        {L"a/b/c.txt", L"a\\b\\c.txt"},
+        {L"a/./b.txt", L"a\\b.txt"},
+        {L"docs/", L"docs"},
+        {L"./", L""},  // a folder entry for the root itself
+        {L".", nullptr},
+        {L"\t..\\escaped.txt", nullptr},
+        {L"\n..\\escaped.txt", nullptr},
+        {L" ../escaped.txt", nullptr},
+        {L"a/../../escaped.txt", nullptr},
+        {L"C:/escaped.txt", nullptr},
+        {L"\\\\server\\share\\x", nullptr},
+        {L"NUL", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name, row.name + wcslen(row.name)));
+        wchar_t target[MAX_PATH] = L"unchanged";
+        bool ok = sfx_EntryTarget(root, row.name, target);
+        EXPECT_EQ(ok, row.below != nullptr);
+        if (row.below)
+            EXPECT_EQ(std::wstring(target), row.below[0] ? std::wstring(root) + L"\\" + row.below : std::wstring(root));
+        else
+            EXPECT_EQ(target[0], 0);
+    }
+    // A name whose full path would not fit is refused, not cut.
+    std::wstring longName(MAX_PATH, L'n');
+    wchar_t target[MAX_PATH];
+    EXPECT_FALSE(sfx_EntryTarget(root, longName.c_str(), target));
+}
+
+// A link or junction met on the way is never written through: not as the extraction folder, not as a
+// folder below it, not where a file goes. What it points to stays as it was.
+TEST(ExtractPayload, NeverWritesThroughALink)
+{
+    ScratchFolder scratch(L"link");
+    std::wstring victim = scratch / L"victim";
+    ASSERT_TRUE(CreateDirectoryW(victim.c_str(), nullptr));
+    ASSERT_TRUE(writeFile(victim + L"\\keep.txt", "kept"));
+    std::wstring probe = scratch / L"probe";
+    if (!makeLink(probe, victim, true))
+        GTEST_SKIP() << "this system makes no folder links";
+    RemoveDirectoryW(probe.c_str());
+
+    struct Row {
+        const char* why;
+        const wchar_t* link;  // below the scratch folder; the extraction folder is "x"
+        bool folder;
+    } rows[] = {
+        {"the extraction folder is a link", L"x", true},
+        {"an entry's folder is a link", L"x\\docs", true},
+        {"a file entry's place is a link", L"x\\Readme.txt", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        std::wstring folder = scratch / L"x";
+        CreateDirectoryW(folder.c_str(), nullptr);
+        std::wstring link = scratch / row.link;
+        if (link == folder)
+            RemoveDirectoryW(folder.c_str());
+        std::wstring to = row.folder ? victim : victim + L"\\keep.txt";
+        ASSERT_TRUE(makeLink(link, to, row.folder));
+        TitleWindow title;
+        EXPECT_FALSE(extract(payload("ok"), folder));
+        EXPECT_EQ(listTree(victim), std::vector<std::wstring>{L"keep.txt"});
+        EXPECT_EQ(readFile(victim + L"\\keep.txt"), "kept");
+        if (row.folder)
+            RemoveDirectoryW(link.c_str());
+        else
+            DeleteFileW(link.c_str());
+        path_DeleteTree(folder.c_str());
     }
 }
 

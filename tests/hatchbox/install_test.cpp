@@ -3,6 +3,10 @@
 
 #include "hatchbox/sfx.h"
 #include "tests/hatchbox/testing.h"
+#include "shared/path.h"
+
+#include <algorithm>
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -108,6 +112,97 @@ TEST(RunInstaller, StartsTheProgramWithExactlyItsCommandLineAndWaits)
     // Waited for: the log is complete as soon as the call returns.
     std::string log = readFile(scratch / L"tes_demo_setup.log");
     EXPECT_EQ(log.rfind("command line: /silent\r\n", 0), 0u) << log;
+}
+
+// TMP (and TEMP) pointed at a folder for the life of the object, as GetTempPathW reads them.
+struct TempOverride {
+    explicit TempOverride(const std::wstring& folder)
+    {
+        for (int i = 0; i < 2; ++i) {
+            had[i] = GetEnvironmentVariableW(kNames[i], saved[i], MAX_PATH) > 0;
+            SetEnvironmentVariableW(kNames[i], folder.c_str());
+        }
+    }
+    ~TempOverride()
+    {
+        for (int i = 0; i < 2; ++i)
+            SetEnvironmentVariableW(kNames[i], had[i] ? saved[i] : nullptr);
+    }
+    static constexpr const wchar_t* kNames[2] = {L"TMP", L"TEMP"};
+    wchar_t saved[2][MAX_PATH + 1] = {};
+    bool had[2] = {};
+};
+
+// The extraction folder is made by the run itself: whatever already stands under the process id's
+// name (a folder with planted files, a file, a link to another folder) is left alone and another name
+// is taken, so that nothing planted sits beside the installer and nothing foreign is deleted.
+TEST(ExtractionFolder, IsAlwaysANewFolderOfItsOwn)
+{
+    ScratchFolder scratch(L"fresh");
+    std::wstring victim = scratch / L"victim";
+    ASSERT_TRUE(CreateDirectoryW(victim.c_str(), nullptr));
+    ASSERT_TRUE(writeFile(victim + L"\\keep.txt", "kept"));
+    wchar_t pidName[40];
+    swprintf(pidName, 40, L"_tes_setup_sfx%08x", static_cast<unsigned>(GetCurrentProcessId()));
+
+    enum Planted { kNothing, kFolder, kFile, kLink };
+    struct Row {
+        const char* why;
+        Planted planted;
+    } rows[] = {
+        {"nothing there: the process id's name", kNothing},
+        {"a folder with a planted installer", kFolder},
+        {"a file of that name", kFile},
+        {"a link to another folder", kLink},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        std::wstring tmp = scratch / L"tmp";
+        CreateDirectoryW(tmp.c_str(), nullptr);
+        std::wstring planted = tmp + L"\\" + pidName;
+        std::vector<std::wstring> before;
+        if (row.planted == kFolder) {
+            ASSERT_TRUE(CreateDirectoryW(planted.c_str(), nullptr));
+            ASSERT_TRUE(writeFile(planted + L"\\PlantedSetup.exe", "MZ planted"));
+        } else if (row.planted == kFile) {
+            ASSERT_TRUE(writeFile(planted, "a file"));
+        } else if (row.planted == kLink && !makeLink(planted, victim, true)) {
+            std::printf("skipped: this system makes no folder links\n");
+            continue;
+        }
+        before = listTree(tmp);
+
+        wchar_t folder[MAX_PATH] = L"junk";
+        {
+            TempOverride temp(tmp);
+            ASSERT_TRUE(sfx_MakeExtractionFolder(folder));
+        }
+        std::wstring made = folder;
+        wchar_t full[MAX_PATH];
+        GetFullPathNameW(planted.c_str(), MAX_PATH, full, nullptr);
+        if (row.planted == kNothing)
+            EXPECT_EQ(_wcsicmp(made.c_str(), full), 0);
+        else
+            EXPECT_NE(_wcsicmp(made.c_str(), full), 0);
+        std::wstring name = made.substr(made.find_last_of(L'\\') + 1);
+        EXPECT_EQ(name.size(), 22u);
+        EXPECT_EQ(name.rfind(L"_tes_setup_sfx", 0), 0u);
+        DWORD attr = GetFileAttributesW(folder);
+        ASSERT_NE(attr, INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(attr & FILE_ATTRIBUTE_DIRECTORY);
+        EXPECT_FALSE(attr & FILE_ATTRIBUTE_REPARSE_POINT);
+        EXPECT_TRUE(listTree(made).empty());
+        // What was there before is still there, and only the new folder was added.
+        std::vector<std::wstring> after = listTree(tmp);
+        before.push_back(name + L"\\");
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(listTree(victim), std::vector<std::wstring>{L"keep.txt"});
+        if (row.planted == kLink)
+            RemoveDirectoryW(planted.c_str());
+        path_DeleteTree(tmp.c_str());
+    }
 }
 
 }  // namespace

@@ -116,6 +116,9 @@ def main(out, setup_path):
         "suffix": payload(write_zip([Entry("Readme.txt", TEXT), Entry("TessaroSetup.exe", setup)])),
         "nosetup": payload(write_zip([Entry("Readme.txt", TEXT), Entry("bin/Tool.exe", setup)])),
         "badsetup": payload(write_zip([Entry("Setup.exe", b"this is no program\r\n" * 10)])),
+        # The demo installer's markers: a message sent to every top-level window, an exit code of 259.
+        "broadcast": payload(write_zip([Entry("tes_broadcast.txt", b"1"), Entry("Setup.exe", setup)])),
+        "exit259": payload(write_zip([Entry("tes_exit259.txt", b"1"), Entry("Setup.exe", setup)])),
         # refused
         "empty": payload(write_zip([])),
         "crc": payload(flip(good, data_offset(good, "noise.bin") + 100)),
@@ -128,6 +131,17 @@ def main(out, setup_path):
         "deepdotdot": payload(write_zip([Entry("a/../../escaped.txt", b"outside")])),
         "drive": payload(write_zip([Entry("Readme.txt", TEXT), Entry("C:/escaped.txt", b"outside")])),
         "rooted": payload(write_zip([Entry("/escaped.txt", b"outside")])),
+        # Blanks and line breaks in front of "..": the path join trims them, and what stays climbs out.
+        "tabdotdot": payload(write_zip([Entry("Readme.txt", TEXT), Entry("\t..\\escaped.txt", b"outside")])),
+        "crdotdot": payload(write_zip([Entry("\r../escaped.txt", b"outside")])),
+        "lfdotdot": payload(write_zip([Entry("\n..\\escaped.txt", b"outside")])),
+        "blankdotdot": payload(write_zip([Entry(" ../escaped.txt", b"outside")])),
+        "tabdeep": payload(write_zip([Entry("\t\t..\\..\\escaped.txt", b"outside")])),
+        # Names Windows turns into something else: a device, a stream, a folder without its dot or blank.
+        "device": payload(write_zip([Entry("Readme.txt", TEXT), Entry("docs/", None), Entry("docs/CON.txt", b"x")])),
+        "stream": payload(write_zip([Entry("Readme.txt", TEXT), Entry("Readme.txt:hidden", b"x")])),
+        "trailingdot": payload(write_zip([Entry("docs./guide.txt", b"guide")])),
+        "trailingblank": payload(write_zip([Entry("docs /guide.txt", b"guide")])),
         # The installer (deflated, several of the reader's pieces long, after a read-only file) states
         # a length 1000 bytes longer or shorter than its data: found only at the entry's end.
         "longer": payload(set_size(good, "Setup.exe", 1000)),

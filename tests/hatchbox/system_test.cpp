@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -205,12 +206,24 @@ TEST(HatchboxRun, DamagedOrUnsafePayloadsFailWithTheExtractionMessage)
         {"deepdotdot", "entry a/../../escaped.txt"},
         {"drive", "entry C:/escaped.txt"},
         {"rooted", "entry /escaped.txt"},
+        {"tabdotdot", "entry TAB ..\\escaped.txt"},
+        {"crdotdot", "entry CR ../escaped.txt"},
+        {"lfdotdot", "entry LF ..\\escaped.txt"},
+        {"blankdotdot", "entry blank ../escaped.txt"},
+        {"tabdeep", "entry TAB TAB ..\\..\\escaped.txt"},
+        {"device", "entry docs/CON.txt"},
+        {"stream", "entry Readme.txt:hidden"},
+        {"trailingdot", "entry docs./guide.txt"},
+        {"trailingblank", "entry docs /guide.txt"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.payload) + ": " + row.why);
         Case c(row.payload);
         ASSERT_FALSE(c.program.empty());
+        // The temporary folder's parent holds the program copy and the (empty) temporary folder.
+        std::vector<std::wstring> before = listTree(c.scratch.path);
         HatchboxRun run = c.run(silentRun());
+        EXPECT_EQ(listTree(c.scratch.path), before) << "written outside the extraction folder";
         expectFailure(run, c, L"Payload Extraction Failed", L"Setup was unable to extract its payload package",
                       L"Extraction failed!!!");
         EXPECT_TRUE(run.splashVisibleAtBox);
@@ -352,6 +365,66 @@ TEST(HatchboxRun, AnInstallerThatCannotStartFailsAfterBothRounds)
     EXPECT_LT(run.seconds, 100.0);
     EXPECT_FALSE(exists(run.folder));
     EXPECT_TRUE(c.leftInTmp().empty());
+}
+
+// A folder planted under the name the run would take (the process id is known once the process
+// exists) is neither used nor deleted: the run makes a folder of its own, so a planted "*Setup.exe"
+// beside a payload whose installer lies one folder down is never chosen.
+TEST(HatchboxRun, APlantedExtractionFolderIsNeitherUsedNorDeleted)
+{
+    Case c("subfolder");
+    std::wstring planted;
+    RunOptions options = silentRun();
+    options.beforeStart = [&](DWORD pid) {
+        wchar_t name[40];
+        swprintf(name, 40, L"\\_tes_setup_sfx%08x", static_cast<unsigned>(pid));
+        planted = c.tmp + name;
+        CreateDirectoryW(planted.c_str(), nullptr);
+        CopyFileW(demoSetupPath().c_str(), (planted + L"\\PlantedSetup.exe").c_str(), FALSE);
+    };
+    HatchboxRun run = c.run(options);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u);
+    std::string log = setupLog(c.tmp);
+    std::string folder = logValue(log, "folder: ");
+    EXPECT_EQ(folder.substr(folder.size() < 5 ? 0 : folder.size() - 5), "\\bin\\") << "the payload's installer ran";
+    EXPECT_EQ(folder.find(narrow(planted)), std::string::npos) << log;
+    EXPECT_EQ(listTree(planted), std::vector<std::wstring>{L"PlantedSetup.exe"}) << "the planted folder is untouched";
+    // Only the planted folder and the installer's log remain: the run's own folder is gone.
+    std::vector<std::wstring> left = c.leftInTmp();
+    std::vector<std::wstring> want = {planted.substr(c.tmp.size() + 1) + L"\\",
+                                      planted.substr(c.tmp.size() + 1) + L"\\PlantedSetup.exe", L"tes_demo_setup.log"};
+    std::sort(left.begin(), left.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(left, want);
+}
+
+// While the installer runs, the unpacker keeps answering messages: an installer that sends one to
+// every top-level window (the hidden splash among them) gets its answer at once instead of waiting.
+// And the installer's end is taken from its process, so an exit code of 259 ends the wait as well.
+TEST(HatchboxRun, TheWaitForTheInstallerAnswersMessagesAndEndsWithTheProcess)
+{
+    {
+        Case c("broadcast");
+        HatchboxRun run = c.run(silentRun());
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u);
+        std::string ms = logValue(setupLog(c.tmp), "broadcast ms: ");
+        ASSERT_NE(ms, "<missing>");
+        EXPECT_LT(std::atoi(ms.c_str()), 5000) << "the broadcast waited for the unpacker's time-out";
+        EXPECT_FALSE(exists(run.folder));
+    }
+    {
+        Case c("exit259");
+        RunOptions options = silentRun();
+        options.timeoutMs = 20000;
+        HatchboxRun run = c.run(options);
+        ASSERT_TRUE(run.finished) << "still waiting for an installer that ended with exit code 259";
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_EQ(logValue(setupLog(c.tmp), "command line: "), "/silent");
+        EXPECT_FALSE(exists(run.folder));
+        EXPECT_EQ(c.leftInTmp(), std::vector<std::wstring>{L"tes_demo_setup.log"});
+    }
 }
 
 }  // namespace

@@ -139,4 +139,12 @@ std::vector<std::wstring> listTree(const std::wstring& root)
     return out;
 }
 
+bool makeLink(const std::wstring& link, const std::wstring& target, bool folder)
+{
+    if (!CreateSymbolicLinkW(link.c_str(), target.c_str(), folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0))
+        return false;
+    DWORD attr = GetFileAttributesW(link.c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 }  // namespace hbtest

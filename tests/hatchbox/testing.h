@@ -37,6 +37,10 @@ struct ScratchFolder {
   std::wstring path;
 };
 
+// Makes link a symbolic link to target (a folder when folder is set); true only when a link that
+// shows as such stands there afterwards (some systems report success and make nothing).
+bool makeLink(const std::wstring& link, const std::wstring& target, bool folder);
+
 // Every file and folder below root, relative, sorted; folders end in "\".
 std::vector<std::wstring> listTree(const std::wstring& root);
 

@@ -16,6 +16,13 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
 
 }  // namespace
 
+// True only when a link that shows as such stands there: some systems report success and make none.
+static bool MadeLink(const std::wstring& link, const std::wstring& target, bool folder) {
+  if (!CreateSymbolicLinkW(link.c_str(), target.c_str(), folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0)) return false;
+  DWORD attr = GetFileAttributesW(link.c_str());
+  return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 TEST(PathResolvePattern, FindsTheFirstMatchThroughWildcardComponents) {
   Scratch s;
   s.File(L"plugins\\fmtA\\a.dll");
@@ -107,8 +114,7 @@ TEST(PathDeleteTree, RemovesALinkedFolderWithoutEnteringIt) {
   std::wstring outside = s.File(L"outside\\keep.txt");
   std::wstring tree = s.Folder(L"tree");
   std::wstring link = s.Path(L"tree\\link");
-  if (!CreateSymbolicLinkW(link.c_str(), s.Path(L"outside").c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) ||
-      !(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT)) {
+  if (!MadeLink(link, s.Path(L"outside"), true)) {
     GTEST_SKIP() << "folder links cannot be made here (" << GetLastError() << ")";
   }
   // The listing decides how an entry is removed: it must show the link as a linked folder.
@@ -127,4 +133,30 @@ TEST(PathDeleteTree, RemovesALinkedFolderWithoutEnteringIt) {
   EXPECT_TRUE(path_DeleteTree(tree.c_str()));
   EXPECT_FALSE(Exists(tree));
   EXPECT_TRUE(Exists(outside));
+}
+
+// Never through a link: asked to delete a folder that is itself a link, only the link goes; a linked
+// file inside a tree is removed as a link, and its target keeps its content and its read-only mark.
+TEST(PathDeleteTree, NeverDeletesOrChangesWhatALinkPointsTo) {
+  Scratch s;
+  std::wstring keep = s.File(L"outside\\keep.txt");
+  ASSERT_TRUE(SetFileAttributesW(keep.c_str(), FILE_ATTRIBUTE_READONLY));
+  std::wstring linkedFolder = s.Path(L"linked");
+  if (!MadeLink(linkedFolder, s.Path(L"outside"), true)) {
+    GTEST_SKIP() << "folder links cannot be made here (" << GetLastError() << ")";
+  }
+  EXPECT_TRUE(path_DeleteTree(linkedFolder.c_str()));
+  EXPECT_FALSE(Exists(linkedFolder));
+  EXPECT_TRUE(Exists(keep));
+
+  std::wstring tree = s.Folder(L"tree");
+  std::wstring linkedFile = s.Path(L"tree\\keep-link.txt");
+  if (!MadeLink(linkedFile, keep, false)) {
+    GTEST_SKIP() << "file links cannot be made here (" << GetLastError() << ")";
+  }
+  EXPECT_TRUE(path_DeleteTree(tree.c_str()));
+  EXPECT_FALSE(Exists(tree));
+  ASSERT_TRUE(Exists(keep));
+  EXPECT_TRUE(GetFileAttributesW(keep.c_str()) & FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesW(keep.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
