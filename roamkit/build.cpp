@@ -58,14 +58,6 @@ static void LogFormat(HWND progress, const wchar_t* fmt, const wchar_t* a, const
   wiz_Log(progress, line);
 }
 
-// Copies one named file, overwriting; a read-only target is made writable first.
-static bool CopyFileOver(const wchar_t* from, const wchar_t* to) {
-  DWORD old = GetFileAttributesW(to);
-  if (old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY) && (old & FILE_ATTRIBUTE_READONLY))
-    SetFileAttributesW(to, old & ~FILE_ATTRIBUTE_READONLY);
-  return CopyFileW(from, to, FALSE) != 0;
-}
-
 static void CopyPrograms(HWND progress, const wchar_t* suite, const wchar_t* tessaro, int* failures) {
   wiz_LogText(progress, L"Copying Program Files:");
   wchar_t copying[kLangDestChars];
@@ -76,7 +68,7 @@ static void CopyPrograms(HWND progress, const wchar_t* suite, const wchar_t* tes
     LogFormat(progress, L".. %s \"%s\" ...", copying, name);
     bool joined = JoinInto(to, tessaro, wcscmp(name, kSetup) == 0 ? L"Portable\\Setup.exe" : name);
     if (joined) path_CreateFolders(to);
-    if (!joined || !CopyFileOver(from, to)) {
+    if (!joined || !wiz_CopyFileOver(from, to)) {
       ++*failures;
       wiz_LogText(progress, L".. .. Copying Failed!!!");
     }
@@ -130,7 +122,7 @@ static void CopyResources(HWND progress, const wchar_t* tessaro, int* failures) 
     if (!JoinInto(from, source, name) || !JoinInto(to, target, name)) continue;
     path_CreateFolders(to);
     if (path_IsFile(from)) {
-      if (CopyFileOver(from, to)) {
+      if (wiz_CopyFileOver(from, to)) {
         SetFileAttributesW(to, GetFileAttributesW(from));
       } else {
         ++*failures;
@@ -147,6 +139,77 @@ static void CopyResources(HWND progress, const wchar_t* tessaro, int* failures) 
   }
 }
 
+// A full path: "X:\..." or "\\server\share\...". "X:name" and "\name" depend on the current
+// drive and folder, and a bare name on the current folder: none of them says where the copy goes.
+static bool IsFullPath(const wchar_t* path) {
+  bool drive = ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) && path[1] == L':' &&
+               (path[2] == L'\\' || path[2] == L'/');
+  bool share = (path[0] == L'\\' || path[0] == L'/') && (path[1] == L'\\' || path[1] == L'/') && path[2] &&
+               path[2] != L'\\' && path[2] != L'/';
+  return drive || share;
+}
+
+// path as Windows will open it, into out (kWizPathChars): full, and with the longest part that exists
+// replaced by its final form (long names, links and junctions followed), the rest appended as it is.
+static bool ResolvePath(const wchar_t* path, wchar_t* out) {
+  wchar_t full[kWizPathChars];
+  DWORD n = GetFullPathNameW(path, kWizPathChars, full, nullptr);
+  if (n == 0 || n >= kWizPathChars) return false;
+  size_t len = wcslen(full);
+  while (len > 3 && full[len - 1] == L'\\') full[--len] = 0;
+  size_t existing = len;
+  for (;;) {
+    wchar_t keep = full[existing];
+    full[existing] = 0;
+    HANDLE h = CreateFileW(full, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    full[existing] = keep;
+    if (h != INVALID_HANDLE_VALUE) {
+      wchar_t final[kWizPathChars + 8];
+      DWORD got = GetFinalPathNameByHandleW(h, final, kWizPathChars + 8, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+      CloseHandle(h);
+      if (got == 0 || got >= kWizPathChars + 8) break;
+      const wchar_t* head = final;
+      wchar_t unc[kWizPathChars + 8];
+      if (wcsncmp(final, L"\\\\?\\UNC\\", 8) == 0) {
+        _snwprintf(unc, kWizPathChars + 8, L"\\\\%ls", final + 8);
+        head = unc;
+      } else if (wcsncmp(final, L"\\\\?\\", 4) == 0) {
+        head = final + 4;
+      }
+      size_t headLen = wcslen(head);
+      while (headLen > 3 && head[headLen - 1] == L'\\') --headLen;
+      if (headLen + (len - existing) >= kWizPathChars) return false;
+      wmemcpy(out, head, headLen);
+      wmemcpy(out + headLen, full + existing, len - existing + 1);
+      return true;
+    }
+    // One folder up; the drive or share root is as far as it goes.
+    size_t up = existing;
+    while (up > 0 && full[up - 1] != L'\\') --up;
+    if (up <= 3) break;
+    existing = up - 1;
+  }
+  wmemcpy(out, full, len + 1);
+  return true;
+}
+
+// True when inner is outer or lies below it (letter case ignored).
+static bool IsWithin(const wchar_t* inner, const wchar_t* outer) {
+  size_t len = wcslen(outer);
+  while (len > 0 && outer[len - 1] == L'\\') --len;
+  return _wcsnicmp(inner, outer, len) == 0 && (inner[len] == 0 || inner[len] == L'\\');
+}
+
+WizDestination wiz_CheckDestination(const wchar_t* suiteFolder, const wchar_t* destination) {
+  if (!IsFullPath(destination)) return kWizDestinationRelative;
+  wchar_t tessaro[kWizPathChars], copy[kWizPathChars], suite[kWizPathChars];
+  if (!JoinInto(tessaro, destination, L"Tessaro") || !ResolvePath(tessaro, copy)) return kWizDestinationTooLong;
+  if (!ResolvePath(suiteFolder, suite)) return kWizDestinationOverlaps;
+  if (IsWithin(copy, suite) || IsWithin(suite, copy)) return kWizDestinationOverlaps;
+  return kWizDestinationOk;
+}
+
 bool wiz_BuildCopy(HWND owner, bool copyResources) {
   WizState* state = wiz_State();
   // A blank destination would put the copy into the root of the current drive.
@@ -160,9 +223,24 @@ bool wiz_BuildCopy(HWND owner, bool copyResources) {
   }
   wchar_t suite[kWizPathChars], tessaro[kWizPathChars];
   wcscpy(suite, state->folder);
-  if (!JoinInto(tessaro, destination, L"Tessaro")) {
-    lang_MessageBox(owner, L"The location for the portable copy is too long.", L"Portable Wizard",
-                    MB_ICONWARNING | MB_SETFOREGROUND);
+  const wchar_t* refusal = nullptr;
+  switch (wiz_CheckDestination(suite, destination)) {
+    case kWizDestinationOk:
+      break;
+    case kWizDestinationRelative:
+      refusal = L"Please enter the full location for the portable copy, including its drive.";
+      break;
+    case kWizDestinationOverlaps:
+      refusal = L"The portable copy cannot be built in the installed suite's own folder. Please choose another "
+                L"location.";
+      break;
+    case kWizDestinationTooLong:
+      refusal = L"The location for the portable copy is too long.";
+      break;
+  }
+  if (refusal || !JoinInto(tessaro, destination, L"Tessaro")) {
+    lang_MessageBox(owner, refusal ? refusal : L"The location for the portable copy is too long.",
+                    L"Portable Wizard", MB_ICONWARNING | MB_SETFOREGROUND);
     return false;
   }
 

@@ -65,15 +65,14 @@ static bool NestFormat(wchar_t* dst, size_t capacity, const wchar_t* fmt, const 
   return true;
 }
 
-// Copies one file over an existing target: a read-only target would make the copy fail, and the
-// source's attributes (read-only included) are given back right after the copy.
+// Copies one file; without overwrite an existing target makes it fail with ERROR_FILE_EXISTS. The
+// source's attributes (read-only included) are given to the copy.
 static bool CopyOne(const wchar_t* from, const wchar_t* to, bool overwrite, DWORD attributes) {
   if (overwrite) {
-    DWORD old = GetFileAttributesW(to);
-    if (old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY) && (old & FILE_ATTRIBUTE_READONLY))
-      SetFileAttributesW(to, old & ~FILE_ATTRIBUTE_READONLY);
+    if (!wiz_CopyFileOver(from, to)) return false;
+  } else if (!CopyFileW(from, to, TRUE)) {
+    return false;
   }
-  if (!CopyFileW(from, to, overwrite ? FALSE : TRUE)) return false;
   // The copy usually has them already; setting them again costs a file-system round trip per file.
   if (GetFileAttributesW(to) != attributes) SetFileAttributesW(to, attributes);
   return true;
@@ -101,6 +100,20 @@ static bool Fill(wchar_t* dst, size_t capacity, const wchar_t* fmt, const wchar_
     }
   }
   return true;
+}
+
+bool wiz_CopyFileOver(const wchar_t* from, const wchar_t* to) {
+  // A read-only, hidden or system target refuses to be replaced (a hidden Desktop.ini of an earlier
+  // copy, say): clear those marks first, and give them back when the copy fails after all.
+  constexpr DWORD kBlocking = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  DWORD old = GetFileAttributesW(to);
+  bool cleared = old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY) && (old & kBlocking) &&
+                 SetFileAttributesW(to, old & ~kBlocking);
+  if (CopyFileW(from, to, FALSE)) return true;
+  DWORD error = GetLastError();
+  if (cleared) SetFileAttributesW(to, old);
+  SetLastError(error);
+  return false;
 }
 
 bool wiz_FillFormat(wchar_t* dst, size_t capacity, const wchar_t* fmt, const wchar_t* const* args,

@@ -36,6 +36,23 @@ bool wiz_BuildCopy(HWND owner, bool copyResources);
 int folder_CopyTree(const wchar_t* source, const wchar_t* target, bool overwrite, HWND progress,
                     const wchar_t* lineFormat, int* failures = nullptr);
 
+// Copies from over to, replacing an existing file even when it is read-only, hidden or a system
+// file (a failed copy gives the old file its marks back). The copy has the source's attributes.
+bool wiz_CopyFileOver(const wchar_t* from, const wchar_t* to);
+
+// Why a destination cannot take the portable copy of the suite in suiteFolder.
+enum WizDestination {
+  kWizDestinationOk,
+  kWizDestinationRelative,  // not a full path with a drive or a network share
+  kWizDestinationOverlaps,  // its Tessaro folder would be, lie inside or contain the installation
+  kWizDestinationTooLong,
+};
+
+// Checks a (trimmed) destination before anything is written: the Tessaro folder below it is resolved
+// as Windows will open it (".." and ".", short names, links of the folders that exist) and compared
+// with the installation's folder resolved the same way.
+WizDestination wiz_CheckDestination(const wchar_t* suiteFolder, const wchar_t* destination);
+
 // Fills the "%s" placeholders of fmt in order with args, as the printf family would ("%%" gives a
 // per-cent sign), except that a per-cent sign inside an argument is written as "%%": the result is a
 // line format again, whose only directives are those of fmt written as "%%s". dst holds capacity

@@ -176,6 +176,106 @@ TEST_F(Build, BlankDestinationIsRefused) {
   }
 }
 
+// A hidden system file of an earlier copy (Desktop.ini of the content folder, a hidden plug-in file)
+// is replaced like any other, and the copy keeps the source's marks.
+TEST_F(Build, BuildingTwiceRefreshesHiddenAndSystemFiles) {
+  const DWORD kMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  std::wstring ini = Join(ContentFolder(), L"Desktop.ini");
+  std::wstring plugin = Join(suite, L"Plugins\\Filters\\b.8bf");
+  ASSERT_TRUE(WriteBytes(ini, "[.ShellClassInfo]\r\n"));
+  ASSERT_TRUE(SetFileAttributesW(ini.c_str(), kMarks));
+  ASSERT_TRUE(SetFileAttributesW(plugin.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  UiCapture ui;
+  ASSERT_TRUE(wiz_BuildCopy(nullptr, true));
+  struct Row {
+    const wchar_t* copy;
+    std::wstring source;
+    const char* newer;
+  } rows[] = {
+      {L"Portable\\Extras\\Content\\Desktop.ini", ini, "[.ShellClassInfo]\r\nIconResource=extras.ico\r\n"},
+      {L"Plugins\\Filters\\b.8bf", plugin, "a newer plug-in"},
+  };
+  for (const Row& row : rows) {
+    DWORD marks = GetFileAttributesW(row.source.c_str());
+    SetFileAttributesW(row.source.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_TRUE(WriteBytes(row.source, row.newer));
+    SetFileAttributesW(row.source.c_str(), marks);
+  }
+  ASSERT_TRUE(wiz_BuildCopy(nullptr, true));
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[1].caption, L"Portable Created");
+  ASSERT_EQ(ui.logs.size(), 2u);
+  EXPECT_EQ(std::count(ui.logs[1].begin(), ui.logs[1].end(), L".. .. Copying Failed!!!"), 0);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Utf8(row.copy));
+    std::wstring copy = Join(tessaro, row.copy);
+    EXPECT_EQ(ReadBytes(copy), row.newer);
+    EXPECT_EQ(GetFileAttributesW(copy.c_str()) & kMarks, GetFileAttributesW(row.source.c_str()) & kMarks);
+  }
+}
+
+// A copy whose Tessaro folder would be the installation itself, lie inside it or hold it would copy
+// files onto themselves and mark the installed programs as portable copies; a destination that is
+// no full path lands wherever the current folder happens to be. Both are refused before anything is
+// written.
+TEST_F(Build, DestinationsInsideTheSuiteOrWithoutADriveAreRefused) {
+  // An installation in a folder named Tessaro, as installed suites are.
+  std::wstring installed = Join(root, L"Programs\\Tessaro");
+  MakeSuite(installed, DefaultPrograms());
+  // And one installed below a folder named Tessaro.
+  std::wstring nested = Join(root, L"Outer\\Tessaro\\Apps");
+  MakeSuite(nested, DefaultPrograms());
+  std::string program = ReadBytes(BuildFile(L"fake_admin.exe"));
+  const wchar_t* const kOverlap =
+      L"The portable copy cannot be built in the installed suite's own folder. Please choose another location.";
+  const wchar_t* const kRelative = L"Please enter the full location for the portable copy, including its drive.";
+  struct Row {
+    const char* why;
+    std::wstring destination;
+    const wchar_t* text;
+    std::wstring suite = {};  // the installation, when not the one in Programs
+  } rows[] = {
+      {"the installation's parent: its Tessaro folder is the installation", Join(root, L"Programs"), kOverlap},
+      {"the same through dots and doubled separators", Join(root, L"Programs\\x\\..\\.\\\\"), kOverlap},
+      {"the parent in other letter case", Join(root, L"PROGRAMS"), kOverlap},
+      {"the installation itself", installed, kOverlap},
+      {"a folder inside the installation", Join(installed, L"Plugins"), kOverlap},
+      {"a folder inside it through dots", Join(installed, L"..\\..\\Programs\\Tessaro\\Language"), kOverlap},
+      {"a copy whose Tessaro folder would hold the installation", Join(root, L"Outer"), kOverlap, nested},
+      {"a bare name", L"Portable Apps", kRelative},
+      {"a name on the current drive's root", L"\\Portable Apps", kRelative},
+      {"a name on a drive's current folder", L"C:Portable Apps", kRelative},
+      {"a dot name", L".\\Portable Apps", kRelative},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const std::wstring& suiteFolder = row.suite.empty() ? installed : row.suite;
+    wcscpy(wiz_State()->folder, suiteFolder.c_str());
+    wcscpy(wiz_State()->destination, row.destination.c_str());
+    std::vector<std::wstring> before = ListFiles(suiteFolder);
+    UiCapture ui;
+    EXPECT_FALSE(wiz_BuildCopy(nullptr, true));
+    EXPECT_TRUE(ui.logs.empty()) << "the build started";
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].caption, L"Portable Wizard");
+    EXPECT_EQ(ui.boxes[0].text, row.text);
+    EXPECT_EQ(ui.boxes[0].icon, 'W');
+    EXPECT_EQ(ListFiles(suiteFolder), before);
+    for (const wchar_t* name : kAdjusted) {
+      EXPECT_FALSE(HasPortableMark(Join(suiteFolder, name))) << Utf8(name);
+      EXPECT_EQ(ReadBytes(Join(suiteFolder, name)), program) << Utf8(name);
+    }
+    EXPECT_FALSE(IsFolder(Join(installed, L"Tessaro")));
+    EXPECT_FALSE(IsFolder(Join(installed, L"Plugins\\Tessaro")));
+  }
+  // Beside the installation is fine.
+  wcscpy(wiz_State()->folder, installed.c_str());
+  wcscpy(wiz_State()->destination, Join(root, L"Programs\\Portable").c_str());
+  UiCapture ui;
+  EXPECT_TRUE(wiz_BuildCopy(nullptr, true));
+  EXPECT_TRUE(HasPortableMark(Join(root, L"Programs\\Portable\\Tessaro\\Negora.exe")));
+}
+
 // ---- the wizard dialog around the build ----------------------------------------------------------
 
 HWND wizard = nullptr;
