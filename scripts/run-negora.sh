@@ -7,12 +7,10 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=${TESSARO_BUILD:-$top/build}
 . "$top/scripts/wine-env.sh"
-. "$top/scripts/with-display.sh"
 photo=${1:-/usr/share/doc/rawtran/IMG_5952.CR2}
 [ -f "$photo" ] || { echo "no such photo: $photo" >&2; exit 1; }
 winpath="Z:$(echo "$photo" | sed 's#/#\\#g')"
-export WINEPREFIX=$out/x86_64/wine
-bash "$top/scripts/wine-prefix.sh" "$WINEPREFIX"
+wine_use_prefix "$out"
 exe=$out/x86_64/bin/Negora.exe
 
 if [ -n "${DISPLAY:-}" ] && [ "${TESSARO_HEADLESS:-0}" != 1 ]; then
@@ -20,7 +18,7 @@ if [ -n "${DISPLAY:-}" ] && [ "${TESSARO_HEADLESS:-0}" != 1 ]; then
 fi
 
 start_display
-trap 'stop_display' EXIT
+trap 'wine_session_end' EXIT
 "$WINE" "$exe" "$winpath" >/dev/null 2>&1 &
 name=$(basename "$photo")
 shown=0
@@ -38,4 +36,3 @@ else
   echo "Negora did not show $name within 60 s; screenshot of the screen: $shot"
   echo "window titles: ${titles:-none}"
 fi
-"$WINESERVER" -k >/dev/null 2>&1 || true

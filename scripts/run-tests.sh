@@ -6,10 +6,7 @@ set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=${TESSARO_BUILD:-$top/build}
 . "$top/scripts/wine-env.sh"
-. "$top/scripts/with-display.sh"
-
-export WINEPREFIX=$out/x86_64/wine
-bash "$top/scripts/wine-prefix.sh" "$WINEPREFIX" || exit 1
+wine_use_prefix "$out" || exit 1
 
 passed=0; failed=0
 count() {  # ctest log
@@ -33,14 +30,10 @@ fi
 
 echo "== Windows x86_64 tests under Wine"
 start_display || exit 1
-"$WINESERVER" -k >/dev/null 2>&1 || true
-# A persistent server: without it every test waits about 3 s for Wine's services to let go of its output.
-"$WINESERVER" -p >/dev/null 2>&1 </dev/null
-"$WINE" cmd /c exit >/dev/null 2>&1 </dev/null
+wine_server_start
 ctest --test-dir "$out/x86_64" --output-on-failure --timeout 600 "$@" 2>&1 | tee "$log"
 count "$log"
-"$WINESERVER" -k >/dev/null 2>&1 || true
-stop_display
+wine_session_end
 rm -f "$log"
 
 echo "tests: $passed passed, $failed failed"

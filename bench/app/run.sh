@@ -26,16 +26,13 @@ fi
 
 echo "== develop session under Wine"
 . "$top/scripts/wine-env.sh"
-export WINEPREFIX=$out/x86_64/wine
-bash "$top/scripts/wine-prefix.sh" "$WINEPREFIX"
+wine_use_prefix "$out"
 deps=$(bash "$top/scripts/build-deps.sh" | tail -n 1)
-"$WINESERVER" -k >/dev/null 2>&1 || true
-"$WINESERVER" -p >/dev/null 2>&1 </dev/null
-"$WINE" cmd /c exit >/dev/null 2>&1 </dev/null
+wine_server_start
 winpath() { echo "Z:$(echo "$1" | sed 's#/#\\#g')"; }
 "$WINE" "$out/x86_64/tests/app/develop_bench.exe" "$(winpath "$photo")" \
   "$(winpath "$deps/x86_64/bin/dcraw_emu.exe")" "$runs"
-"$WINESERVER" -k >/dev/null 2>&1 || true
+wine_session_end
 
 echo "== Debian's dcraw_emu (native, 2 threads)"
 best=""

@@ -20,11 +20,8 @@ fi
 if [ -f "$out/x86_64/tests/engine/stretch_bench.exe" ]; then
   echo "== stretch under Wine"
   . "$top/scripts/wine-env.sh"
-  export WINEPREFIX=$out/x86_64/wine
-  bash "$top/scripts/wine-prefix.sh" "$WINEPREFIX"
-  "$WINESERVER" -k >/dev/null 2>&1 || true
-  "$WINESERVER" -p >/dev/null 2>&1 </dev/null
-  "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null
+  wine_use_prefix "$out"
+  wine_server_start
   "$WINE" "$out/x86_64/tests/engine/stretch_bench.exe" "$runs"
-  "$WINESERVER" -k >/dev/null 2>&1 || true
+  wine_session_end
 fi

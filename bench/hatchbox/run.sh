@@ -12,9 +12,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(cd "${1:-$top/build}" && pwd)
 . "$top/scripts/wine-env.sh"
-. "$top/scripts/with-display.sh"
-export WINEPREFIX=$out/x86_64/wine
-bash "$top/scripts/wine-prefix.sh" "$WINEPREFIX"
+wine_use_prefix "$out"
 
 bench=$out/x86_64/tests/hatchbox/hatchbox_bench.exe
 setup=$out/x86_64/hatchbox/demo/Setup.exe
@@ -24,7 +22,7 @@ done
 command -v unzip >/dev/null || { echo "unzip is not installed" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/hatchbox_bench.XXXX)
-trap '"$WINESERVER" -k >/dev/null 2>&1 || true; stop_display; rm -rf "$work"' EXIT
+trap 'wine_session_end; rm -rf "$work"' EXIT
 
 python3 - "$top/tools/packer" "$setup" "$work" <<'PY'
 import os, random, sys
@@ -88,9 +86,7 @@ mb() { echo "scale=1; $1 / 1048576" | bc -l; }
 echo "payload: $(mb "$payload_bytes") MB archive, $files files, $(mb "$bytes") MB extracted, largest entry $(mb "$largest") MB"
 
 start_display
-"$WINESERVER" -k >/dev/null 2>&1 || true
-"$WINESERVER" -p >/dev/null 2>&1 </dev/null
-"$WINE" cmd /c exit >/dev/null 2>&1 </dev/null
+wine_server_start
 
 winpath() { echo "Z:${1//\//\\}"; }
 "$WINE" "$bench" prepare "$(winpath "$work/payload.bin")" "$(winpath "$work/hb")"

@@ -11,9 +11,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(cd "${1:-$top/build}" && pwd)
 . "$top/scripts/wine-env.sh"
-. "$top/scripts/with-display.sh"
-export WINEPREFIX=$out/x86_64/wine
-bash "$top/scripts/wine-prefix.sh" "$WINEPREFIX"
+wine_use_prefix "$out"
 
 bin=$out/x86_64/bin
 tests=$out/x86_64/tests/roamkit
@@ -63,10 +61,8 @@ bytes=$(du -sbc "$suite" "$content" | tail -n 1 | cut -f1)
 echo "suite: $files files, $((bytes / 1048576)) MB"
 
 start_display
-"$WINESERVER" -k >/dev/null 2>&1 || true
-"$WINESERVER" -p >/dev/null 2>&1 </dev/null
-"$WINE" cmd /c exit >/dev/null 2>&1 </dev/null
-trap '"$WINESERVER" -k >/dev/null 2>&1 || true; stop_display' EXIT
+wine_server_start
+trap 'wine_session_end' EXIT
 
 cat $(find "$suite" "$content" -type f) > /dev/null  # the same warm cache for both sides
 best_cp=; best_rk=; best_xc=

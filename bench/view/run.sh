@@ -8,15 +8,10 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(cd "${1:-$top/build}" && pwd)
 frames=${2:-40}
 . "$top/scripts/wine-env.sh"
-. "$top/scripts/with-display.sh"
-export WINEPREFIX=$out/x86_64/wine
-bash "$top/scripts/wine-prefix.sh" "$WINEPREFIX"
+wine_use_prefix "$out"
 exe=$out/x86_64/tests/view/view_bench.exe
 [ -f "$exe" ] || { echo "missing $exe: build x86_64 first" >&2; exit 1; }
-trap 'stop_display' EXIT
+trap 'wine_session_end' EXIT
 start_display
-"$WINESERVER" -k >/dev/null 2>&1 || true
-"$WINESERVER" -p >/dev/null 2>&1 </dev/null
-"$WINE" cmd /c exit >/dev/null 2>&1 </dev/null
+wine_server_start
 "$WINE" "$exe" 'Z:\usr\share\doc\rawtran\IMG_5952.CR2' "$frames"
-"$WINESERVER" -k >/dev/null 2>&1 || true
