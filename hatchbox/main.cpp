@@ -17,12 +17,13 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS*)
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int)
 {
+    SfxState* sfx = sfx_State();
     SetUnhandledExceptionFilter(onUnhandledException);
-    g_sfx.instance = instance;
-    g_sfx.silent = sfx_IsSilent(cmdLine);
+    sfx->instance = instance;
+    sfx->silent = sfx_IsSilent(cmdLine);
     bool ok = false;
     try {
-        ok = sfx_Run(g_sfx.silent);
+        ok = sfx_Run(sfx->silent);
     } catch (...) {
         ok = false;
     }

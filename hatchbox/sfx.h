@@ -20,7 +20,8 @@ struct SfxState {
   bool silent;            // "/silent" was on the command line
 };
 
-extern SfxState g_sfx;
+// The one run's state, owned by sfx_run.cpp.
+SfxState* sfx_State();
 
 // The installer's name and the extraction folder's name pattern (formatted with the process id).
 inline constexpr const wchar_t* kSfxInstaller = L"Setup.exe";
@@ -32,7 +33,7 @@ bool sfx_IsSilent(const wchar_t* cmdLine);
 // The whole run; true when the installer ran to its end. Shows the failure's message box itself.
 bool sfx_Run(bool silent);
 
-// Registers the splash class and creates the splash window into g_sfx.splash; true when it exists.
+// Registers the splash class and creates the splash window into sfx_State()->splash; true when it exists.
 bool sfx_CreateSplash();
 
 LRESULT CALLBACK sfx_SplashProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -37,8 +37,9 @@ struct Extraction {
 
 void status(const wchar_t* text)
 {
-    if (g_sfx.splash)
-        SetWindowTextW(g_sfx.splash, text);
+    SfxState* sfx = sfx_State();
+    if (sfx->splash)
+        SetWindowTextW(sfx->splash, text);
     wnd_PumpMessages();
 }
 
@@ -295,12 +296,13 @@ bool sfx_ExtractPayloadBytes(const unsigned char* payload, DWORD size, const wch
 
 bool sfx_ExtractPayload(const wchar_t* folder)
 {
+    SfxState* sfx = sfx_State();
     status(L"Finding setup archive ...");
-    HRSRC res = FindResourceW(g_sfx.instance, L"ZIPFILE", L"FILE_DATA");
-    HGLOBAL loaded = res ? LoadResource(g_sfx.instance, res) : nullptr;
+    HRSRC res = FindResourceW(sfx->instance, L"ZIPFILE", L"FILE_DATA");
+    HGLOBAL loaded = res ? LoadResource(sfx->instance, res) : nullptr;
     const void* data = loaded ? LockResource(loaded) : nullptr;
     if (!data)
         return false;
-    return sfx_ExtractPayloadBytes(static_cast<const unsigned char*>(data), SizeofResource(g_sfx.instance, res),
+    return sfx_ExtractPayloadBytes(static_cast<const unsigned char*>(data), SizeofResource(sfx->instance, res),
                                    folder);
 }

@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <cwchar>
 
-SfxState g_sfx = {};
-
 namespace {
+
+SfxState state = {};
 
 constexpr int kStartAttempts = 102;
 constexpr DWORD kRetryMs = 100;
@@ -26,8 +26,9 @@ constexpr int kFolderAttempts = 64;
 
 void setTitle(const wchar_t* text)
 {
-    if (g_sfx.splash)
-        SetWindowTextW(g_sfx.splash, text);
+    SfxState* sfx = sfx_State();
+    if (sfx->splash)
+        SetWindowTextW(sfx->splash, text);
 }
 
 // A closed splash leaves a quit message in the queue, and a message box meeting it would end at
@@ -111,12 +112,18 @@ bool startWithShell(const wchar_t* program, const wchar_t* cmdLine)
 
 void closeSplash()
 {
-    if (g_sfx.splash)
-        DestroyWindow(g_sfx.splash);
-    g_sfx.splash = nullptr;
+    SfxState* sfx = sfx_State();
+    if (sfx->splash)
+        DestroyWindow(sfx->splash);
+    sfx->splash = nullptr;
 }
 
 } // namespace
+
+SfxState* sfx_State()
+{
+    return &state;
+}
 
 bool sfx_IsSilent(const wchar_t* cmdLine)
 {
@@ -245,6 +252,7 @@ void sfx_InstallerErrorText(const wchar_t* program, const wchar_t* errorText, wc
 
 bool sfx_Run(bool silent)
 {
+    SfxState* sfx = sfx_State();
     if (!sfx_CreateSplash()) {
         dropQuitMessages();
         MessageBoxW(GetDesktopWindow(), L"Setup was unable to create a user interface", L"Window Creation Failed",
@@ -252,8 +260,8 @@ bool sfx_Run(bool silent)
         return false;
     }
     setTitle(L"Preparing installation data ...");
-    if (g_sfx.splash)
-        ShowWindow(g_sfx.splash, SW_SHOW);
+    if (sfx->splash)
+        ShowWindow(sfx->splash, SW_SHOW);
     wnd_PumpMessages();
 
     wchar_t folder[MAX_PATH] = {};
@@ -283,8 +291,8 @@ bool sfx_Run(bool silent)
         } else {
             setTitle(L"Handing over to 'Setup.exe' ...");
             wnd_DrainMessages(250);
-            if (g_sfx.splash)
-                ShowWindow(g_sfx.splash, SW_HIDE);
+            if (sfx->splash)
+                ShowWindow(sfx->splash, SW_HIDE);
             wchar_t error[260] = {};
             if (sfx_RunInstaller(installer, silent ? L"/silent" : nullptr, error)) {
                 CloseHandle(hold);
@@ -292,15 +300,15 @@ bool sfx_Run(bool silent)
                 closeSplash();
                 return true;
             }
-            if (g_sfx.splash)
-                ShowWindow(g_sfx.splash, SW_SHOW);
+            if (sfx->splash)
+                ShowWindow(sfx->splash, SW_SHOW);
             sfx_InstallerErrorText(installer, error, text);
             caption = L"Installer Error";
         }
     }
 
     dropQuitMessages();
-    MessageBoxW(g_sfx.splash, text, caption, kWarningStyle);
+    MessageBoxW(sfx->splash, text, caption, kWarningStyle);
     if (hold)
         CloseHandle(hold);
     if (folder[0])

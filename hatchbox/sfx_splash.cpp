@@ -21,46 +21,48 @@ constexpr const wchar_t* kTitle = L"Installing Tessaro 4.49.01 (Nov  1 2017)";
 // Releases the picture and its device context; safe to call twice.
 void freePicture()
 {
-    if (g_sfx.pictureDc && g_sfx.previousBitmap)
-        SelectObject(g_sfx.pictureDc, g_sfx.previousBitmap);
-    if (g_sfx.picture)
-        DeleteObject(g_sfx.picture);
-    if (g_sfx.pictureDc)
-        DeleteDC(g_sfx.pictureDc);
-    g_sfx.picture = nullptr;
-    g_sfx.pictureDc = nullptr;
-    g_sfx.previousBitmap = nullptr;
+    SfxState* sfx = sfx_State();
+    if (sfx->pictureDc && sfx->previousBitmap)
+        SelectObject(sfx->pictureDc, sfx->previousBitmap);
+    if (sfx->picture)
+        DeleteObject(sfx->picture);
+    if (sfx->pictureDc)
+        DeleteDC(sfx->pictureDc);
+    sfx->picture = nullptr;
+    sfx->pictureDc = nullptr;
+    sfx->previousBitmap = nullptr;
 }
 
 LRESULT onCreate(HWND wnd)
 {
-    HRSRC res = FindResourceW(g_sfx.instance, MAKEINTRESOURCEW(IDR_SFX_SPLASH), L"JPEG");
-    HGLOBAL loaded = res ? LoadResource(g_sfx.instance, res) : nullptr;
+    SfxState* sfx = sfx_State();
+    HRSRC res = FindResourceW(sfx->instance, MAKEINTRESOURCEW(IDR_SFX_SPLASH), L"JPEG");
+    HGLOBAL loaded = res ? LoadResource(sfx->instance, res) : nullptr;
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    g_sfx.picture = bytes ? sfx_LoadPicture(bytes, SizeofResource(g_sfx.instance, res)) : nullptr;
-    if (!g_sfx.picture)
+    sfx->picture = bytes ? sfx_LoadPicture(bytes, SizeofResource(sfx->instance, res)) : nullptr;
+    if (!sfx->picture)
         return -1;
     HDC display = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
-    g_sfx.pictureDc = display ? CreateCompatibleDC(display) : nullptr;
+    sfx->pictureDc = display ? CreateCompatibleDC(display) : nullptr;
     int logPixels = display ? GetDeviceCaps(display, LOGPIXELSX) : 96;
     if (display)
         DeleteDC(display);
-    if (!g_sfx.pictureDc) {
+    if (!sfx->pictureDc) {
         freePicture();
         return -1;
     }
-    g_sfx.previousBitmap = SelectObject(g_sfx.pictureDc, g_sfx.picture);
+    sfx->previousBitmap = SelectObject(sfx->pictureDc, sfx->picture);
     BITMAP bm = {};
-    if (!GetObjectW(g_sfx.picture, sizeof bm, &bm) || bm.bmWidth == 0 || bm.bmHeight == 0) {
+    if (!GetObjectW(sfx->picture, sizeof bm, &bm) || bm.bmWidth == 0 || bm.bmHeight == 0) {
         freePicture();
         return -1;
     }
-    g_sfx.pictureWidth = std::abs(bm.bmWidth);
-    g_sfx.pictureHeight = std::abs(bm.bmHeight);
+    sfx->pictureWidth = std::abs(bm.bmWidth);
+    sfx->pictureHeight = std::abs(bm.bmHeight);
     int dpi = sfx_ScalingDpi(logPixels);
-    g_sfx.wantedWidth = sfx_ScaleToDpi(g_sfx.pictureWidth, dpi);
-    g_sfx.wantedHeight = sfx_ScaleToDpi(g_sfx.pictureHeight, dpi);
-    wnd_SetClientSize(wnd, g_sfx.wantedWidth, g_sfx.wantedHeight);
+    sfx->wantedWidth = sfx_ScaleToDpi(sfx->pictureWidth, dpi);
+    sfx->wantedHeight = sfx_ScaleToDpi(sfx->pictureHeight, dpi);
+    wnd_SetClientSize(wnd, sfx->wantedWidth, sfx->wantedHeight);
     wnd_CenterOver(wnd, GetDesktopWindow());
     BringWindowToTop(wnd);
     return 0;
@@ -68,15 +70,16 @@ LRESULT onCreate(HWND wnd)
 
 void onPaint(HWND wnd)
 {
+    SfxState* sfx = sfx_State();
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(wnd, &ps);
-    if (dc && g_sfx.pictureDc) {
+    if (dc && sfx->pictureDc) {
         RECT rc;
         GetClientRect(wnd, &rc);
         int previous = SetStretchBltMode(dc, HALFTONE);
         SetBrushOrgEx(dc, 0, 0, nullptr);
-        StretchBlt(dc, 0, 0, rc.right - rc.left, rc.bottom - rc.top, g_sfx.pictureDc, 0, 0, g_sfx.pictureWidth,
-                   g_sfx.pictureHeight, SRCCOPY);
+        StretchBlt(dc, 0, 0, rc.right - rc.left, rc.bottom - rc.top, sfx->pictureDc, 0, 0, sfx->pictureWidth,
+                   sfx->pictureHeight, SRCCOPY);
         if (previous)
             SetStretchBltMode(dc, previous);
     }
@@ -85,9 +88,10 @@ void onPaint(HWND wnd)
 
 void onDestroy(HWND wnd)
 {
+    SfxState* sfx = sfx_State();
     freePicture();
-    if (g_sfx.splash == wnd)
-        g_sfx.splash = nullptr;
+    if (sfx->splash == wnd)
+        sfx->splash = nullptr;
     PostQuitMessage(0);
 }
 
@@ -172,19 +176,20 @@ LRESULT CALLBACK sfx_SplashProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
 
 bool sfx_CreateSplash()
 {
+    SfxState* sfx = sfx_State();
     WNDCLASSW wc = {};
     wc.style = CS_PARENTDC;
     wc.lpfnWndProc = sfx_SplashProc;
-    wc.hInstance = g_sfx.instance;
-    wc.hIcon = LoadIconW(g_sfx.instance, MAKEINTRESOURCEW(IDI_SFX_ICON));
+    wc.hInstance = sfx->instance;
+    wc.hIcon = LoadIconW(sfx->instance, MAKEINTRESOURCEW(IDI_SFX_ICON));
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kClassName;
     RegisterClassW(&wc);
     HWND wnd = CreateWindowExW(0, kClassName, kTitle, WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
-                               100, 100, nullptr, nullptr, g_sfx.instance, nullptr);
+                               100, 100, nullptr, nullptr, sfx->instance, nullptr);
     if (!wnd)
         return false;
-    g_sfx.splash = wnd;
+    sfx->splash = wnd;
     ShowWindow(wnd, SW_SHOWNORMAL);
     UpdateWindow(wnd);
     return true;

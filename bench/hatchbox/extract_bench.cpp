@@ -125,6 +125,7 @@ int Prepare(const wchar_t* payloadPath, const std::wstring& work)
 // The extraction alone, in this process, on the copy's own payload resource.
 int Extract(const std::wstring& work, int rounds)
 {
+    SfxState* sfx = sfx_State();
     std::wstring program = work + L"\\hatchbox.exe";
     HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) {
@@ -133,8 +134,8 @@ int Extract(const std::wstring& work, int rounds)
     }
     HWND title = CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                                  nullptr);
-    g_sfx.instance = module;
-    g_sfx.splash = title;
+    sfx->instance = module;
+    sfx->splash = title;
     PROCESS_MEMORY_COUNTERS before = {};
     before.cb = sizeof before;
     GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
@@ -161,8 +162,8 @@ int Extract(const std::wstring& work, int rounds)
     PROCESS_MEMORY_COUNTERS after = {};
     after.cb = sizeof after;
     GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
-    g_sfx.splash = nullptr;
-    g_sfx.instance = nullptr;
+    sfx->splash = nullptr;
+    sfx->instance = nullptr;
     DestroyWindow(title);
     FreeLibrary(module);
     RemoveTree(folder);

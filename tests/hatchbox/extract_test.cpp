@@ -36,11 +36,11 @@ struct TitleWindow {
     TitleWindow() : wnd(CreateWindowExW(0, L"STATIC", L"start", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                                         nullptr, nullptr))
     {
-        g_sfx.splash = wnd;
+        sfx_State()->splash = wnd;
     }
     ~TitleWindow()
     {
-        g_sfx.splash = nullptr;
+        sfx_State()->splash = nullptr;
         DestroyWindow(wnd);
     }
     std::wstring title() const
@@ -165,9 +165,9 @@ TEST(ExtractPayload, ReadsThePayloadResourceOfTheBuiltProgram)
     ASSERT_NE(program, nullptr);
     ScratchFolder scratch(L"res");
     std::wstring folder = scratch / L"x";
-    g_sfx.instance = program;
+    sfx_State()->instance = program;
     bool ok = sfx_ExtractPayload(folder.c_str());
-    g_sfx.instance = nullptr;
+    sfx_State()->instance = nullptr;
     FreeLibrary(program);
     ASSERT_TRUE(ok);
     EXPECT_EQ(readFile(folder + L"\\Setup.exe"), readFile(demoSetupPath()));
@@ -180,9 +180,9 @@ TEST(ExtractPayload, MissingResourceFailsBeforeAnyArchiveText)
 {
     ScratchFolder scratch(L"nores");
     TitleWindow title;
-    g_sfx.instance = GetModuleHandleW(nullptr);  // the test program carries no payload
+    sfx_State()->instance = GetModuleHandleW(nullptr);  // the test program carries no payload
     EXPECT_FALSE(sfx_ExtractPayload((scratch / L"x").c_str()));
-    g_sfx.instance = nullptr;
+    sfx_State()->instance = nullptr;
     EXPECT_EQ(title.title(), L"Finding setup archive ...");
     EXPECT_TRUE(listTree(scratch.path).empty());
 }

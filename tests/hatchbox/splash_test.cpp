@@ -87,16 +87,16 @@ TEST(LoadPicture, RefusesWhatIsNoPicture)
 
 TEST(CreateSplash, FailsWithoutItsPicture)
 {
-    g_sfx.instance = GetModuleHandleW(nullptr);  // the test program carries no splash picture
+    sfx_State()->instance = GetModuleHandleW(nullptr);  // the test program carries no splash picture
     EXPECT_FALSE(sfx_CreateSplash());
-    EXPECT_EQ(g_sfx.splash, nullptr);
-    EXPECT_EQ(g_sfx.picture, nullptr);
-    EXPECT_EQ(g_sfx.pictureDc, nullptr);
+    EXPECT_EQ(sfx_State()->splash, nullptr);
+    EXPECT_EQ(sfx_State()->picture, nullptr);
+    EXPECT_EQ(sfx_State()->pictureDc, nullptr);
     EXPECT_EQ(FindWindowW(L"TessGlass_SfxBox", nullptr), nullptr);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
-    g_sfx.instance = nullptr;
+    sfx_State()->instance = nullptr;
 }
 
 }  // namespace
