@@ -30,7 +30,7 @@ wine_use_prefix "$out"
 deps=$(bash "$top/scripts/build-deps.sh" | tail -n 1)
 wine_server_start
 winpath() { echo "Z:$(echo "$1" | sed 's#/#\\#g')"; }
-"$WINE" "$out/x86_64/tests/app/develop_bench.exe" "$(winpath "$photo")" \
+"$WINE" "$out/x86_64/bench/app/develop_bench.exe" "$(winpath "$photo")" \
   "$(winpath "$deps/x86_64/bin/dcraw_emu.exe")" "$runs"
 wine_session_end
 

@@ -17,11 +17,11 @@ else
   echo "(no native bench build: scripts/build.sh bench)"
 fi
 
-if [ -f "$out/x86_64/tests/engine/stretch_bench.exe" ]; then
+if [ -f "$out/x86_64/bench/engine/stretch_bench.exe" ]; then
   echo "== stretch under Wine"
   . "$top/scripts/wine-env.sh"
   wine_use_prefix "$out"
   wine_server_start
-  "$WINE" "$out/x86_64/tests/engine/stretch_bench.exe" "$runs"
+  "$WINE" "$out/x86_64/bench/engine/stretch_bench.exe" "$runs"
   wine_session_end
 fi

@@ -14,7 +14,7 @@ out=$(cd "${1:-$top/build}" && pwd)
 . "$top/scripts/wine-env.sh"
 wine_use_prefix "$out"
 
-bench=$out/x86_64/tests/hatchbox/hatchbox_bench.exe
+bench=$out/x86_64/bench/hatchbox/hatchbox_bench.exe
 setup=$out/x86_64/hatchbox/demo/Setup.exe
 for f in "$bench" "$setup" "$out/x86_64/bin/hatchbox.exe"; do
   [ -f "$f" ] || { echo "missing $f: build x86_64 first" >&2; exit 1; }

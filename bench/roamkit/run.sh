@@ -15,7 +15,8 @@ wine_use_prefix "$out"
 
 bin=$out/x86_64/bin
 tests=$out/x86_64/tests/roamkit
-for f in "$bin/roamkit.exe" "$tests/roamkit_drive.exe" "$tests/fake_admin.exe"; do
+drive=$out/x86_64/bench/roamkit/roamkit_drive.exe
+for f in "$bin/roamkit.exe" "$drive" "$tests/fake_admin.exe"; do
   [ -f "$f" ] || { echo "missing $f: build x86_64 first" >&2; exit 1; }
 done
 
@@ -83,7 +84,7 @@ for round in 1 2 3; do
   xc_s=$(echo "$t1 - $t0" | bc -l)
 
   rm -rf "$work/dest"; sync
-  line=$("$WINE" "$tests/roamkit_drive.exe" "$(winpath "$suite")\\roamkit.exe" "$(winpath "$work/dest")" 1 | tr -d '\r')
+  line=$("$WINE" "$drive" "$(winpath "$suite")\\roamkit.exe" "$(winpath "$work/dest")" 1 | tr -d '\r')
   rk_s=$(echo "$line" | sed -E 's/.*build_seconds=([0-9.]+).*/\1/')
   echo "round $round: cp -r ${cp_s}s  xcopy under Wine ${xc_s}s  roamkit ${line}"
   if [ -z "$best_xc" ] || [ "$(echo "$xc_s < $best_xc" | bc -l)" = 1 ]; then best_xc=$xc_s; fi

@@ -8,7 +8,8 @@ out=$(cd "${1:-$top/build}" && pwd)
 . "$top/scripts/wine-env.sh"
 wine_use_prefix "$out"
 sys=$out/x86_64/tests/system
-for f in "$sys/NegoraTest.exe" "$sys/startup_bench.exe" "$out/x86_64/bin/Update.exe"; do
+bench=$out/x86_64/bench/shell/startup_bench.exe
+for f in "$sys/NegoraTest.exe" "$bench" "$out/x86_64/bin/Update.exe"; do
   [ -f "$f" ] || { echo "missing $f: build x86_64 first" >&2; exit 1; }
 done
 photo=/usr/share/doc/rawtran/IMG_5952.CR2
@@ -17,4 +18,4 @@ trap 'rm -rf "$work"; wine_session_end' EXIT
 cp "$sys/NegoraTest.exe" "$out/x86_64/bin/Update.exe" "$work/"
 start_display
 wine_server_start
-"$WINE" "$sys/startup_bench.exe" "Z:$(echo "$work" | sed 's#/#\\#g')" "Z:$(echo "$photo" | sed 's#/#\\#g')"
+"$WINE" "$bench" "Z:$(echo "$work" | sed 's#/#\\#g')" "Z:$(echo "$photo" | sed 's#/#\\#g')"

@@ -9,7 +9,7 @@ out=$(cd "${1:-$top/build}" && pwd)
 frames=${2:-40}
 . "$top/scripts/wine-env.sh"
 wine_use_prefix "$out"
-exe=$out/x86_64/tests/view/view_bench.exe
+exe=$out/x86_64/bench/view/view_bench.exe
 [ -f "$exe" ] || { echo "missing $exe: build x86_64 first" >&2; exit 1; }
 trap 'wine_session_end' EXIT
 start_display

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "drive.h"
+#include "tests/roamkit/drive.h"
 
 static double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
   LARGE_INTEGER f;
