@@ -6,7 +6,7 @@
 #include "negora/engine/draw_internal.h"
 #include "negora/engine/engine_internal.h"
 #include "negora/engine/platform.h"
-#include "negora/engine/rz_float.h"
+#include "negora/engine/truncated_float.h"
 
 // The counters: one byte per pixel column of the widest Surface, plus slack.
 constexpr uintptr_t kCoverageBytes = 65552;

@@ -5,7 +5,7 @@
 
 #include "negora/engine/blit.h"
 #include "negora/engine/draw_internal.h"
-#include "negora/engine/rz_float.h"
+#include "negora/engine/truncated_float.h"
 
 // Calls span(row, xs, xe, y) for every row of the box inside the Surface that has pixels inside.
 // The span of row y: centre cx = (x0 + x1) / 2, half axes a = (x1 - x0 + 1) / 2, b likewise,
@@ -59,7 +59,7 @@ enum RadialForm { kRadialPlain, kRadialAlpha, kRadialRop };
 
 // The gradient weight runs from 0 at the centre to 256 at the rim: r = trunc(sqrt(u^2 2^24 / a^2 +
 // dy^2 2^24 / b^2)) with u = x + 0.5 - cx (pixel centre) and dy = |y - cy| (row index), limited to
-// 4096, then r >> 4. Computed in single precision with truncation (rz_float.h).
+// 4096, then r >> 4. Computed in single precision with truncation (truncated_float.h).
 static int radial(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                   uint32_t c_centre, uint32_t c_edge, int32_t rop, RadialForm form) {
   int32_t ox0 = x0, ox1 = x1, oy0 = y0, oy1 = y1;

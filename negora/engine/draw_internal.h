@@ -99,7 +99,7 @@ int coverage_run(Coverage* coverage, const Surface* surface, int64_t j0, int64_t
 // --- Capsules --------------------------------------------------------------------------------------------
 //
 // The stroke shape: the segment between two end points swept by a disc of radius r, computed per
-// row in single precision with truncation (rz_float.h).
+// row in single precision with truncation (truncated_float.h).
 
 struct Capsule {
   double xu, yu, xl, yl;  // end points, (xu, yu) the upper one

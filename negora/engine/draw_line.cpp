@@ -4,7 +4,7 @@
 
 #include "negora/engine/blit.h"
 #include "negora/engine/draw_internal.h"
-#include "negora/engine/rz_float.h"
+#include "negora/engine/truncated_float.h"
 
 // trunc(i * m / n) for 0 <= i, |m|, 0 < n, all below 2^34, exact without a 128-bit type: i is split
 // at bit 17 so that every partial product stays below 2^52.

@@ -5,7 +5,7 @@
 
 #include "negora/engine/blit.h"
 #include "negora/engine/draw_internal.h"
-#include "negora/engine/rz_float.h"
+#include "negora/engine/truncated_float.h"
 
 // Applies a constant full result r (code 0: the colour itself) by coverage.
 static auto apply_colour(uint32_t colour) {

@@ -13,7 +13,7 @@
 
 #include "negora/engine/blit.h"
 #include "negora/engine/draw.h"
-#include "negora/engine/rz_float.h"
+#include "negora/engine/truncated_float.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {
