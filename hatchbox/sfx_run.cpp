@@ -3,6 +3,7 @@
 // shows one message box and deletes the extraction folder with whatever it holds.
 #include "hatchbox/sfx.h"
 
+#include "shared/file.h"
 #include "shared/path.h"
 #include "shared/wnd.h"
 
@@ -37,16 +38,6 @@ void dropQuitMessages()
 {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-}
-
-void systemMessage(DWORD error, wchar_t* text)
-{
-    text[0] = 0;
-    if (!FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, 260,
-                        nullptr)) {
-        _snwprintf(text, 259, L"Error %lu", static_cast<unsigned long>(error));
-        text[259] = 0;
     }
 }
 
@@ -227,12 +218,12 @@ bool sfx_RunInstaller(const wchar_t* program, const wchar_t* cmdLine, wchar_t* e
         }
         Sleep(kRetryMs);
     }
-    systemMessage(GetLastError(), errorText);
+    file_ErrorText(GetLastError(), errorText, 260);
 
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     bool ok = startWithShell(program, cmdLine);
     if (!ok)
-        systemMessage(GetLastError(), errorText);
+        file_ErrorText(GetLastError(), errorText, 260);
     if (SUCCEEDED(com))
         CoUninitialize();
     return ok;

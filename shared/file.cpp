@@ -14,6 +14,8 @@
 namespace {
 
 constexpr size_t kTypeNameChars = 32;
+constexpr DWORD kAuthenticatedUsersMask = 0x1FFFFF;  // every standard and specific right
+constexpr DWORD kUsersMask = 0xC0020000;             // read and write
 constexpr int kLinkChars = 256;
 
 // Starts COM for one call (apartment-threaded, no OLE1/DDE) and stops it again when it started.
@@ -36,6 +38,25 @@ static void* Alloc(DWORD bytes) {
 
 static void Free(void* p) {
   if (p) GlobalFree(p);
+}
+
+bool file_GrantSharedAccess(const wchar_t* path) {
+  bool all = file_GrantAccess(path, L"Authenticated Users", kAuthenticatedUsersMask);
+  bool users = file_GrantAccess(path, L"Users", kUsersMask);
+  return all && users;
+}
+
+wchar_t* file_ErrorText(DWORD error, wchar_t* dst, int capacity) {
+  if (!dst || capacity <= 0) return dst;
+  dst[0] = 0;
+  if (!FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, dst,
+                      DWORD(capacity), nullptr)) {
+    _snwprintf(dst, capacity, L"Error %lu", static_cast<unsigned long>(error));
+  }
+  dst[capacity - 1] = 0;
+  int n = lstrlenW(dst);
+  while (n > 0 && (dst[n - 1] == L'\r' || dst[n - 1] == L'\n' || dst[n - 1] == L' ')) dst[--n] = 0;
+  return dst;
 }
 
 bool file_GrantAccess(const wchar_t* path, const wchar_t* account, DWORD mask) {

@@ -7,6 +7,16 @@
 // list, replacing the account's explicit entries. False when any step fails.
 bool file_GrantAccess(const wchar_t* path, const wchar_t* account, DWORD mask);
 
+// Opens a file or folder of the suite's shared data to every user of the machine, as all of the
+// suite's programs do with what they share: "Authenticated Users" get every right (0x1FFFFF), then
+// "Users" read and write (0xC0020000). False when either grant fails.
+bool file_GrantSharedAccess(const wchar_t* path);
+
+// The system's message for an error code (from the system, no inserts, default language) into dst
+// of capacity characters, without the line break it ends with; "Error <code>" when the system has
+// no message for it. Returns dst.
+wchar_t* file_ErrorText(DWORD error, wchar_t* dst, int capacity);
+
 // The shell's type name for the file name (the file need not exist), at most 31 characters; dst
 // holds 32. Returns dst, or null.
 wchar_t* file_TypeName(const wchar_t* path, wchar_t* dst);

@@ -25,8 +25,6 @@ constexpr wchar_t kBlanks[] = L" \t\r\n";
 constexpr ULONGLONG kWritableRetestMs = 60 * 1000;
 
 // Every standard and specific right; generic read, generic write and read control.
-constexpr DWORD kAuthenticatedUsersMask = 0x1FFFFF;
-constexpr DWORD kUsersMask = 0xC0020000;
 
 int portable = -1;  // -1 until decided
 wchar_t suiteFolder[kPathChars];
@@ -84,8 +82,7 @@ static bool InstalledFolder(wchar_t* path, int csidl) {
   if (!path_Join(folder, kProduct)) return false;
   CreateFolder(folder);
   // Every user writes here; a failed grant (no such account, no access lists) leaves the folder usable.
-  file_GrantAccess(folder, L"Authenticated Users", kAuthenticatedUsersMask);
-  file_GrantAccess(folder, L"Users", kUsersMask);
+  file_GrantSharedAccess(folder);
   wcscpy(path, folder);
   return true;
 }

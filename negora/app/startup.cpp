@@ -30,8 +30,6 @@
 #include "shared/path.h"
 #include "shared/wnd.h"
 
-constexpr DWORD kAuthenticatedUsersMask = 0x1FFFFF;
-constexpr DWORD kUsersMask = 0xC0020000;
 constexpr int kAboutTextId = 200;
 constexpr int kReportChars = 384;
 constexpr int kShutdownStep = 20;
@@ -104,8 +102,7 @@ static bool make_user_folder() {
   wchar_t probe[MAX_PATH];
   lstrcpyW(probe, g_state.user_data_folder);
   if (path_Join(probe, L"*")) path_CreateFolders(probe);
-  file_GrantAccess(g_state.user_data_folder, L"Authenticated Users", kAuthenticatedUsersMask);
-  file_GrantAccess(g_state.user_data_folder, L"Users", kUsersMask);
+  file_GrantSharedAccess(g_state.user_data_folder);
   app_SetUserDataFolder(g_state.user_data_folder);
   return true;
 }

@@ -108,18 +108,6 @@ static void backup_name(const wchar_t* path, const wchar_t* dot, const wchar_t* 
   }
 }
 
-// The system's text for an error, without its closing line break.
-static void system_text(DWORD error, wchar_t* out, int capacity) {
-  out[0] = 0;
-  if (!FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, out,
-                      DWORD(capacity), nullptr)) {
-    _snwprintf(out, capacity, L"%lu", error);
-  }
-  out[capacity - 1] = 0;
-  int n = lstrlenW(out);
-  while (n > 0 && (out[n - 1] == L'\r' || out[n - 1] == L'\n' || out[n - 1] == L' ')) out[--n] = 0;
-}
-
 // The closing line of a failure: the extension and the shell's name for the file's type.
 static void append_file_type(SaveRequest* request, const wchar_t* path, const wchar_t* extension) {
   wchar_t type[kTypeNameChars] = L"";
@@ -190,7 +178,7 @@ int save_Image(const wchar_t* path, LayerEntry* layers, SaveRequest* request) {
     if (!fresh || !MoveFileExW(path, backup, MOVEFILE_WRITE_THROUGH)) {
       const DWORD error = fresh ? GetLastError() : ERROR_FILE_EXISTS;
       wchar_t reason[kSaveMessageChars];
-      system_text(error, reason, kSaveMessageChars);
+      file_ErrorText(error, reason, kSaveMessageChars);
       set_message(request, kBackupFailed);
       append_message(request, reason);
       SetCursor(pointer);

@@ -47,6 +47,38 @@ TEST(FileGrantAccess, SucceedsOnExistingPathsAndFailsOtherwise) {
   EXPECT_FALSE(file_GrantAccess(nullptr, L"Users", 1));
 }
 
+TEST(FileGrantAccess, SharedAccessGrantsBothAccountsOrFails) {
+  Scratch s;
+  EXPECT_TRUE(file_GrantSharedAccess(s.File(L"shared.bin").c_str()));
+  EXPECT_TRUE(file_GrantSharedAccess(s.root.c_str()));
+  EXPECT_FALSE(file_GrantSharedAccess(s.Path(L"missing.bin").c_str()));
+}
+
+// The system's message as one line: never the line break it ends with, never past the buffer, and a
+// code the system has no message for still says which one it was.
+TEST(FileErrorText, GivesTheSystemsMessageWithoutItsLineBreak) {
+  struct Row { const char* name; DWORD error; int capacity; };
+  const Row rows[] = {
+      {"file not found", ERROR_FILE_NOT_FOUND, 260},
+      {"access denied", ERROR_ACCESS_DENIED, 260},
+      {"no such code", 0xDEADBEEF, 260},
+      {"short buffer", ERROR_FILE_NOT_FOUND, 6},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::wstring text(r.capacity + 8, L'#');
+    ASSERT_EQ(file_ErrorText(r.error, text.data(), r.capacity), text.data());
+    size_t len = wcslen(text.c_str());
+    EXPECT_GT(len, 0u);
+    EXPECT_LT(len, size_t(r.capacity));
+    EXPECT_EQ(text[r.capacity], L'#') << "written past the buffer";
+    EXPECT_NE(text[len - 1], L'\n');
+    EXPECT_NE(text[len - 1], L'\r');
+  }
+  wchar_t unknown[64];
+  EXPECT_STREQ(file_ErrorText(0xDEADBEEF, unknown, 64), L"Error 3735928559");
+}
+
 TEST(FileTypeName, NamesTypesOfFilesThatNeedNotExist) {
   wchar_t name[32];
   ASSERT_EQ(file_TypeName(L"C:\\nowhere\\photo.zqx", name), name);
