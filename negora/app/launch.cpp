@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "negora/app/shell.h"
+#include "negora/toolkit/exc.h"
 #include "negora/toolkit/ui.h"
 #include "shared/folder.h"
 #include "shared/lang.h"
@@ -74,8 +75,16 @@ int app_QuoteArgument(wchar_t* dst, int capacity, const wchar_t* path) {
   return 1;
 }
 
-// Dispatches the waiting messages; a WM_WINDOWPOSCHANGING is dropped. False when a WM_QUIT was met
-// (it is posted again).
+static void dispatch(void* context) {
+  MSG* msg = static_cast<MSG*>(context);
+  TranslateMessage(msg);
+  DispatchMessageW(msg);
+}
+
+// Dispatches the waiting messages; a WM_WINDOWPOSCHANGING is dropped. Each message is guarded as in
+// the main loop: a fault is logged and the wait goes on, so that the owner gets its state back at
+// the end (a fault escaping to the main loop's guard would leave it disabled and retitled). False
+// when a WM_QUIT was met (it is posted again).
 static bool pump() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -84,8 +93,8 @@ static bool pump() {
       return false;
     }
     if (msg.message == WM_WINDOWPOSCHANGING) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    ExcRecordCopy copy;
+    if (!exc_Guard(dispatch, &msg, &copy)) app_ReportException(&copy.record);
   }
   return true;
 }
@@ -111,7 +120,9 @@ static bool wait_for(HANDLE process, DWORD pid, HWND owner, int wait_ms) {
         started = search.found;
       }
       if (started && IsWindow(started)) {
-        if (!SetWindowPos(started, owner, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE) &&
+        // The owner goes directly below the started window (the second window is the one to
+        // follow): the started window stays above the owner, which cannot take input meanwhile.
+        if (!SetWindowPos(owner, started, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE) &&
             retries < kZOrderRetries) {
           ++retries;
           raise(owner);
