@@ -13,6 +13,8 @@
 #include "negora/app/devset.h"
 #include "negora/app/session.h"
 #include "negora/output/metadata.h"
+#include "shared/lang.h"
+#include "shared/lang_internal.h"
 #include "shared/wnd.h"
 #include "tests/app/save_doubles.h"
 
@@ -88,6 +90,7 @@ class Session : public ::testing::Test {
     app_SetShell(nullptr);
     app_FreeSession();
     devset_Reset();
+    lang_Unload();
   }
   TempFolder temp;
 };
@@ -443,6 +446,26 @@ TEST_F(Session, BadInputKeepsThePreviousImageAndPath) {
   }
   wnd_SetMainWindow(nullptr);
   DestroyWindow(main);
+}
+
+// With a language loaded the announcements still carry the program's own words: the status bar and
+// the workspace message translate them when they draw, and look for the warning words in them.
+TEST_F(Session, ARefusedFileIsAnnouncedInEnglishUnderALanguage) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "This is a letter, not a raw file.\r\n";
+  const std::wstring not_raw = temp.Write(L"letter.CR2", std::vector<uint8_t>(text.begin(), text.end()));
+  ASSERT_EQ(1, lang_LoadFile(TESSARO_BINARY_DIR L"\\bin\\Language\\German.lang"));
+  EXPECT_EQ(0, app_OpenFile(not_raw.c_str()));
+  lang_Unload();
+  const std::vector<std::wstring> expected = {L"LOADER\nLoading file...", L"RAW\nLoading RAW file...",
+                                              L"RAW ERROR\nUnsupported file format or not RAW file",
+                                              L"LOADER\nLoading FAILED!!..."};
+  EXPECT_EQ(expected, StatusTexts());
+  std::vector<std::wstring> messages;
+  for (int i = 0; i < announce_Count(); ++i)
+    if (announce_Entry(i)->kind == kAnnounceWorkspaceMessage && announce_Entry(i)->text[0])
+      messages.push_back(announce_Entry(i)->text);
+  EXPECT_EQ(expected, messages);
 }
 
 TEST_F(Session, EveryOpenDeletesTheOldDecoder) {

@@ -6,6 +6,8 @@
 #include "negora/app/shell.h"
 #include "negora/app/statusbar.h"
 #include "negora/toolkit/ui.h"
+#include "shared/lang.h"
+#include "shared/lang_internal.h"
 #include "tests/shell/fixture.h"
 
 using namespace shelltest;
@@ -128,6 +130,44 @@ TEST(StatusBar, WarningTextsAreDrawnInTheWarningColours) {
   wchar_t text[kStatusTextChars] = {};
   GetWindowTextW(bar, text, kStatusTextChars);
   EXPECT_STREQ(text, L"Negora\nOpening went wrong: fAIL");
+  app_SetStatusText(L"");
+}
+
+// Announcements keep the program's own words up to the status bar and the workspace message, which
+// translate them when they draw: with a language loaded the warning words are still found.
+TEST(StatusBar, UnderALanguageAnnouncementsStayEnglishAndWarn) {
+  ASSERT_TRUE(mainWindow());
+  HWND bar = app_State()->status_bar;
+  ASSERT_EQ(lang_LoadFile(binaryPath(L"bin\\Language\\German.lang").c_str()), 1);
+  struct Row {
+    const wchar_t* text;
+    bool warning;
+  } rows[] = {
+      {L"LOADER\nLoading FAILED!!...", true},
+      {L"RAW ERROR\nUnsupported file format or not RAW file", true},
+      {L"OPEN\nFile loaded successfully...", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.text);
+    announce_Clear();
+    ASSERT_EQ(app_ShowStatus(row.text), 1);
+    pump(50);
+    wchar_t text[kStatusTextChars] = {};
+    GetWindowTextW(bar, text, kStatusTextChars);
+    EXPECT_STREQ(text, row.text);
+    EXPECT_EQ(statusbar_Warning(), row.warning);
+    const TextColours colours = textColours(bar);
+    if (row.warning) {
+      EXPECT_GT(colours.reddish, 20);
+    } else {
+      EXPECT_EQ(colours.reddish, 0);
+    }
+    ASSERT_EQ(announce_Count(), 2);
+    EXPECT_EQ(announce_Entry(1)->kind, kAnnounceWorkspaceMessage);
+    EXPECT_STREQ(announce_Entry(1)->text, row.text);
+  }
+  lang_Unload();
+  app_ShowStatus(nullptr);
   app_SetStatusText(L"");
 }
 
