@@ -107,15 +107,16 @@ int app_HasImage();
 
 // Brings the menu being opened up to date (greyed and checked items, recent files, texts).
 void app_InitMenuPopup(HMENU menu);
-// Loads a menu resource, tracks its submenu at the cursor and posts the chosen command to the main
-// window. The command, or 0.
+// Hides the bubble, loads a menu resource, tracks its submenu at the cursor and posts the chosen
+// command to the main window. The command, or 0.
 int app_PopupMenu(int menuId);
 // Deletes the recent-file menu bitmaps.
 void app_FreeMenuBitmaps();
 
 // --- dialogs ----------------------------------------------------------------------------------------
 
-// The zoom input box (dialog 122): text (capacity 128) is the start text and receives the new one.
+// The zoom input box (dialog 122), after hiding the bubble: text (capacity 128) is the start text and
+// receives the new one.
 int app_InputBox(HWND owner, const wchar_t* title, const wchar_t* query, wchar_t* text);
 // The About dialog (dialog 120), modal.
 void app_ShowAbout(HWND owner);

@@ -5,6 +5,7 @@
 #include "negora/app/announce.h"
 #include "negora/app/shell.h"
 #include "negora/app/statusbar.h"
+#include "negora/toolkit/bubble.h"
 #include "negora/toolkit/ui.h"
 #include "shared/lang.h"
 #include "shared/lang_internal.h"
@@ -169,6 +170,35 @@ TEST(StatusBar, UnderALanguageAnnouncementsStayEnglishAndWarn) {
   lang_Unload();
   app_ShowStatus(nullptr);
   app_SetStatusText(L"");
+}
+
+// Over the zoom indicator the bubble names it (in the language loaded); elsewhere in the bar it goes.
+TEST(StatusBar, ZoomIndicatorHint) {
+  ASSERT_TRUE(mainWindow());
+  HWND bar = app_State()->status_bar;
+  // The pointer really moves there: the bubble stands beside the pointer's screen position.
+  auto moveTo = [bar](int x, int y) {
+    POINT p = {x, y};
+    ClientToScreen(bar, &p);
+    SetCursorPos(p.x, p.y);
+    SendMessageW(bar, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  };
+  RECT r;
+  GetClientRect(bar, &r);
+  const int indicator = r.right - ui_Scale(141) + ui_Scale(10), y = ui_Scale(8);
+  moveTo(indicator, y);
+  ASSERT_NE(bubble_State()->window, nullptr);
+  EXPECT_TRUE(IsWindowVisible(bubble_State()->window));
+  EXPECT_STREQ(bubble_State()->title, L"Zoom Level Indicator");
+  moveTo(ui_Scale(40), y);
+  EXPECT_FALSE(IsWindowVisible(bubble_State()->window));
+
+  ASSERT_EQ(lang_LoadFile(binaryPath(L"bin\\Language\\German.lang").c_str()), 1);
+  moveTo(indicator + 2, y);
+  EXPECT_TRUE(IsWindowVisible(bubble_State()->window));
+  EXPECT_STREQ(bubble_State()->title, L"Zoomstufenanzeige");
+  lang_Unload();
+  bubble_Show(nullptr);
 }
 
 TEST(StatusBar, ProgressIsDrawnAndGoesAway) {
