@@ -39,9 +39,9 @@ const BubbleState* bubble_State();
 
 // With a non-empty text: makes the window when there is none and shows the text beside the pointer
 // (nothing happens when the text and the pointer position are those of the last show). The text is
-// given in the program's own words and shown translated; the problem colours follow the words given. With an empty
-// or null text: hides the bubble (opacity 0) and forgets its texts. 1 done, 0 when the window could not
-// be made.
+// given in the program's own words and shown translated; the problem colours follow the words given.
+// With an empty or null text: hides the bubble (opacity 0) and forgets its texts. 1 done, 0 when the
+// window could not be made.
 int bubble_Show(const wchar_t* text);
 // Hides the window.
 void bubble_Hide();
