@@ -8,7 +8,6 @@
 #include <cwchar>
 
 #include "negora/app/shell.h"
-#include "negora/toolkit/exc.h"
 #include "negora/toolkit/ui.h"
 #include "shared/folder.h"
 #include "shared/lang.h"
@@ -75,12 +74,6 @@ int app_QuoteArgument(wchar_t* dst, int capacity, const wchar_t* path) {
   return 1;
 }
 
-static void dispatch(void* context) {
-  MSG* msg = static_cast<MSG*>(context);
-  TranslateMessage(msg);
-  DispatchMessageW(msg);
-}
-
 // Dispatches the waiting messages; a WM_WINDOWPOSCHANGING is dropped. Each message is guarded as in
 // the main loop: a fault is logged and the wait goes on, so that the owner gets its state back at
 // the end (a fault escaping to the main loop's guard would leave it disabled and retitled). False
@@ -93,8 +86,7 @@ static bool pump() {
       return false;
     }
     if (msg.message == WM_WINDOWPOSCHANGING) continue;
-    ExcRecordCopy copy;
-    if (!exc_Guard(dispatch, &msg, &copy)) app_ReportException(&copy.record);
+    app_DispatchGuarded(&msg);
   }
   return true;
 }
