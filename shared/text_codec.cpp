@@ -96,7 +96,8 @@ wchar_t* text_Decode(const unsigned char* bytes, size_t size) {
     case Kind::Utf32Le: return Quads(bytes + 4, size - 4, false);
     case Kind::HighPairs: return Quads(bytes + 4, size - 4, true);
     case Kind::Utf16Le:
-      if (bytes[0] == 0xFF) return Pairs(bytes + 2, size - 2, false);
+      // Only the whole mark is dropped: unmarked text may well begin with the byte FF (U+00FF, U+01FF).
+      if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return Pairs(bytes + 2, size - 2, false);
       return Pairs(bytes, size, false);
     case Kind::Utf16Be:
       if (bytes[0] == 0xFE && bytes[1] == 0xFF) return Pairs(bytes + 2, size - 2, true);

@@ -4,10 +4,6 @@
 
 #include <cstring>
 
-#include "shared/lang.h"
-
-constexpr int kStatusChars = 4100;
-
 static AnnounceEntry g_log[kAnnounceLogEntries];
 static int g_count;
 static AnnounceSink g_sink;
@@ -32,10 +28,10 @@ int app_ShowStatus(const wchar_t* text) {
     app_ShowWorkspaceMessage(nullptr, 0);
     return 1;
   }
-  static wchar_t translated[kStatusChars];
-  lang_Translate(translated, text);
-  app_SetStatusText(translated);
-  app_ShowWorkspaceMessage(translated, kWorkspaceMessageMs);
+  // Both places get the program's own words and translate them when they draw: their warning tests
+  // look for English words, and a text translated here would be translated a second time there.
+  app_SetStatusText(text);
+  app_ShowWorkspaceMessage(text, kWorkspaceMessageMs);
   return 1;
 }
 

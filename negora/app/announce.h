@@ -23,13 +23,14 @@ struct AnnounceEntry {
   wchar_t text[kAnnounceTextChars];
 };
 
-// Null removes the workspace message. Otherwise translates the text, sets it as the status text and
-// shows it as the workspace message for 3500 ms. Returns 1.
+// Null removes the workspace message. Otherwise sets the text as the status text and shows it as the
+// workspace message for 3500 ms. Returns 1. Texts are given in the program's own (English) words:
+// the status bar and the workspace message translate them when they draw.
 int app_ShowStatus(const wchar_t* text);
-// Sets the status bar's text. 0 when there is no status bar.
+// Sets the status bar's text (untranslated). 0 when there is no status bar.
 int app_SetStatusText(const wchar_t* text);
-// Shows text as the workspace message for ms milliseconds; null removes the message. 0 when there is
-// no workspace.
+// Shows text (untranslated) as the workspace message for ms milliseconds; null removes the message.
+// 0 when there is no workspace.
 int app_ShowWorkspaceMessage(const wchar_t* text, int ms);
 // Progress done of total: 0..10000, or none (10001) when total is 0 or less than done. 0 when there
 // is no status bar.

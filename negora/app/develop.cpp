@@ -5,6 +5,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <cwchar>
 #include <new>
 
 #include <libraw/libraw.h>
@@ -23,6 +24,9 @@ constexpr int kNarrowPathBytes = MAX_PATH * 2;
 // The narrow file names the decoder's parameters point at; they must outlive the development.
 static char g_dark_frame[kNarrowPathBytes];
 static char g_bad_pixels[kNarrowPathBytes];
+// Which of the two files the last development went without although they exist (kUnusable...).
+static int g_unusable;
+static bool g_short_names = true;  // false stands for a volume that keeps no short names (tests)
 
 // The developed buffer's memory is kept for the next development of a similar size: freshly
 // committed memory costs several milliseconds per megabyte to touch on first use.
@@ -38,22 +42,46 @@ static void free_image() {
   g_image = nullptr;
 }
 
-int develop_NarrowPath(const wchar_t* path, char* dst, int capacity) {
+// path in code_page exactly: no look-alike (best-fit) characters, and the same text again when
+// converted back. True when dst holds it.
+static bool narrow_exactly(unsigned code_page, const wchar_t* path, char* dst, int capacity) {
+  // UTF-8 takes neither the best-fit flag nor the lossy report: with them the call only fails.
+  const bool utf8 = code_page == CP_UTF8;
+  BOOL lossy = FALSE;
+  int n = WideCharToMultiByte(code_page, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, path, -1, dst,
+                              capacity, nullptr, utf8 ? nullptr : &lossy);
+  if (n <= 0 && GetLastError() == ERROR_INVALID_FLAGS) {
+    // A code page without flags; the conversion back below tells whether it was exact.
+    n = WideCharToMultiByte(code_page, 0, path, -1, dst, capacity, nullptr, nullptr);
+  }
+  if (n <= 0 || lossy) return false;
+  wchar_t back[kNarrowPathBytes];
+  const int m = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, dst, -1, back, kNarrowPathBytes);
+  return m > 0 && wcscmp(back, path) == 0;
+}
+
+int develop_NarrowPathIn(unsigned code_page, const wchar_t* path, char* dst, int capacity) {
   if (!dst || capacity < 1) return 0;
   dst[0] = 0;
   if (!path || !path_IsFile(path)) return 0;
-  BOOL lossy = FALSE;
-  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path, -1, dst, capacity, nullptr,
-                                    &lossy);
-  if (n <= 0 || lossy) {
-    dst[0] = 0;
-    return 0;
-  }
-  return 1;
+  if (narrow_exactly(code_page, path, dst, capacity)) return 1;
+  // The same file under its short (8.3) name, which file systems that keep one give in plain
+  // characters for most names.
+  wchar_t short_path[MAX_PATH];
+  const DWORD n = g_short_names ? GetShortPathNameW(path, short_path, MAX_PATH) : 0;
+  if (n > 0 && n < MAX_PATH && narrow_exactly(code_page, short_path, dst, capacity)) return 1;
+  dst[0] = 0;
+  return -1;
 }
 
-void develop_SetParams(libraw_output_params_t* o, const DevelopSettings* s, char* dark_frame,
-                       char* bad_pixels) {
+void develop_UseShortNames(int use) { g_short_names = use != 0; }
+
+int develop_NarrowPath(const wchar_t* path, char* dst, int capacity) {
+  return develop_NarrowPathIn(GetACP(), path, dst, capacity);
+}
+
+int develop_SetParams(libraw_output_params_t* o, const DevelopSettings* s, char* dark_frame,
+                      char* bad_pixels) {
   o->output_bps = 16;
   o->use_auto_wb = 0;
   o->use_camera_wb = 0;
@@ -91,10 +119,22 @@ void develop_SetParams(libraw_output_params_t* o, const DevelopSettings* s, char
   o->med_passes = s->median_filter ? s->median_passes : 0;
   o->aber[0] = s->correct_aberration ? s->aberration_red : 1.0;
   o->aber[2] = s->correct_aberration ? s->aberration_blue : 1.0;
-  o->dark_frame = develop_NarrowPath(s->dark_frame_file, dark_frame, kNarrowPathBytes) ? dark_frame
-                                                                                        : nullptr;
-  o->bad_pixels = develop_NarrowPath(s->dead_pixel_file, bad_pixels, kNarrowPathBytes) ? bad_pixels
-                                                                                        : nullptr;
+  const int dark = develop_NarrowPath(s->dark_frame_file, dark_frame, kNarrowPathBytes);
+  const int bad = develop_NarrowPath(s->dead_pixel_file, bad_pixels, kNarrowPathBytes);
+  o->dark_frame = dark == 1 ? dark_frame : nullptr;
+  o->bad_pixels = bad == 1 ? bad_pixels : nullptr;
+  return (dark < 0 ? kUnusableDarkFrame : 0) | (bad < 0 ? kUnusableDeadPixels : 0);
+}
+
+void develop_AnnounceUnusableFiles() {
+  static const wchar_t* const kTexts[] = {
+      nullptr,
+      L"RAW WARNING\nDark frame file not used: its name cannot be passed to the raw decoder",
+      L"RAW WARNING\nDead pixel file not used: its name cannot be passed to the raw decoder",
+      L"RAW WARNING\nDark frame and dead pixel files not used: their names cannot be passed to the raw "
+      L"decoder",
+  };
+  if (g_unusable & 3) app_ShowStatus(kTexts[g_unusable & 3]);
 }
 
 int app_ProgressHandler(void*, enum LibRaw_progress, int iteration, int expected) {
@@ -218,7 +258,7 @@ int app_Develop() {
   drop_developed(s);
   raw->recycle();
   raw->set_progress_handler(app_ProgressHandler, nullptr);
-  develop_SetParams(&raw->imgdata.params, devset_Settings(), g_dark_frame, g_bad_pixels);
+  g_unusable = develop_SetParams(&raw->imgdata.params, devset_Settings(), g_dark_frame, g_bad_pixels);
 
   app_ShowStatus(L"RAW\nLoading RAW file...");
   int code = run_open(raw, s->current_path);
@@ -269,6 +309,7 @@ int app_Develop() {
     return 0;
   }
   app_ShowStatus(L"RAW\nRAW file loaded successfully...");
+  develop_AnnounceUnusableFiles();
   app_SetProgress(0, 0);
   const AppShell* shell = session_Shell();
   if (shell->show_popups) shell->show_popups();

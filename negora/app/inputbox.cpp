@@ -3,6 +3,7 @@
 
 #include "negora/app/shell.h"
 #include "negora/res/resource.h"
+#include "negora/toolkit/bubble.h"
 #include "shared/lang.h"
 #include "shared/wnd.h"
 
@@ -52,6 +53,8 @@ static INT_PTR CALLBACK InputProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 
 int app_InputBox(HWND owner, const wchar_t* title, const wchar_t* query, wchar_t* text) {
   if (!text) return 0;
+  // A hint (the zoom indicator's, when the box comes from its menu) would stand over the box.
+  bubble_Show(nullptr);
   InputRequest request = {title ? title : L"", query ? query : L"", text};
   return DialogBoxParamW(app_State()->instance ? app_State()->instance : GetModuleHandleW(nullptr),
                          MAKEINTRESOURCEW(IDD_INPUTBOX), owner, InputProc,

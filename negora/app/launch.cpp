@@ -74,8 +74,10 @@ int app_QuoteArgument(wchar_t* dst, int capacity, const wchar_t* path) {
   return 1;
 }
 
-// Dispatches the waiting messages; a WM_WINDOWPOSCHANGING is dropped. False when a WM_QUIT was met
-// (it is posted again).
+// Dispatches the waiting messages; a WM_WINDOWPOSCHANGING is dropped. Each message is guarded as in
+// the main loop: a fault is logged and the wait goes on, so that the owner gets its state back at
+// the end (a fault escaping to the main loop's guard would leave it disabled and retitled). False
+// when a WM_QUIT was met (it is posted again).
 static bool pump() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -84,8 +86,7 @@ static bool pump() {
       return false;
     }
     if (msg.message == WM_WINDOWPOSCHANGING) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    app_DispatchGuarded(&msg);
   }
   return true;
 }
@@ -111,7 +112,9 @@ static bool wait_for(HANDLE process, DWORD pid, HWND owner, int wait_ms) {
         started = search.found;
       }
       if (started && IsWindow(started)) {
-        if (!SetWindowPos(started, owner, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE) &&
+        // The owner goes directly below the started window (the second window is the one to
+        // follow): the started window stays above the owner, which cannot take input meanwhile.
+        if (!SetWindowPos(owner, started, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE) &&
             retries < kZOrderRetries) {
           ++retries;
           raise(owner);

@@ -16,6 +16,7 @@
 #include "negora/engine/pixel.h"
 #include "negora/engine/stretch.h"
 #include "negora/res/resource.h"
+#include "negora/toolkit/bubble.h"
 #include "negora/toolkit/ui.h"
 #include "shared/lang.h"
 #include "shared/path.h"
@@ -154,6 +155,8 @@ void app_InitMenuPopup(HMENU menu) {
 
 int app_PopupMenu(int menuId) {
   AppState* s = app_State();
+  // A hint (the zoom indicator's, for one) would stand over the menu.
+  bubble_Show(nullptr);
   HMENU loaded = LoadMenuW(s->instance, MAKEINTRESOURCEW(menuId));
   if (!loaded) return 0;
   lang_TranslateMenu(loaded);

@@ -1,7 +1,8 @@
 // The workspace message panel: a small rounded, translucent panel near the top-left of the workspace
 // that shows an announcement (a bold title line and an optional body) for a few seconds, then slides
 // out to the left, accelerating, until it has left the workspace. News are blue-grey, alerts (texts
-// that carry the translation of "error", "warning", "failed" or "out of memory") yellow-orange.
+// that carry "error", "warning", "failed" or "out of memory", or their translations) yellow-orange.
+// Texts come in the program's own words and are translated as they are drawn.
 //
 // This module renders the panel, decides when a text is shown again or replaced, tells where the panel
 // stands while sliding and handles its close box. The workspace composites it in its paint

@@ -8,6 +8,6 @@
 // the Surface could not be made (surface is then empty).
 int panel_Render(Surface* surface, const wchar_t* text);
 
-// 1 when text reads as an alert: it holds, in any letter case, the translation of "error",
-// "warning", "failed" or "out of memory".
+// 1 when text reads as an alert: it holds, in any letter case, one of "error", "warning", "failed"
+// or "out of memory", or the translation of one of them.
 int panel_IsAlert(const wchar_t* text);

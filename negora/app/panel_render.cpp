@@ -39,7 +39,10 @@ int panel_IsAlert(const wchar_t* text) {
   if (!text) return 0;
   static const wchar_t* const kWords[] = {L"error", L"warning", L"failed", L"out of memory"};
   static wchar_t translated[kLangDestChars];
+  // Announcements arrive in the program's own words and are translated only when drawn; a caller's
+  // text that is translated already is recognised by the words' translations.
   for (const wchar_t* word : kWords) {
+    if (str_FindNoCase(text, word)) return 1;
     lang_Translate(translated, word);
     if (translated[0] && str_FindNoCase(text, translated)) return 1;
   }

@@ -8,6 +8,7 @@
 #include <libraw/libraw.h>
 
 #include "negora/app/announce.h"
+#include "negora/app/develop.h"
 #include "negora/app/session.h"
 #include "negora/app/session_internal.h"
 #include "negora/output/metadata.h"
@@ -86,6 +87,8 @@ int app_OpenFile(const wchar_t* path) {
   g_session.save_path[0] = 0;
   mru_Add(g_session.current_path, &g_session.display);
   app_ShowStatus(L"OPEN\nFile loaded successfully...");
+  // A warning of the development stays the last word, not hidden behind the success.
+  develop_AnnounceUnusableFiles();
   return 1;
 }
 

@@ -67,6 +67,9 @@ int app_Main(HINSTANCE instance, const wchar_t* commandLine);
 int app_MessageLoop();
 // Logs a fault escaped from a message handler: "Tessaro Negora: %s Error at 0x%08X: %s".
 void app_ReportException(const EXCEPTION_RECORD* record);
+// Translates and dispatches one message under the fault guard; a fault is logged and survived. 1
+// when the handler returned, 0 after a fault. Every message loop of the program dispatches this way.
+int app_DispatchGuarded(MSG* msg);
 // Starts and ends the application state: view record, develop settings, plug-in host, decoder.
 int app_StartSession();
 void app_EndSession();
@@ -107,15 +110,16 @@ int app_HasImage();
 
 // Brings the menu being opened up to date (greyed and checked items, recent files, texts).
 void app_InitMenuPopup(HMENU menu);
-// Loads a menu resource, tracks its submenu at the cursor and posts the chosen command to the main
-// window. The command, or 0.
+// Hides the bubble, loads a menu resource, tracks its submenu at the cursor and posts the chosen
+// command to the main window. The command, or 0.
 int app_PopupMenu(int menuId);
 // Deletes the recent-file menu bitmaps.
 void app_FreeMenuBitmaps();
 
 // --- dialogs ----------------------------------------------------------------------------------------
 
-// The zoom input box (dialog 122): text (capacity 128) is the start text and receives the new one.
+// The zoom input box (dialog 122), after hiding the bubble: text (capacity 128) is the start text and
+// receives the new one.
 int app_InputBox(HWND owner, const wchar_t* title, const wchar_t* query, wchar_t* text);
 // The About dialog (dialog 120), modal.
 void app_ShowAbout(HWND owner);

@@ -182,6 +182,13 @@ static void dispatch(void* context) {
   DispatchMessageW(msg);
 }
 
+int app_DispatchGuarded(MSG* msg) {
+  ExcRecordCopy copy;
+  if (exc_Guard(dispatch, msg, &copy)) return 1;
+  app_ReportException(&copy.record);
+  return 0;
+}
+
 int app_MessageLoop() {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -192,8 +199,7 @@ int app_MessageLoop() {
       if (tool && IsDialogMessageW(tool, &msg)) taken = true;
     }
     if (taken) continue;
-    ExcRecordCopy copy;
-    if (!exc_Guard(dispatch, &msg, &copy)) app_ReportException(&copy.record);
+    app_DispatchGuarded(&msg);
   }
   return int(msg.wParam);
 }

@@ -16,6 +16,7 @@
 #include "negora/engine/blit.h"
 #include "negora/engine/pixel.h"
 #include "negora/res/resource.h"
+#include "negora/toolkit/bubble.h"
 #include "negora/toolkit/fonts.h"
 #include "negora/toolkit/paint.h"
 #include "negora/toolkit/ui.h"
@@ -375,6 +376,11 @@ static void OnMouseMove(HWND wnd, LPARAM lp) {
   }
   InvalidateRect(wnd, nullptr, FALSE);
   UpdateWindow(wnd);
+  if (g_bar.hover) {
+    bubble_Show(L"Zoom Level Indicator");
+  } else {
+    bubble_Hide();
+  }
 }
 
 static void OnButtonUp(HWND wnd, LPARAM lp) {

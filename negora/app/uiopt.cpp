@@ -11,7 +11,7 @@
 constexpr int kReasonChars = 1024;
 static const wchar_t kFileName[] = L"settings.bin";
 
-static UiOptions g_options = {0, 0, 3, 0};
+static UiOptions g_options = {0, 0, kTransparencyHigh, 0};
 static wchar_t g_folder[MAX_PATH];
 
 UiOptions* uiopt_Options() { return &g_options; }
@@ -42,7 +42,7 @@ static bool read_exactly(HANDLE file, void* data, DWORD size) {
 }
 
 int uiopt_Load() {
-  g_options = {0, 0, 3, 0};
+  g_options = {0, 0, kTransparencyHigh, 0};
   wchar_t path[MAX_PATH];
   if (!settings_path(path)) return 0;
   WIN32_FIND_DATAW found;
@@ -60,6 +60,9 @@ int uiopt_Load() {
                   read_exactly(file, &record, sizeof record);
   CloseHandle(file);
   if (!ok) return 0;
+  // A level above High would fade idle tool windows past what the levels mean, to invisible: such
+  // a file (damaged, or from another program) keeps its other option and gets the highest level.
+  if (record.transparency_level > kTransparencyHigh) record.transparency_level = kTransparencyHigh;
   g_options = record;
   return 1;
 }

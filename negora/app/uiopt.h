@@ -8,6 +8,7 @@
 
 constexpr uint32_t kUiOptionsTag = 0x00020002;
 constexpr uint32_t kUiOptionsSize = 10;
+constexpr uint8_t kTransparencyHigh = 3;  // the highest transparency level, and the default
 
 #pragma pack(push, 1)
 struct UiOptions {
@@ -26,7 +27,8 @@ static_assert(offsetof(UiOptions, animation_off) == 9);
 UiOptions* uiopt_Options();
 
 // Resets the options to their defaults (level 3, animations on), then takes settings.bin whole when
-// it has the tag, the size word 10 and all 10 bytes. 1 when the file was accepted.
+// it has the tag, the size word 10 and all 10 bytes; a transparency level above 3 becomes 3. 1 when
+// the file was accepted.
 int uiopt_Load();
 // Writes settings.bin (creating missing folders) and opens it up to all users. On failure shows the
 // settings error box and returns 0.

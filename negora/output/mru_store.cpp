@@ -87,7 +87,10 @@ int mru_Load() {
   if (!list_path(path)) return 0;
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    // Another Negora may be writing it right now.
+    // No file (no photo opened yet) is an empty list at once: the File menu loads the list every
+    // time it opens. Otherwise another Negora may be writing it right now.
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 0;
     Sleep(kRetryMs);
     file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;

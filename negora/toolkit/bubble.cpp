@@ -12,6 +12,7 @@
 #include "negora/engine/pixel.h"
 #include "negora/toolkit/fonts.h"
 #include "negora/toolkit/ui.h"
+#include "shared/lang.h"
 
 constexpr UINT_PTR kTimerId = 1;
 constexpr int kCreateInterval = 25;
@@ -259,6 +260,7 @@ static bool paint(int width, int height, int th) {
 
 // --- showing ----------------------------------------------------------------------------------------
 
+// Title and body of a text in the program's own words, each translated into the language loaded.
 static void split(const wchar_t* text) {
   int i = 0;
   for (; text[i] && text[i] != L'\n' && i < kBubbleTextChars - 1; ++i) g.title[i] = text[i];
@@ -267,6 +269,11 @@ static void split(const wchar_t* text) {
   while (text[i] && text[i] != L'\n') ++i;
   const wchar_t* rest = text[i] ? text + i + 1 : L"";
   lstrcpynW(g.body, rest, kBubbleTextChars);
+  static wchar_t translated[kLangDestChars];
+  lang_Translate(translated, g.title);
+  lstrcpynW(g.title, translated, kBubbleTextChars);
+  lang_Translate(translated, g.body);
+  lstrcpynW(g.body, translated, kBubbleTextChars);
 }
 
 static void show_text(const wchar_t* text) {

@@ -21,9 +21,9 @@ constexpr int kBubbleTextChars = 513;               // title and body: 512 chara
 // What the bubble holds; read-only outside bubble.cpp.
 struct BubbleState {
   HWND window;
-  wchar_t title[kBubbleTextChars];
+  wchar_t title[kBubbleTextChars];      // title and body as drawn: translated
   wchar_t body[kBubbleTextChars];
-  wchar_t shown[2 * kBubbleTextChars];  // the text as last shown, for the same-text rule
+  wchar_t shown[2 * kBubbleTextChars];  // the text as last given, for the same-text rule
   POINT pointer;                        // pointer position at the last show
   HWND under;                           // window under the pointer at the last show
   int32_t elapsed_ms;
@@ -38,9 +38,10 @@ struct BubbleState {
 const BubbleState* bubble_State();
 
 // With a non-empty text: makes the window when there is none and shows the text beside the pointer
-// (nothing happens when the text and the pointer position are those of the last show). With an empty
-// or null text: hides the bubble (opacity 0) and forgets its texts. 1 done, 0 when the window could not
-// be made.
+// (nothing happens when the text and the pointer position are those of the last show). The text is
+// given in the program's own words and shown translated; the problem colours follow the words given.
+// With an empty or null text: hides the bubble (opacity 0) and forgets its texts. 1 done, 0 when the
+// window could not be made.
 int bubble_Show(const wchar_t* text);
 // Hides the window.
 void bubble_Hide();

@@ -4,6 +4,8 @@
 
 #include <shellapi.h>
 
+#include <cwchar>
+
 #include "shared/lang.h"
 
 constexpr int kParameterChars = MAX_PATH + 64;
@@ -21,11 +23,17 @@ const wchar_t* help_TopicPage(int topic) {
 int help_Parameter(wchar_t* dst, int capacity, const wchar_t* helpFile, int topic) {
   if (!dst || capacity < 1) return 0;
   dst[0] = 0;
+  if (!helpFile) return 0;
   const wchar_t* page = help_TopicPage(topic);
-  if (!helpFile || lstrlenW(helpFile) + 3 + lstrlenW(page) >= capacity) return 0;
-  lstrcpyW(dst, helpFile);
+  // hh.exe reads its command line as blank-separated arguments: a path with blanks (a suite under
+  // "Program Files") is one argument only in quotes.
+  const bool quote = wcspbrk(helpFile, L" \t") != nullptr;
+  if (lstrlenW(helpFile) + 3 + lstrlenW(page) + (quote ? 2 : 0) >= capacity) return 0;
+  lstrcpyW(dst, quote ? L"\"" : L"");
+  lstrcatW(dst, helpFile);
   lstrcatW(dst, L"::/");
   lstrcatW(dst, page);
+  if (quote) lstrcatW(dst, L"\"");
   return 1;
 }
 

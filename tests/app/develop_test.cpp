@@ -4,6 +4,7 @@
 
 #include "negora/app/develop.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -13,6 +14,8 @@
 #include "negora/app/devset.h"
 #include "negora/app/session.h"
 #include "negora/output/metadata.h"
+#include "shared/lang.h"
+#include "shared/lang_internal.h"
 #include "shared/wnd.h"
 #include "tests/app/save_doubles.h"
 
@@ -88,6 +91,8 @@ class Session : public ::testing::Test {
     app_SetShell(nullptr);
     app_FreeSession();
     devset_Reset();
+    develop_UseShortNames(1);
+    lang_Unload();
   }
   TempFolder temp;
 };
@@ -246,14 +251,57 @@ TEST_F(Session, OutputParametersFollowTheSettings) {
   }
 }
 
-TEST_F(Session, NamesOutsideTheCodePageDoNotReachTheDecoder) {
-  if (GetACP() == CP_UTF8) GTEST_SKIP() << "every name fits the UTF-8 code page";
-  const std::wstring name = temp.Write(L"dark\x4E2D\x6587.pgm", {1});
-  char narrow[MAX_PATH * 2];
-  EXPECT_EQ(0, develop_NarrowPath(name.c_str(), narrow, MAX_PATH * 2));
-  EXPECT_EQ(0, narrow[0]);
-  const std::wstring plain = temp.Write(L"dark.pgm", {1});
-  EXPECT_EQ(1, develop_NarrowPath(plain.c_str(), narrow, MAX_PATH * 2));
+// The decoder takes the two file names in the system code page and opens them as they are. A name
+// goes in that code page exactly (never with look-alike characters), or else as the file's short
+// name when that converts; on a system whose code page is UTF-8 every name converts. A name that
+// converts neither way is reported, not passed.
+TEST_F(Session, FileNamesReachTheDecoderExactlyInTheCodePage) {
+  const std::wstring plain = temp.Write(L"dark frame.pgm", {1});
+  const std::wstring accented = temp.Write(L"dunkel \u00E9t\u00E9 long.pgm", {1});
+  const std::wstring chinese = temp.Write(L"dark \u4E2D\u6587 frame.pgm", {1});
+  auto shortName = [](const std::wstring& path) {
+    wchar_t s[MAX_PATH] = L"";
+    GetShortPathNameW(path.c_str(), s, MAX_PATH);
+    return std::wstring(s);
+  };
+  struct Row {
+    const char* name;
+    unsigned code_page;
+    bool short_names;  // the volume keeps short names
+    std::wstring path;
+    int result;
+    std::wstring passed;  // the wide form of what the decoder gets
+  } rows[] = {
+      {"plain name", 1252, true, plain, 1, plain},
+      {"accented name in its code page", 1252, true, accented, 1, accented},
+      {"accented name on a UTF-8 system", CP_UTF8, true, accented, 1, accented},
+      {"Chinese name on a UTF-8 system", CP_UTF8, true, chinese, 1, chinese},
+      {"Chinese name in a Western code page: its short name", 1252, true, chinese, 1, shortName(chinese)},
+      {"accented name in a Cyrillic code page: its short name", 1251, true, accented, 1, shortName(accented)},
+      {"Chinese name in a Western code page without short names", 1252, false, chinese, -1, L""},
+      {"plain name without short names", 1252, false, plain, 1, plain},
+      {"missing file", 1252, true, plain + L".missing", 0, L""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    develop_UseShortNames(row.short_names);
+    char narrow[MAX_PATH * 2];
+    memset(narrow, 'x', sizeof narrow);
+    EXPECT_EQ(row.result, develop_NarrowPathIn(row.code_page, row.path.c_str(), narrow, MAX_PATH * 2));
+    develop_UseShortNames(1);
+    wchar_t back[MAX_PATH] = L"";
+    MultiByteToWideChar(row.code_page, 0, narrow, -1, back, MAX_PATH);
+    EXPECT_EQ(row.passed, back);
+    if (row.result == 1 && row.code_page == GetACP()) {
+      // What the decoder does with it.
+      FILE* f = fopen(narrow, "rb");
+      EXPECT_NE(nullptr, f);
+      if (f) fclose(f);
+    }
+  }
+  // The short names that stand in are plain ASCII here.
+  EXPECT_EQ(shortName(chinese).find(L'\u4E2D'), std::wstring::npos);
+  EXPECT_NE(shortName(chinese), chinese);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -352,6 +400,54 @@ TEST_F(Session, OpensADngFixture) {
   DestroyWindow(main);
 }
 
+// A dark frame or dead pixel file whose name cannot reach the decoder is left out, and the
+// development ends by saying so, also after the open's own success text; the photo still develops.
+TEST_F(Session, FilesWhoseNamesCannotReachTheDecoderAreReported) {
+  if (GetACP() != 1252) GTEST_SKIP() << "system code page " << GetACP() << " is not 1252";
+  const std::wstring chinese = temp.Write(L"dark \u4E2D\u6587 frame.pgm", {1});
+  develop_UseShortNames(0);  // as on a volume without short names
+  const std::wstring good = temp.WriteDng(L"good.dng", dng_DefaultRecipe());
+  struct Row {
+    const char* name;
+    bool dark, dead;
+    const wchar_t* warning;
+  } rows[] = {
+      {"dark frame", true, false,
+       L"RAW WARNING\nDark frame file not used: its name cannot be passed to the raw decoder"},
+      {"dead pixels", false, true,
+       L"RAW WARNING\nDead pixel file not used: its name cannot be passed to the raw decoder"},
+      {"both", true, true,
+       L"RAW WARNING\nDark frame and dead pixel files not used: their names cannot be passed to the raw "
+       L"decoder"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    devset_Reset();
+    if (row.dark) lstrcpyW(devset_Settings()->dark_frame_file, chinese.c_str());
+    if (row.dead) lstrcpyW(devset_Settings()->dead_pixel_file, chinese.c_str());
+    announce_Clear();
+    ASSERT_EQ(1, app_OpenFile(good.c_str()));
+    EXPECT_EQ(nullptr, app_Session()->decoder->imgdata.params.dark_frame);
+    EXPECT_EQ(nullptr, app_Session()->decoder->imgdata.params.bad_pixels);
+    std::vector<std::wstring> expected = kGoodOpen;
+    expected.insert(expected.end() - 1, row.warning);
+    expected.push_back(row.warning);
+    EXPECT_EQ(expected, StatusTexts());
+    // Reload: the warning is the last word again.
+    announce_Clear();
+    ASSERT_EQ(1, app_Develop());
+    ASSERT_FALSE(StatusTexts().empty());
+    EXPECT_EQ(row.warning, StatusTexts().back());
+  }
+  // With its short name the same file goes to the decoder, without a warning.
+  develop_UseShortNames(1);
+  announce_Clear();
+  ASSERT_EQ(1, app_OpenFile(good.c_str()));
+  EXPECT_NE(nullptr, app_Session()->decoder->imgdata.params.dark_frame);
+  EXPECT_NE(nullptr, app_Session()->decoder->imgdata.params.bad_pixels);
+  EXPECT_EQ(kGoodOpen, StatusTexts());
+}
+
 TEST_F(Session, TheDecoderGetsTheSettingsAndOtherPatternsDevelop) {
   DngRecipe recipe = dng_DefaultRecipe();
   const uint8_t gbrg[4] = {1, 2, 0, 1};
@@ -443,6 +539,26 @@ TEST_F(Session, BadInputKeepsThePreviousImageAndPath) {
   }
   wnd_SetMainWindow(nullptr);
   DestroyWindow(main);
+}
+
+// With a language loaded the announcements still carry the program's own words: the status bar and
+// the workspace message translate them when they draw, and look for the warning words in them.
+TEST_F(Session, ARefusedFileIsAnnouncedInEnglishUnderALanguage) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "This is a letter, not a raw file.\r\n";
+  const std::wstring not_raw = temp.Write(L"letter.CR2", std::vector<uint8_t>(text.begin(), text.end()));
+  ASSERT_EQ(1, lang_LoadFile(TESSARO_BINARY_DIR L"\\bin\\Language\\German.lang"));
+  EXPECT_EQ(0, app_OpenFile(not_raw.c_str()));
+  lang_Unload();
+  const std::vector<std::wstring> expected = {L"LOADER\nLoading file...", L"RAW\nLoading RAW file...",
+                                              L"RAW ERROR\nUnsupported file format or not RAW file",
+                                              L"LOADER\nLoading FAILED!!..."};
+  EXPECT_EQ(expected, StatusTexts());
+  std::vector<std::wstring> messages;
+  for (int i = 0; i < announce_Count(); ++i)
+    if (announce_Entry(i)->kind == kAnnounceWorkspaceMessage && announce_Entry(i)->text[0])
+      messages.push_back(announce_Entry(i)->text);
+  EXPECT_EQ(expected, messages);
 }
 
 TEST_F(Session, EveryOpenDeletesTheOldDecoder) {

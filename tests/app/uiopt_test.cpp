@@ -51,6 +51,9 @@ TEST_F(UiOptionsFile, AcceptsOnlyAWholeRecordWithTagAndSize) {
       {"other size word", eleven, 0, 3, 0},
       {"longer file", twelve, 1, 2, 1},
       {"level 0", Record(0x00020002, 10, 0, 0), 1, 0, 0},
+      {"level 3", Record(0x00020002, 10, 3, 1), 1, 3, 1},
+      {"level 4 is out of range: High", Record(0x00020002, 10, 4, 1), 1, 3, 1},
+      {"level 255 is out of range: High", Record(0x00020002, 10, 255, 0), 1, 3, 0},
       {"empty", {}, 0, 3, 0},
   };
   for (const Row& row : rows) {

@@ -11,6 +11,8 @@
 #include "negora/engine/surface.h"
 #include "negora/toolkit/bubble.h"
 #include "negora/toolkit/fonts.h"
+#include "shared/lang.h"
+#include "shared/lang_internal.h"
 
 namespace {
 
@@ -337,6 +339,37 @@ TEST_F(Bubble, ShowsAgainOnlyWithItsNewPicture) {
     EXPECT_EQ(g_watch.rect_when_shown.right, want.right);
     EXPECT_EQ(g_watch.rect_when_shown.bottom, want.bottom);
     bubble_Destroy();
+  }
+}
+
+// The texts are the program's own and are shown in the language loaded, measured as shown.
+TEST_F(Bubble, TextsAreShownInTheLanguageLoaded) {
+  struct Row {
+    const wchar_t* text;
+    const wchar_t* title;
+    const wchar_t* body;
+  } rows[] = {
+      {L"Color Histogram\nColor distribution for current layer", L"Farbhistogramm",
+       L"Farbverteilung der aktuellen Ebene"},
+      {L"Zoom Level Indicator", L"Zoomstufenanzeige", L""},
+      {L"Hand (10,20)\nRight-click for menu", L"Hand (10,20)", L"Rechtsklick f\u00FCr Men\u00FC"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(row.title)));
+    ASSERT_EQ(lang_LoadFile(TESSARO_BINARY_DIR L"\\bin\\Language\\German.lang"), 1);
+    point(400, 300);
+    ASSERT_EQ(bubble_Show(row.text), 1);
+    EXPECT_STREQ(bubble_State()->title, row.title);
+    EXPECT_STREQ(bubble_State()->body, row.body);
+    const RECT translated = bubble_State()->rect;
+    // As wide and high as the German text shown without a language.
+    lang_Unload();
+    std::wstring german = row.title;
+    if (row.body[0]) german += std::wstring(L"\n") + row.body;
+    point(401, 300);
+    ASSERT_EQ(bubble_Show(german.c_str()), 1);
+    EXPECT_EQ(bubble_State()->rect.right - bubble_State()->rect.left, translated.right - translated.left);
+    EXPECT_EQ(bubble_State()->rect.bottom - bubble_State()->rect.top, translated.bottom - translated.top);
   }
 }
 

@@ -11,6 +11,8 @@
 #include "negora/engine/draw.h"
 #include "negora/engine/surface.h"
 #include "negora/toolkit/fonts.h"
+#include "shared/lang.h"
+#include "shared/lang_internal.h"
 
 namespace {
 
@@ -131,6 +133,33 @@ TEST_F(Panel, RendersNewsAndAlertStyles) {
     EXPECT_TRUE(close_to(darkest, row.body, 48))
         << darkest.r << "," << darkest.g << "," << darkest.b;
   }
+}
+
+// The panel gets the program's own words and translates them when it draws: with a language loaded
+// the English alert words still make an alert, and so do their translations in a text that arrives
+// translated already.
+TEST_F(Panel, UnderALanguageAlertWordsOfEitherLanguageWarn) {
+  ASSERT_EQ(lang_LoadFile(TESSARO_BINARY_DIR L"\\bin\\Language\\German.lang"), 1);
+  struct Row {
+    const wchar_t* text;
+    int alert;
+  } rows[] = {
+      {L"LOADER\nLoading FAILED!!...", 1},
+      {L"RAW ERROR\nUnsupported file format or not RAW file", 1},
+      {L"SAVE ERROR\nImage Not Saved!!", 1},
+      {L"Reading\nOut of memory", 1},
+      {L"LADEN\nLaden FEHLGESCHLAGEN!!...", 1},
+      {L"OPEN\nFile loaded successfully...", 0},
+      {L"\u00D6FFNEN\nDatei erfolgreich geladen...", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(row.text)));
+    ASSERT_EQ(panel_Show(row.text, 3500), 1);
+    const uint32_t top = row.alert ? 0xFFDD33 : 0xCCDDEE, bottom = row.alert ? 0xFF6633 : 0x668899;
+    const int y = surface().height - 3;
+    EXPECT_TRUE(close_to(rgb_of(pixel(2, y)), lerp(top, bottom, y, surface().height), 3));
+  }
+  lang_Unload();
 }
 
 TEST_F(Panel, TitleOnlyPanelIsAsHighAsItsTitle) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "negora/app/recent.h"
@@ -190,6 +192,45 @@ TEST_F(Mru, AStoredPathWithoutTerminatorIsCut) {
   writeAll(listFile, bytes);
   ASSERT_EQ(1, mru_Load());
   EXPECT_EQ(std::wstring(mru_Path(0)), std::wstring(259, L'y'));
+}
+
+int millisSince(std::chrono::steady_clock::time_point start) {
+  return int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                 .count());
+}
+
+// Every opening of the File menu loads the list: before the first photo there is no file, and that
+// is an empty list at once. A file that another Negora holds open while it writes is tried once
+// more, 100 ms later.
+TEST_F(Mru, AMissingFileIsEmptyAtOnceALockedOneIsTriedAgain) {
+  for (const char* name : {"no folder", "folder without the file"}) {
+    SCOPED_TRACE(name);
+    if (std::string(name) != "no folder") CreateDirectoryW(store.c_str(), nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(0, mru_Load());
+    EXPECT_LT(millisSince(start), 100) << "five loads of a missing list";
+    EXPECT_EQ(std::wstring(mru_Path(0)), L"");
+  }
+
+  const std::wstring a = photo(L"a.cr2");
+  ASSERT_EQ(1, mru_Add(a.c_str(), nullptr));
+  HANDLE writer = CreateFileW(listFile.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  std::thread done([writer] {
+    Sleep(30);
+    CloseHandle(writer);
+  });
+  EXPECT_EQ(1, mru_Load()) << "read on the second try";
+  done.join();
+  EXPECT_EQ(std::wstring(mru_Path(0)), a);
+
+  writer = CreateFileW(listFile.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(0, mru_Load());
+  EXPECT_GE(millisSince(start), 90) << "one wait before giving up";
+  CloseHandle(writer);
+  EXPECT_EQ(std::wstring(mru_Path(0)), L"");
 }
 
 TEST_F(Mru, ClearingRemovesTheFileEvenWhenReadOnly) {

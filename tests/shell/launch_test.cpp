@@ -58,6 +58,13 @@ HWND findTopWindow(const wchar_t* title, DWORD notPid) {
   return nullptr;
 }
 
+// The window that follows wnd in the z-order, skipping windows that are not visible.
+HWND visibleBelow(HWND wnd) {
+  HWND next = GetWindow(wnd, GW_HWNDNEXT);
+  while (next && !IsWindowVisible(next)) next = GetWindow(next, GW_HWNDNEXT);
+  return next;
+}
+
 std::wstring titleOf(HWND wnd) {
   wchar_t text[256] = {};
   DWORD_PTR got = 0;
@@ -129,19 +136,26 @@ TEST(Launch, StartsWithoutWaitingAndPassesTheParameters) {
   EXPECT_NE(text.find(L"\"C:\\my photos\\a b.cr2\""), std::wstring::npos);
 }
 
+// The started tool stands directly above the owner (here maximised, as Negora's main window often
+// is) for the whole wait, so that it never hides behind the window that cannot take input.
 TEST(Launch, WaitingDisablesAndRetitlesTheOwnerUntilTheToolEnds) {
   Scratch scratch;
   ASSERT_TRUE(CopyFileW(standIn().c_str(), scratch.file(L"tool_Language.exe").c_str(), FALSE));
   InstallKey key(scratch.path());
   HWND owner = makeOwner();
   ASSERT_TRUE(owner);
+  ShowWindow(owner, SW_MAXIMIZE);
+  pump(20);
   std::wstring seenTitle;
   bool seenDisabled = false;
+  HWND seenBelowTool = nullptr;
   std::thread closer([&] {
     for (int i = 0; i < 1000; ++i) {
       Sleep(20);
       HWND tool = findTopWindow(L"tool_Language", GetCurrentProcessId());
       if (!tool) continue;
+      Sleep(600);  // a dozen rounds of the wait
+      seenBelowTool = visibleBelow(tool);
       seenTitle = titleOf(owner);
       seenDisabled = !IsWindowEnabled(owner);
       PostMessageW(tool, WM_CLOSE, 0, 0);
@@ -154,6 +168,7 @@ TEST(Launch, WaitingDisablesAndRetitlesTheOwnerUntilTheToolEnds) {
   closer.join();
   EXPECT_EQ(seenTitle, L"Waiting for \"tool_Language\" to exit ...");
   EXPECT_TRUE(seenDisabled);
+  EXPECT_EQ(seenBelowTool, owner) << "the tool is not directly above the owner";
   EXPECT_LT(ms, 20000);
   EXPECT_EQ(titleOf(owner), L"Owner");
   EXPECT_TRUE(IsWindowEnabled(owner));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "negora/engine/surface.h"
 #include "negora/output/save.h"
 #include "negora/res/resource.h"
+#include "negora/toolkit/bubble.h"
 #include "negora/toolkit/ui.h"
 #include "tests/shell/fixture.h"
 
@@ -34,6 +36,7 @@ std::wstring text(HMENU menu, UINT id) {
 struct InputAnswer {
   std::wstring caption, query, start;
   DWORD selection = 0;
+  bool bubble_shown = false;  // the bubble window was visible when the box came up
 };
 
 std::thread answerInput(InputAnswer* seen, const wchar_t* answer) {
@@ -48,6 +51,7 @@ std::thread answerInput(InputAnswer* seen, const wchar_t* answer) {
         if (pid == GetCurrentProcessId() && GetDlgItem(w, IDC_INPUT_EDIT)) box = w;
       }
       if (!box || !IsWindowVisible(box)) continue;
+      seen->bubble_shown = bubble_State()->window && IsWindowVisible(bubble_State()->window);
       wchar_t buf[256] = {};
       GetWindowTextW(box, buf, 256);
       seen->caption = buf;
@@ -237,6 +241,43 @@ TEST(InputBox, ShowsTheQueryAndReturnsTheText) {
   t.join();
   EXPECT_EQ(seen.start, L"");
   EXPECT_EQ(std::wstring(value), long_text);
+}
+
+// A bubble (the zoom indicator's hint, for one) goes before a menu or the input box comes up, so that
+// it never stands over them.
+TEST(Menus, TheBubbleGoesBeforeAMenuOrTheInputBoxOpens) {
+  HWND main = mainWindow();
+  ASSERT_EQ(bubble_Show(L"Zoom Level Indicator"), 1);
+  ASSERT_TRUE(IsWindowVisible(bubble_State()->window));
+  std::atomic<int> shown_with_menu{-1};
+  std::thread watcher([main, &shown_with_menu] {
+    for (int i = 0; i < 1500 && shown_with_menu < 0; ++i) {
+      HWND menu = FindWindowW(L"#32768", nullptr);
+      if (menu && IsWindowVisible(menu)) shown_with_menu = IsWindowVisible(bubble_State()->window) ? 1 : 0;
+      Sleep(2);
+    }
+    PostMessageW(main, WM_CANCELMODE, 0, 0);
+    for (int k = 0; k < 2; ++k) {
+      keybd_event(VK_ESCAPE, 0, 0, 0);
+      keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    }
+  });
+  EXPECT_EQ(app_PopupMenu(IDM_ZOOM), 0);
+  watcher.join();
+  EXPECT_EQ(shown_with_menu, 0) << "-1: the menu never came up";
+  pump(200);  // the watcher's spare Escape goes here, not to the box below
+
+  ASSERT_EQ(bubble_Show(L"Zoom Level Indicator\nagain"), 1);
+  ASSERT_TRUE(IsWindowVisible(bubble_State()->window));
+  InputAnswer seen;
+  wchar_t value[128] = L"100";
+  std::thread t = answerInput(&seen, nullptr);
+  EXPECT_EQ(app_InputBox(main, L"Enter Zoom", L"Enter the zoom level (1% - 6400%)", value), 0);
+  t.join();
+  EXPECT_EQ(seen.caption, L"Enter Zoom");
+  EXPECT_FALSE(seen.bubble_shown);
+  bubble_Show(nullptr);
+  pump(100);
 }
 
 TEST(Commands, CustomZoomAndPresets) {

@@ -5,7 +5,10 @@
 #include "negora/app/announce.h"
 #include "negora/app/shell.h"
 #include "negora/app/statusbar.h"
+#include "negora/toolkit/bubble.h"
 #include "negora/toolkit/ui.h"
+#include "shared/lang.h"
+#include "shared/lang_internal.h"
 #include "tests/shell/fixture.h"
 
 using namespace shelltest;
@@ -129,6 +132,73 @@ TEST(StatusBar, WarningTextsAreDrawnInTheWarningColours) {
   GetWindowTextW(bar, text, kStatusTextChars);
   EXPECT_STREQ(text, L"Negora\nOpening went wrong: fAIL");
   app_SetStatusText(L"");
+}
+
+// Announcements keep the program's own words up to the status bar and the workspace message, which
+// translate them when they draw: with a language loaded the warning words are still found.
+TEST(StatusBar, UnderALanguageAnnouncementsStayEnglishAndWarn) {
+  ASSERT_TRUE(mainWindow());
+  HWND bar = app_State()->status_bar;
+  ASSERT_EQ(lang_LoadFile(binaryPath(L"bin\\Language\\German.lang").c_str()), 1);
+  struct Row {
+    const wchar_t* text;
+    bool warning;
+  } rows[] = {
+      {L"LOADER\nLoading FAILED!!...", true},
+      {L"RAW ERROR\nUnsupported file format or not RAW file", true},
+      {L"OPEN\nFile loaded successfully...", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.text);
+    announce_Clear();
+    ASSERT_EQ(app_ShowStatus(row.text), 1);
+    pump(50);
+    wchar_t text[kStatusTextChars] = {};
+    GetWindowTextW(bar, text, kStatusTextChars);
+    EXPECT_STREQ(text, row.text);
+    EXPECT_EQ(statusbar_Warning(), row.warning);
+    const TextColours colours = textColours(bar);
+    if (row.warning) {
+      EXPECT_GT(colours.reddish, 20);
+    } else {
+      EXPECT_EQ(colours.reddish, 0);
+    }
+    ASSERT_EQ(announce_Count(), 2);
+    EXPECT_EQ(announce_Entry(1)->kind, kAnnounceWorkspaceMessage);
+    EXPECT_STREQ(announce_Entry(1)->text, row.text);
+  }
+  lang_Unload();
+  app_ShowStatus(nullptr);
+  app_SetStatusText(L"");
+}
+
+// Over the zoom indicator the bubble names it (in the language loaded); elsewhere in the bar it goes.
+TEST(StatusBar, ZoomIndicatorHint) {
+  ASSERT_TRUE(mainWindow());
+  HWND bar = app_State()->status_bar;
+  // The pointer really moves there: the bubble stands beside the pointer's screen position.
+  auto moveTo = [bar](int x, int y) {
+    POINT p = {x, y};
+    ClientToScreen(bar, &p);
+    SetCursorPos(p.x, p.y);
+    SendMessageW(bar, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  };
+  RECT r;
+  GetClientRect(bar, &r);
+  const int indicator = r.right - ui_Scale(141) + ui_Scale(10), y = ui_Scale(8);
+  moveTo(indicator, y);
+  ASSERT_NE(bubble_State()->window, nullptr);
+  EXPECT_TRUE(IsWindowVisible(bubble_State()->window));
+  EXPECT_STREQ(bubble_State()->title, L"Zoom Level Indicator");
+  moveTo(ui_Scale(40), y);
+  EXPECT_FALSE(IsWindowVisible(bubble_State()->window));
+
+  ASSERT_EQ(lang_LoadFile(binaryPath(L"bin\\Language\\German.lang").c_str()), 1);
+  moveTo(indicator + 2, y);
+  EXPECT_TRUE(IsWindowVisible(bubble_State()->window));
+  EXPECT_STREQ(bubble_State()->title, L"Zoomstufenanzeige");
+  lang_Unload();
+  bubble_Show(nullptr);
 }
 
 TEST(StatusBar, ProgressIsDrawnAndGoesAway) {

@@ -110,11 +110,33 @@ TEST(Help, TopicPages) {
     SCOPED_TRACE(row.topic);
     EXPECT_STREQ(help_TopicPage(row.topic), row.page);
   }
-  wchar_t parameter[64];
-  ASSERT_EQ(help_Parameter(parameter, 64, L"C:\\Suite\\Help.chm", 16386), 1);
-  EXPECT_STREQ(parameter, L"C:\\Suite\\Help.chm::/negora_camsetup.htm");
-  EXPECT_EQ(help_Parameter(parameter, 20, L"C:\\Suite\\Help.chm", 16386), 0);
-  EXPECT_STREQ(parameter, L"");
+}
+
+// The help viewer takes the help file and the page as one argument: quoted when the path has blanks,
+// so that a suite installed under "Program Files" opens its help.
+TEST(Help, ViewerArgument) {
+  struct Row {
+    const char* name;
+    const wchar_t* file;
+    int capacity;
+    int result;
+    const wchar_t* parameter;
+  } rows[] = {
+      {"plain path", L"C:\\Suite\\Help.chm", 64, 1, L"C:\\Suite\\Help.chm::/negora_camsetup.htm"},
+      {"folder with blanks", L"C:\\Program Files\\Tessaro Suite\\Help.chm", 80, 1,
+       L"\"C:\\Program Files\\Tessaro Suite\\Help.chm::/negora_camsetup.htm\""},
+      {"tab in the path", L"C:\\a\tb\\Help.chm", 64, 1, L"\"C:\\a\tb\\Help.chm::/negora_camsetup.htm\""},
+      {"too small", L"C:\\Suite\\Help.chm", 20, 0, L""},
+      {"room without the quotes only", L"C:\\S p\\Help.chm", 39, 0, L""},
+      {"room with the quotes", L"C:\\S p\\Help.chm", 40, 1, L"\"C:\\S p\\Help.chm::/negora_camsetup.htm\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    wchar_t parameter[80];
+    ASSERT_LE(row.capacity, 80);
+    EXPECT_EQ(help_Parameter(parameter, row.capacity, row.file, 16386), row.result);
+    EXPECT_STREQ(parameter, row.parameter);
+  }
 }
 
 TEST(Help, MissingHelpFileIsNamedAndNothingStarts) {

@@ -247,18 +247,38 @@ HWND toolWindow(const wchar_t* title, DWORD notPid) {
   return nullptr;
 }
 
+// The visible window that follows wnd in the z-order.
+HWND visibleBelow(HWND wnd) {
+  HWND next = GetWindow(wnd, GW_HWNDNEXT);
+  while (next && !IsWindowVisible(next)) next = GetWindow(next, GW_HWNDNEXT);
+  return next;
+}
+
+// Starts the language tool from the Configure menu and waits until Negora waits for it (its main
+// window disabled). The tool's window, or null.
+HWND awaitLanguageTool(const Negora& n) {
+  PostMessageW(n.main(), WM_COMMAND, 40096, 0);
+  HWND tool = nullptr;
+  if (!waitFor([&] { return (tool = toolWindow(L"tool_Language", n.pid())) != nullptr; }, 20000)) return nullptr;
+  return waitFor([&] { return !IsWindowEnabled(n.main()); }, 5000) ? tool : nullptr;
+}
+
 }  // namespace
 
+// The awaited tool stands directly above Negora's main window, maximised here, for the whole wait:
+// it never hides behind the window that cannot take input.
 TEST(Launch, WaitingForAToolDisablesAndRetitlesTheMainWindow) {
   Negora n(Options{});
   ASSERT_TRUE(n.main());
   EXPECT_TRUE(n.boxes().empty());
-  PostMessageW(n.main(), WM_COMMAND, 40096, 0);
-  HWND tool = nullptr;
-  ASSERT_TRUE(waitFor([&] { return (tool = toolWindow(L"tool_Language", n.pid())) != nullptr; }, 20000));
+  ShowWindow(n.main(), SW_MAXIMIZE);
+  ASSERT_TRUE(waitFor([&] { return IsZoomed(n.main()) != 0; }, 5000));
+  HWND tool = awaitLanguageTool(n);
+  ASSERT_TRUE(tool);
   ASSERT_TRUE(waitFor([&] { return n.title() == L"Waiting for \"tool_Language\" to exit ..."; }, 5000))
       << "title: " << testing::PrintToString(n.title());
-  EXPECT_FALSE(IsWindowEnabled(n.main()));
+  Sleep(600);  // a dozen rounds of the wait
+  EXPECT_EQ(visibleBelow(tool), n.main()) << "the tool is not directly above the main window";
   EXPECT_TRUE(n.responsive()) << "the main window keeps answering while it waits";
   PostMessageW(tool, WM_CLOSE, 0, 0);
   EXPECT_TRUE(waitFor([&] { return n.title() == L"Tessaro Negora"; }, 10000));
@@ -268,13 +288,32 @@ TEST(Launch, WaitingForAToolDisablesAndRetitlesTheMainWindow) {
   EXPECT_EQ(n.close(), 0);
 }
 
+// Messages handled during the wait are guarded like those of the main loop: a fault is logged and
+// the wait goes on, and afterwards the main window is enabled and titled as before.
+TEST(Launch, AFaultDuringTheWaitIsLoggedAndTheMainWindowComesBack) {
+  Negora n(Options{});
+  ASSERT_TRUE(n.main());
+  HWND tool = awaitLanguageTool(n);
+  ASSERT_TRUE(tool);
+  PostMessageW(n.main(), WM_COMMAND, 41001, 0);  // writes to address 0
+  ASSERT_TRUE(waitFor([&] { return lines(suiteLog()).size() == 1; }, 5000)) << "the fault was not logged";
+  EXPECT_NE(suiteLog().find(L"Access Violation Writing at 0x00000000"), std::wstring::npos);
+  EXPECT_TRUE(n.responsive());
+  Sleep(300);
+  EXPECT_EQ(n.title(), L"Waiting for \"tool_Language\" to exit ...") << "the wait goes on";
+  EXPECT_FALSE(IsWindowEnabled(n.main()));
+  PostMessageW(tool, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(waitFor([&] { return n.title() == L"Tessaro Negora"; }, 10000))
+      << "title: " << testing::PrintToString(n.title());
+  EXPECT_TRUE(IsWindowEnabled(n.main()));
+  EXPECT_EQ(n.close(), 0);
+}
+
 TEST(Launch, QuitDuringTheWaitEndsNegora) {
   Negora n(Options{});
   ASSERT_TRUE(n.main());
-  PostMessageW(n.main(), WM_COMMAND, 40096, 0);
-  HWND tool = nullptr;
-  ASSERT_TRUE(waitFor([&] { return (tool = toolWindow(L"tool_Language", n.pid())) != nullptr; }, 20000));
-  ASSERT_TRUE(waitFor([&] { return !IsWindowEnabled(n.main()); }, 5000));
+  HWND tool = awaitLanguageTool(n);
+  ASSERT_TRUE(tool);
   PostThreadMessageW(n.threadId(), WM_QUIT, 0, 0);
   EXPECT_EQ(n.waitExit(20000), 0);
   EXPECT_TRUE(IsWindow(tool)) << "the tool itself is not ended";
