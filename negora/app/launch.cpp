@@ -9,6 +9,7 @@
 
 #include "negora/app/shell.h"
 #include "negora/toolkit/ui.h"
+#include "shared/file.h"
 #include "shared/folder.h"
 #include "shared/lang.h"
 #include "shared/path.h"
@@ -168,8 +169,7 @@ int app_Launch(HWND owner, const wchar_t* file, const wchar_t* parameters, int w
     if (ShellExecuteExW(&info)) break;
     const DWORD error = GetLastError();
     wchar_t reason[kTitleChars] = L"";
-    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
-                   kTitleChars, nullptr);
+    file_ErrorText(error, reason, kTitleChars);
     wchar_t text[kTitleChars * 2];
     _snwprintf(text, kTitleChars * 2, L"Could not run \"%s\".\n", path_FileName(program));
     text[kTitleChars * 2 - 1] = 0;

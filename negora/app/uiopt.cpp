@@ -69,9 +69,7 @@ int uiopt_Load() {
 
 static void report_failure(DWORD error) {
   wchar_t reason[kReasonChars + 1] = L"";
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                 error, 0, reason, kReasonChars, nullptr);
-  reason[n < kReasonChars ? n : kReasonChars] = 0;
+  file_ErrorText(error, reason, kReasonChars + 1);
   static wchar_t text[kReasonChars + 128];
   lstrcpyW(text, L"The settings for this module could not be written to disk.\nReason:\n");
   lstrcatW(text, reason);
@@ -102,7 +100,6 @@ int uiopt_Save() {
     return 0;
   }
   CloseHandle(file);
-  file_GrantAccess(path, L"Authenticated Users", 0x1FFFFF);
-  file_GrantAccess(path, L"Users", 0xC0020000);
+  file_GrantSharedAccess(path);
   return 1;
 }

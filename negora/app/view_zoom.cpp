@@ -1,7 +1,5 @@
 // Zooming the workspace: preset steps and values about an anchor, the fit after opening and Fit To
 // Window, the animation frame rule they share with scrolling, and the mouse wheel.
-#include <winsock2.h>  // before windows.h: the raw decoder's headers include it
-
 #include <windows.h>
 
 #include <algorithm>

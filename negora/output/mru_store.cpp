@@ -57,8 +57,7 @@ static bool store_list() {
   const uint32_t version = kMruVersion;
   const bool ok = write_exactly(file, &version, sizeof version) && write_exactly(file, &g_list, sizeof g_list);
   CloseHandle(file);
-  file_GrantAccess(path, L"Authenticated Users", 0x1FFFFF);
-  file_GrantAccess(path, L"Users", 0xC0020000);
+  file_GrantSharedAccess(path);
   return ok;
 }
 
