@@ -7,25 +7,23 @@ namespace {
 constexpr int kFailureExitCode = -99;
 
 // A fault that nothing else catches still ends the process with the failure code.
-LONG WINAPI onUnhandledException(EXCEPTION_POINTERS*)
-{
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(kFailureExitCode));
-    return EXCEPTION_EXECUTE_HANDLER;
+LONG WINAPI onUnhandledException(EXCEPTION_POINTERS*) {
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(kFailureExitCode));
+  return EXCEPTION_EXECUTE_HANDLER;
 }
 
-} // namespace
+}  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int)
-{
-    SfxState* sfx = sfx_State();
-    SetUnhandledExceptionFilter(onUnhandledException);
-    sfx->instance = instance;
-    sfx->silent = sfx_IsSilent(cmdLine);
-    bool ok = false;
-    try {
-        ok = sfx_Run(sfx->silent);
-    } catch (...) {
-        ok = false;
-    }
-    return ok ? 0 : kFailureExitCode;
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int) {
+  SfxState* sfx = sfx_State();
+  SetUnhandledExceptionFilter(onUnhandledException);
+  sfx->instance = instance;
+  sfx->silent = sfx_IsSilent(cmdLine);
+  bool ok = false;
+  try {
+    ok = sfx_Run(sfx->silent);
+  } catch (...) {
+    ok = false;
+  }
+  return ok ? 0 : kFailureExitCode;
 }

@@ -8,16 +8,16 @@
 
 // Process-wide state of the one run.
 struct SfxState {
-  HINSTANCE instance;     // module whose resources hold the splash picture, icon and payload
-  HWND splash;            // splash window, null before creation and after destruction
-  HBITMAP picture;        // splash picture (device-dependent), selected into pictureDc
-  HDC pictureDc;          // memory device context compatible with the display
-  HGDIOBJ previousBitmap; // what pictureDc held before the picture was selected
-  int pictureWidth;       // picture size in pixels
+  HINSTANCE instance;      // module whose resources hold the splash picture, icon and payload
+  HWND splash;             // splash window, null before creation and after destruction
+  HBITMAP picture;         // splash picture (device-dependent), selected into pictureDc
+  HDC pictureDc;           // memory device context compatible with the display
+  HGDIOBJ previousBitmap;  // what pictureDc held before the picture was selected
+  int pictureWidth;        // picture size in pixels
   int pictureHeight;
-  int wantedWidth;        // picture size scaled for the display's DPI: the splash's client size
+  int wantedWidth;  // picture size scaled for the display's DPI: the splash's client size
   int wantedHeight;
-  bool silent;            // "/silent" was on the command line
+  bool silent;  // "/silent" was on the command line
 };
 
 // The one run's state, owned by sfx_run.cpp.

@@ -19,178 +19,155 @@ constexpr const wchar_t* kClassName = L"TessGlass_SfxBox";
 constexpr const wchar_t* kTitle = L"Installing Tessaro 4.49.01 (Nov  1 2017)";
 
 // Releases the picture and its device context; safe to call twice.
-void freePicture()
-{
-    SfxState* sfx = sfx_State();
-    if (sfx->pictureDc && sfx->previousBitmap)
-        SelectObject(sfx->pictureDc, sfx->previousBitmap);
-    if (sfx->picture)
-        DeleteObject(sfx->picture);
-    if (sfx->pictureDc)
-        DeleteDC(sfx->pictureDc);
-    sfx->picture = nullptr;
-    sfx->pictureDc = nullptr;
-    sfx->previousBitmap = nullptr;
+void freePicture() {
+  SfxState* sfx = sfx_State();
+  if (sfx->pictureDc && sfx->previousBitmap) SelectObject(sfx->pictureDc, sfx->previousBitmap);
+  if (sfx->picture) DeleteObject(sfx->picture);
+  if (sfx->pictureDc) DeleteDC(sfx->pictureDc);
+  sfx->picture = nullptr;
+  sfx->pictureDc = nullptr;
+  sfx->previousBitmap = nullptr;
 }
 
-LRESULT onCreate(HWND wnd)
-{
-    SfxState* sfx = sfx_State();
-    HRSRC res = FindResourceW(sfx->instance, MAKEINTRESOURCEW(IDR_SFX_SPLASH), L"JPEG");
-    HGLOBAL loaded = res ? LoadResource(sfx->instance, res) : nullptr;
-    const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    sfx->picture = bytes ? sfx_LoadPicture(bytes, SizeofResource(sfx->instance, res)) : nullptr;
-    if (!sfx->picture)
-        return -1;
-    HDC display = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
-    sfx->pictureDc = display ? CreateCompatibleDC(display) : nullptr;
-    int logPixels = display ? GetDeviceCaps(display, LOGPIXELSX) : 96;
-    if (display)
-        DeleteDC(display);
-    if (!sfx->pictureDc) {
-        freePicture();
-        return -1;
-    }
-    sfx->previousBitmap = SelectObject(sfx->pictureDc, sfx->picture);
-    BITMAP bm = {};
-    if (!GetObjectW(sfx->picture, sizeof bm, &bm) || bm.bmWidth == 0 || bm.bmHeight == 0) {
-        freePicture();
-        return -1;
-    }
-    sfx->pictureWidth = std::abs(bm.bmWidth);
-    sfx->pictureHeight = std::abs(bm.bmHeight);
-    int dpi = sfx_ScalingDpi(logPixels);
-    sfx->wantedWidth = sfx_ScaleToDpi(sfx->pictureWidth, dpi);
-    sfx->wantedHeight = sfx_ScaleToDpi(sfx->pictureHeight, dpi);
-    wnd_SetClientSize(wnd, sfx->wantedWidth, sfx->wantedHeight);
-    wnd_CenterOver(wnd, GetDesktopWindow());
-    BringWindowToTop(wnd);
-    return 0;
-}
-
-void onPaint(HWND wnd)
-{
-    SfxState* sfx = sfx_State();
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(wnd, &ps);
-    if (dc && sfx->pictureDc) {
-        RECT rc;
-        GetClientRect(wnd, &rc);
-        int previous = SetStretchBltMode(dc, HALFTONE);
-        SetBrushOrgEx(dc, 0, 0, nullptr);
-        StretchBlt(dc, 0, 0, rc.right - rc.left, rc.bottom - rc.top, sfx->pictureDc, 0, 0, sfx->pictureWidth,
-                   sfx->pictureHeight, SRCCOPY);
-        if (previous)
-            SetStretchBltMode(dc, previous);
-    }
-    EndPaint(wnd, &ps);
-}
-
-void onDestroy(HWND wnd)
-{
-    SfxState* sfx = sfx_State();
+LRESULT onCreate(HWND wnd) {
+  SfxState* sfx = sfx_State();
+  HRSRC res = FindResourceW(sfx->instance, MAKEINTRESOURCEW(IDR_SFX_SPLASH), L"JPEG");
+  HGLOBAL loaded = res ? LoadResource(sfx->instance, res) : nullptr;
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  sfx->picture = bytes ? sfx_LoadPicture(bytes, SizeofResource(sfx->instance, res)) : nullptr;
+  if (!sfx->picture) return -1;
+  HDC display = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+  sfx->pictureDc = display ? CreateCompatibleDC(display) : nullptr;
+  int logPixels = display ? GetDeviceCaps(display, LOGPIXELSX) : 96;
+  if (display) DeleteDC(display);
+  if (!sfx->pictureDc) {
     freePicture();
-    if (sfx->splash == wnd)
-        sfx->splash = nullptr;
-    PostQuitMessage(0);
+    return -1;
+  }
+  sfx->previousBitmap = SelectObject(sfx->pictureDc, sfx->picture);
+  BITMAP bm = {};
+  if (!GetObjectW(sfx->picture, sizeof bm, &bm) || bm.bmWidth == 0 || bm.bmHeight == 0) {
+    freePicture();
+    return -1;
+  }
+  sfx->pictureWidth = std::abs(bm.bmWidth);
+  sfx->pictureHeight = std::abs(bm.bmHeight);
+  int dpi = sfx_ScalingDpi(logPixels);
+  sfx->wantedWidth = sfx_ScaleToDpi(sfx->pictureWidth, dpi);
+  sfx->wantedHeight = sfx_ScaleToDpi(sfx->pictureHeight, dpi);
+  wnd_SetClientSize(wnd, sfx->wantedWidth, sfx->wantedHeight);
+  wnd_CenterOver(wnd, GetDesktopWindow());
+  BringWindowToTop(wnd);
+  return 0;
 }
 
-} // namespace
-
-int sfx_ScalingDpi(int logPixelsX)
-{
-    int q = logPixelsX / 24;
-    return q < 4 ? 96 : q * 24;
+void onPaint(HWND wnd) {
+  SfxState* sfx = sfx_State();
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(wnd, &ps);
+  if (dc && sfx->pictureDc) {
+    RECT rc;
+    GetClientRect(wnd, &rc);
+    int previous = SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchBlt(dc, 0, 0, rc.right - rc.left, rc.bottom - rc.top, sfx->pictureDc, 0, 0, sfx->pictureWidth,
+               sfx->pictureHeight, SRCCOPY);
+    if (previous) SetStretchBltMode(dc, previous);
+  }
+  EndPaint(wnd, &ps);
 }
 
-int sfx_ScaleToDpi(int length, int dpi)
-{
-    return static_cast<int>((static_cast<long long>(length) * dpi + 48) / 96);
+void onDestroy(HWND wnd) {
+  SfxState* sfx = sfx_State();
+  freePicture();
+  if (sfx->splash == wnd) sfx->splash = nullptr;
+  PostQuitMessage(0);
 }
 
-HBITMAP sfx_LoadPicture(const void* bytes, DWORD length)
-{
-    if (!bytes || length < 4)
-        return nullptr;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length);
-    if (!block)
-        return nullptr;
-    void* p = GlobalLock(block);
-    if (!p) {
-        GlobalFree(block);
-        return nullptr;
+}  // namespace
+
+int sfx_ScalingDpi(int logPixelsX) {
+  int q = logPixelsX / 24;
+  return q < 4 ? 96 : q * 24;
+}
+
+int sfx_ScaleToDpi(int length, int dpi) { return static_cast<int>((static_cast<long long>(length) * dpi + 48) / 96); }
+
+HBITMAP sfx_LoadPicture(const void* bytes, DWORD length) {
+  if (!bytes || length < 4) return nullptr;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length);
+  if (!block) return nullptr;
+  void* p = GlobalLock(block);
+  if (!p) {
+    GlobalFree(block);
+    return nullptr;
+  }
+  std::memcpy(p, bytes, length);
+  GlobalUnlock(block);
+
+  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  IStream* stream = nullptr;
+  HBITMAP result = nullptr;
+  // The stream owns the block from here on and frees it when released.
+  if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream))) {
+    GlobalFree(block);
+  } else {
+    IPicture* picture = nullptr;
+    if (SUCCEEDED(OleLoadPicture(stream, 0, TRUE, IID_IPicture, reinterpret_cast<void**>(&picture))) && picture) {
+      OLE_HANDLE handle = 0;
+      if (SUCCEEDED(picture->get_Handle(&handle))) {
+        HGDIOBJ object = reinterpret_cast<HGDIOBJ>(static_cast<UINT_PTR>(handle));
+        if (object && GetObjectType(object) == OBJ_BITMAP)
+          result = static_cast<HBITMAP>(CopyImage(object, IMAGE_BITMAP, 0, 0, 0));
+      }
+      picture->Release();
     }
-    std::memcpy(p, bytes, length);
-    GlobalUnlock(block);
-
-    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    IStream* stream = nullptr;
-    HBITMAP result = nullptr;
-    // The stream owns the block from here on and frees it when released.
-    if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream))) {
-        GlobalFree(block);
-    } else {
-        IPicture* picture = nullptr;
-        if (SUCCEEDED(OleLoadPicture(stream, 0, TRUE, IID_IPicture, reinterpret_cast<void**>(&picture))) &&
-            picture) {
-            OLE_HANDLE handle = 0;
-            if (SUCCEEDED(picture->get_Handle(&handle))) {
-                HGDIOBJ object = reinterpret_cast<HGDIOBJ>(static_cast<UINT_PTR>(handle));
-                if (object && GetObjectType(object) == OBJ_BITMAP)
-                    result = static_cast<HBITMAP>(CopyImage(object, IMAGE_BITMAP, 0, 0, 0));
-            }
-            picture->Release();
-        }
-        stream->Release();
-    }
-    if (SUCCEEDED(com))
-        CoUninitialize();
-    return result;
+    stream->Release();
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return result;
 }
 
-LRESULT CALLBACK sfx_SplashProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    switch (msg) {
+LRESULT CALLBACK sfx_SplashProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
     case WM_CREATE:
-        return onCreate(wnd);
+      return onCreate(wnd);
     case WM_PAINT:
-        onPaint(wnd);
-        return 0;
+      onPaint(wnd);
+      return 0;
     case WM_ERASEBKGND:
-        return 1;
+      return 1;
     case WM_SIZE:
-        InvalidateRect(wnd, nullptr, TRUE);
-        return 0;
+      InvalidateRect(wnd, nullptr, TRUE);
+      return 0;
     case WM_SHOWWINDOW:
-        SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOSENDCHANGING);
-        return 0;
+      SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOSENDCHANGING);
+      return 0;
     case WM_CLOSE:
-        DestroyWindow(wnd);
-        return 0;
+      DestroyWindow(wnd);
+      return 0;
     case WM_DESTROY:
-        onDestroy(wnd);
-        return 0;
-    }
-    return DefWindowProcW(wnd, msg, wParam, lParam);
+      onDestroy(wnd);
+      return 0;
+  }
+  return DefWindowProcW(wnd, msg, wParam, lParam);
 }
 
-bool sfx_CreateSplash()
-{
-    SfxState* sfx = sfx_State();
-    WNDCLASSW wc = {};
-    wc.style = CS_PARENTDC;
-    wc.lpfnWndProc = sfx_SplashProc;
-    wc.hInstance = sfx->instance;
-    wc.hIcon = LoadIconW(sfx->instance, MAKEINTRESOURCEW(IDI_SFX_ICON));
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClassName;
-    RegisterClassW(&wc);
-    HWND wnd = CreateWindowExW(0, kClassName, kTitle, WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
-                               100, 100, nullptr, nullptr, sfx->instance, nullptr);
-    if (!wnd)
-        return false;
-    sfx->splash = wnd;
-    ShowWindow(wnd, SW_SHOWNORMAL);
-    UpdateWindow(wnd);
-    return true;
+bool sfx_CreateSplash() {
+  SfxState* sfx = sfx_State();
+  WNDCLASSW wc = {};
+  wc.style = CS_PARENTDC;
+  wc.lpfnWndProc = sfx_SplashProc;
+  wc.hInstance = sfx->instance;
+  wc.hIcon = LoadIconW(sfx->instance, MAKEINTRESOURCEW(IDI_SFX_ICON));
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kClassName;
+  RegisterClassW(&wc);
+  HWND wnd = CreateWindowExW(0, kClassName, kTitle, WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 100,
+                             100, nullptr, nullptr, sfx->instance, nullptr);
+  if (!wnd) return false;
+  sfx->splash = wnd;
+  ShowWindow(wnd, SW_SHOWNORMAL);
+  UpdateWindow(wnd);
+  return true;
 }

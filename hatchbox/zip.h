@@ -11,14 +11,14 @@
 struct ZipReader {
   const unsigned char* data;  // the archive
   uint64_t size;
-  uint64_t pos;               // read position of the memory callbacks
-  void* file;                 // minizip handle, null when not open
-  uint64_t count;             // number of entries
-  uint64_t index;             // entry under minizip's cursor, valid when hasIndex
-  uint64_t dirPos;            // its offset in the central directory
+  uint64_t pos;     // read position of the memory callbacks
+  void* file;       // minizip handle, null when not open
+  uint64_t count;   // number of entries
+  uint64_t index;   // entry under minizip's cursor, valid when hasIndex
+  uint64_t dirPos;  // its offset in the central directory
   bool hasIndex;
-  void* names;                // entry names by folded name, made by the first zip_Locate
-  unsigned char* piece;       // zip_ExtractTo's buffer, made by its first call
+  void* names;           // entry names by folded name, made by the first zip_Locate
+  unsigned char* piece;  // zip_ExtractTo's buffer, made by its first call
 };
 
 // Receives the next piece of an entry's data; false stops the extraction as failed.
@@ -26,12 +26,12 @@ using ZipSink = bool (*)(void* context, const void* data, size_t size);
 
 // What the central directory says about one entry.
 struct ZipEntryInfo {
-  char name[260];             // UTF-8, cut to 259 bytes
-  uint32_t externalAttr;      // DOS attributes for archives made on MS-DOS hosts
+  char name[260];         // UTF-8, cut to 259 bytes
+  uint32_t externalAttr;  // DOS attributes for archives made on MS-DOS hosts
   uint64_t uncompressedSize;
   uint64_t compressedSize;
-  uint32_t method;            // 0 stored, 8 deflated
-  uint32_t flags;             // general-purpose bits: 0x01 encrypted, 0x20 patched data
+  uint32_t method;  // 0 stored, 8 deflated
+  uint32_t flags;   // general-purpose bits: 0x01 encrypted, 0x20 patched data
   uint32_t crc;
 };
 

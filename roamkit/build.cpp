@@ -19,14 +19,14 @@
 namespace {
 
 const wchar_t* const kPrograms[] = {
-    L"Easel.exe",      L"Batcher.exe",       L"Negora.exe",       L"Update.exe",   L"Gallery.exe",
-    L"Setup.exe",      L"tool_Other.exe",    L"tool_Language.exe", L"tool_Plugins.exe",
-    L"tes_Core.dll",   L"tes_Netw.dll",      L"Help.chm",         L"license.rtf",  L"release_notes.rtf",
+    L"Easel.exe",    L"Batcher.exe",    L"Negora.exe",        L"Update.exe",        L"Gallery.exe",
+    L"Setup.exe",    L"tool_Other.exe", L"tool_Language.exe", L"tool_Plugins.exe",  L"tes_Core.dll",
+    L"tes_Netw.dll", L"Help.chm",       L"license.rtf",       L"release_notes.rtf",
 };
 
 const wchar_t* const kResources[] = {
-    L"extras.ico", L"Desktop.ini", L"Brushes",   L"Color Profiles", L"Custom Filters",
-    L"Gradients",  L"Images\\Samples", L"Palettes", L"Templates",   L"Textures",
+    L"extras.ico", L"Desktop.ini",     L"Brushes",  L"Color Profiles", L"Custom Filters",
+    L"Gradients",  L"Images\\Samples", L"Palettes", L"Templates",      L"Textures",
 };
 
 constexpr wchar_t kSetup[] = L"Setup.exe";
@@ -231,21 +231,22 @@ bool wiz_BuildCopy(HWND owner, bool copyResources) {
       refusal = L"Please enter the full location for the portable copy, including its drive.";
       break;
     case kWizDestinationOverlaps:
-      refusal = L"The portable copy cannot be built in the installed suite's own folder. Please choose another "
-                L"location.";
+      refusal =
+          L"The portable copy cannot be built in the installed suite's own folder. Please choose another "
+          L"location.";
       break;
     case kWizDestinationTooLong:
       refusal = L"The location for the portable copy is too long.";
       break;
   }
   if (refusal || !JoinInto(tessaro, destination, L"Tessaro")) {
-    lang_MessageBox(owner, refusal ? refusal : L"The location for the portable copy is too long.",
-                    L"Portable Wizard", MB_ICONWARNING | MB_SETFOREGROUND);
+    lang_MessageBox(owner, refusal ? refusal : L"The location for the portable copy is too long.", L"Portable Wizard",
+                    MB_ICONWARNING | MB_SETFOREGROUND);
     return false;
   }
 
-  HWND progress = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PROGRESS), owner,
-                                     wiz_ProgressProc, 0);
+  HWND progress =
+      CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PROGRESS), owner, wiz_ProgressProc, 0);
   if (progress) ShowWindow(progress, SW_SHOW);
   wiz_LogText(progress, L"Preparing Folder ...");
   path_CreateFolders(tessaro);
@@ -267,8 +268,10 @@ bool wiz_BuildCopy(HWND owner, bool copyResources) {
 
   if (progress) DestroyWindow(progress);
   if (failures) {
-    lang_MessageBox(owner, L"Some files could not be copied. Please check the free space and permissions "
-                           L"of the location.", L"Copying Failed", MB_ICONERROR | MB_SETFOREGROUND);
+    lang_MessageBox(owner,
+                    L"Some files could not be copied. Please check the free space and permissions "
+                    L"of the location.",
+                    L"Copying Failed", MB_ICONERROR | MB_SETFOREGROUND);
     return false;
   }
   lang_MessageBox(owner, L"Portable copy created successfully.", L"Portable Created",

@@ -55,8 +55,7 @@ static bool NestFormat(wchar_t* dst, size_t capacity, const wchar_t* fmt, const 
       ++p;
       if (pair[1] == L's' && !filled) {
         filled = true;
-        if (!Append(dst, capacity, &len, folderName, true) || !Append(dst, capacity, &len, L"/%s", false))
-          return false;
+        if (!Append(dst, capacity, &len, folderName, true) || !Append(dst, capacity, &len, L"/%s", false)) return false;
         continue;
       }
     }
@@ -116,8 +115,7 @@ bool wiz_CopyFileOver(const wchar_t* from, const wchar_t* to) {
   return false;
 }
 
-bool wiz_FillFormat(wchar_t* dst, size_t capacity, const wchar_t* fmt, const wchar_t* const* args,
-                    int count) {
+bool wiz_FillFormat(wchar_t* dst, size_t capacity, const wchar_t* fmt, const wchar_t* const* args, int count) {
   return Fill(dst, capacity, fmt, args, count, true);
 }
 
@@ -137,8 +135,8 @@ int folder_CopyTree(const wchar_t* source, const wchar_t* target, bool overwrite
   int count = 0;
   bool targetMade = false;  // the target folder is made once, before its first file
   wcscpy(level->entrySource, source);
-  HANDLE find = path_Join(level->entrySource, L"*") ? FindFirstFileW(level->entrySource, &level->found)
-                                                    : INVALID_HANDLE_VALUE;
+  HANDLE find =
+      path_Join(level->entrySource, L"*") ? FindFirstFileW(level->entrySource, &level->found) : INVALID_HANDLE_VALUE;
   if (find != INVALID_HANDLE_VALUE) {
     do {
       const wchar_t* name = level->found.cFileName;

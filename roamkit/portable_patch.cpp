@@ -26,8 +26,8 @@ constexpr WORD kNeutralLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);    
 static bool WriteMark(const wchar_t* path) {
   HANDLE update = BeginUpdateResourceW(path, FALSE);
   if (!update) return false;
-  if (!UpdateResourceW(update, kPortableMarkType, kPortableMarkName, kNeutralLanguage,
-                       const_cast<char*>(kMarkData), sizeof kMarkData)) {
+  if (!UpdateResourceW(update, kPortableMarkType, kPortableMarkName, kNeutralLanguage, const_cast<char*>(kMarkData),
+                       sizeof kMarkData)) {
     EndUpdateResourceW(update, TRUE);
     return false;
   }

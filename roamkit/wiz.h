@@ -57,8 +57,7 @@ WizDestination wiz_CheckDestination(const wchar_t* suiteFolder, const wchar_t* d
 // per-cent sign), except that a per-cent sign inside an argument is written as "%%": the result is a
 // line format again, whose only directives are those of fmt written as "%%s". dst holds capacity
 // characters; false (with dst cut) when the result does not fit.
-bool wiz_FillFormat(wchar_t* dst, size_t capacity, const wchar_t* fmt, const wchar_t* const* args,
-                    int count);
+bool wiz_FillFormat(wchar_t* dst, size_t capacity, const wchar_t* fmt, const wchar_t* const* args, int count);
 
 // The same filling for a shown text: "%%" gives a per-cent sign and arguments are inserted as they are.
 bool wiz_FillText(wchar_t* dst, size_t capacity, const wchar_t* fmt, const wchar_t* const* args, int count);

@@ -59,7 +59,10 @@ ACL* acl_BuildGrant(const ACL* old, PSID sid, DWORD mask) {
   WORD index = 0;
   for (; ok && index < count; ++index) {
     void* ace = nullptr;
-    if (!GetAce(src, index, &ace)) { ok = false; break; }
+    if (!GetAce(src, index, &ace)) {
+      ok = false;
+      break;
+    }
     ACE_HEADER* header = static_cast<ACE_HEADER*>(ace);
     if (header->AceFlags & INHERITED_ACE) break;
     PSID entrySid = acl_EntrySid(header);
@@ -69,8 +72,7 @@ ACL* acl_BuildGrant(const ACL* old, PSID sid, DWORD mask) {
   ok = ok && AddAccessAllowedAceEx(acl, revision, kGrantAceFlags, mask, sid);
   for (; ok && index < count; ++index) {
     void* ace = nullptr;
-    ok = GetAce(src, index, &ace) &&
-         AddAce(acl, revision, MAXDWORD, ace, static_cast<ACE_HEADER*>(ace)->AceSize);
+    ok = GetAce(src, index, &ace) && AddAce(acl, revision, MAXDWORD, ace, static_cast<ACE_HEADER*>(ace)->AceSize);
   }
   if (!ok) {
     GlobalFree(acl);

@@ -20,13 +20,9 @@ constexpr size_t kSwitchChars = 32;
 
 }  // namespace
 
-static bool IsQuote(wchar_t c) {
-  return c == L'"' || c == L'\'';
-}
+static bool IsQuote(wchar_t c) { return c == L'"' || c == L'\''; }
 
-static bool IsBlank(wchar_t c) {
-  return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
-}
+static bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
 // Appends count characters to a rest buffer of kRestChars.
 static void AppendRest(wchar_t* rest, const wchar_t* s, size_t count) {

@@ -32,9 +32,7 @@ struct ComScope {
 
 }  // namespace
 
-static void* Alloc(DWORD bytes) {
-  return bytes ? GlobalAlloc(GPTR, bytes) : nullptr;
-}
+static void* Alloc(DWORD bytes) { return bytes ? GlobalAlloc(GPTR, bytes) : nullptr; }
 
 static void Free(void* p) {
   if (p) GlobalFree(p);
@@ -124,8 +122,8 @@ bool link_Resolve(wchar_t* dst, const wchar_t* lnkPath) {
   bool ok = SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                        reinterpret_cast<void**>(&link))) &&
             SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
-            SUCCEEDED(file->Load(lnkPath, STGM_READ)) &&
-            link->GetPath(target, kLinkChars, nullptr, 0) == S_OK && target[0];
+            SUCCEEDED(file->Load(lnkPath, STGM_READ)) && link->GetPath(target, kLinkChars, nullptr, 0) == S_OK &&
+            target[0];
   if (file) file->Release();
   if (link) link->Release();
   if (ok) wcscpy(dst, target);

@@ -157,8 +157,8 @@ bool folder_IsWritable(const wchar_t* folder) {
     wcscpy(file, folder);
     if (!path_Join(file, name)) return false;
     path_CreateFolders(file);
-    HANDLE h = CreateFileW(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) continue;
     CloseHandle(h);
     SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL);

@@ -5,28 +5,28 @@
 
 #include <cstddef>
 
-constexpr int kLangMaxPairs = 32768;       // pairs kept from one file; later lines are ignored
+constexpr int kLangMaxPairs = 32768;  // pairs kept from one file; later lines are ignored
 constexpr int kLangPairSlots = kLangMaxPairs + 20;
-constexpr int kLangMaxSide = 4095;         // longest source or target phrase, in characters
-constexpr int kLangTextChars = 4096;       // translated interface texts, terminator included
-constexpr int kLangSegmentChars = 4094;    // longest segment translated in one piece
-constexpr int kLangMaxCode = 7;            // language code: 2 to 7 characters, else empty
-constexpr int kLangMaxMasked = 1024;       // numbers masked in one segment
+constexpr int kLangMaxSide = 4095;       // longest source or target phrase, in characters
+constexpr int kLangTextChars = 4096;     // translated interface texts, terminator included
+constexpr int kLangSegmentChars = 4094;  // longest segment translated in one piece
+constexpr int kLangMaxCode = 7;          // language code: 2 to 7 characters, else empty
+constexpr int kLangMaxMasked = 1024;     // numbers masked in one segment
 
 // The process-wide translation table. It counts as loaded while text is non-null. sources and
 // targets are parallel, null-terminated arrays of pointers into text, in file order.
 struct LangTable {
-  wchar_t* path;                  // the language file's path
-  wchar_t code[kLangMaxCode + 1]; // "#CODE" value, empty when missing or of a bad length
+  wchar_t* path;                   // the language file's path
+  wchar_t code[kLangMaxCode + 1];  // "#CODE" value, empty when missing or of a bad length
   wchar_t** sources;
   wchar_t** targets;
-  wchar_t* text;                  // the file's text; the phrases are packed into it
-  int count;                      // pairs stored
-  int maxSource;                  // longest source phrase, in characters
-  bool digitSources;              // some source holds a digit (numbers can matter to a lookup)
-  int* index;                     // hash buckets over the case-folded sources (first pair of each chain)
-  int* next;                      // next pair with the same bucket, in file order; -1 ends a chain
-  unsigned indexMask;             // bucket count - 1
+  wchar_t* text;       // the file's text; the phrases are packed into it
+  int count;           // pairs stored
+  int maxSource;       // longest source phrase, in characters
+  bool digitSources;   // some source holds a digit (numbers can matter to a lookup)
+  int* index;          // hash buckets over the case-folded sources (first pair of each chain)
+  int* next;           // next pair with the same bucket, in file order; -1 ends a chain
+  unsigned indexMask;  // bucket count - 1
 };
 
 // Memory of the module: the Windows global heap (zero-filled) in the programs, the C heap on the host.
@@ -50,14 +50,12 @@ int lang_LoadFile(const wchar_t* path);
 // kLangMaxSide + 1). Returns 1 when found; an empty phrase never matches.
 // hash, when given, is lang_Hash of the phrase (the phrase step computes the hashes of all its
 // candidates in one pass).
-int lang_Lookup(const wchar_t* phrase, int len, bool ignoreCase, wchar_t* target,
-                const unsigned* hash = nullptr);
+int lang_Lookup(const wchar_t* phrase, int len, bool ignoreCase, wchar_t* target, const unsigned* hash = nullptr);
 
 // One candidate phrase: the keep list first (returned unchanged), then the table; an ignore-case match
 // adapts the target's capitals to the phrase. Writes into out (capacity kLangMaxSide + 1).
 // Returns 1 when the phrase is known.
-int lang_TranslateWord(const wchar_t* phrase, int len, bool ignoreCase, wchar_t* out,
-                       const unsigned* hash = nullptr);
+int lang_TranslateWord(const wchar_t* phrase, int len, bool ignoreCase, wchar_t* out, const unsigned* hash = nullptr);
 
 // The hash of the index over case-folded text, extendable one character at a time:
 // lang_Hash(text, n) == lang_HashStep(lang_Hash(text, n - 1), text[n - 1]), lang_Hash(text, 0) == kLangHashSeed.

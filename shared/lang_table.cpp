@@ -34,9 +34,17 @@
 namespace {
 
 const wchar_t* const kKeepList[] = {
-    L"Tessaro",         L"Tessaro Easel",  L"Tessaro Batcher",        L"Tessaro Negora",
-    L"Tessaro Gallery", L"Negora",         L"TS5",                    L"" TESSARO_KEEP_COMPANY,
-    L"" TESSARO_KEEP_FULL_NAME,            L"" TESSARO_KEEP_SURNAME,  L"" TESSARO_KEEP_BRAND,
+    L"Tessaro",
+    L"Tessaro Easel",
+    L"Tessaro Batcher",
+    L"Tessaro Negora",
+    L"Tessaro Gallery",
+    L"Negora",
+    L"TS5",
+    L"" TESSARO_KEEP_COMPANY,
+    L"" TESSARO_KEEP_FULL_NAME,
+    L"" TESSARO_KEEP_SURNAME,
+    L"" TESSARO_KEEP_BRAND,
 };
 
 LangTable g_table;
@@ -236,9 +244,7 @@ int lang_Install(const wchar_t* path, wchar_t* text) {
   return 1;
 }
 
-unsigned lang_HashStep(unsigned hash, wchar_t c) {
-  return (hash ^ static_cast<unsigned>(lang_Lower(c))) * 16777619u;
-}
+unsigned lang_HashStep(unsigned hash, wchar_t c) { return (hash ^ static_cast<unsigned>(lang_Lower(c))) * 16777619u; }
 
 unsigned lang_Hash(const wchar_t* text, int len) {
   unsigned h = kLangHashSeed;
@@ -309,7 +315,8 @@ wchar_t lang_Lower(wchar_t c) {
 
 wchar_t lang_Upper(wchar_t c) {
 #ifdef _WIN32
-  return static_cast<wchar_t>(reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c)))));
+  return static_cast<wchar_t>(
+      reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c)))));
 #else
   return static_cast<wchar_t>(towupper(static_cast<wint_t>(c)));
 #endif

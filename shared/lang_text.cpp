@@ -75,10 +75,32 @@ void lang_OutAppend(LangOut* out, const wchar_t* text, int len) {
 
 bool lang_IsDelimiter(wchar_t c) {
   switch (c) {
-    case L' ': case L'.': case L',': case L':': case L';': case L'|': case L'*': case L'?':
-    case L'!': case L'=': case L'-': case L'(': case L')': case L'<': case L'>': case L'{':
-    case L'}': case L'[': case L']': case L'&': case L'^': case L'/': case L'\\': case L'\r':
-    case L'\n': case L'\t':
+    case L' ':
+    case L'.':
+    case L',':
+    case L':':
+    case L';':
+    case L'|':
+    case L'*':
+    case L'?':
+    case L'!':
+    case L'=':
+    case L'-':
+    case L'(':
+    case L')':
+    case L'<':
+    case L'>':
+    case L'{':
+    case L'}':
+    case L'[':
+    case L']':
+    case L'&':
+    case L'^':
+    case L'/':
+    case L'\\':
+    case L'\r':
+    case L'\n':
+    case L'\t':
       return true;
     default:
       return false;

@@ -19,9 +19,7 @@ constexpr size_t kDialogRecordBytes = 4096;
 constexpr int kDialogTitleChars = 256;
 constexpr size_t kDialogFilterBytes = 98176;  // the rebuilt filter list stays below this
 
-wchar_t* allocText(size_t chars) {
-  return static_cast<wchar_t*>(lang_MemAlloc(chars * sizeof(wchar_t)));
-}
+wchar_t* allocText(size_t chars) { return static_cast<wchar_t*>(lang_MemAlloc(chars * sizeof(wchar_t))); }
 
 // Menu texts are looked up without mnemonics: "&&" (a literal ampersand) becomes "&", every other
 // "&" goes.

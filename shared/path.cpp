@@ -11,15 +11,13 @@
 
 namespace {
 
-constexpr size_t kPathChars = MAX_PATH;       // 260
+constexpr size_t kPathChars = MAX_PATH;  // 260
 constexpr size_t kShortenLimit = 32;
 constexpr size_t kShortenKeep = 14;
 
 }  // namespace
 
-static bool IsBlank(wchar_t c) {
-  return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
-}
+static bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
 static bool StartsWith(const wchar_t* s, size_t len, const wchar_t* prefix) {
   size_t n = wcslen(prefix);
@@ -54,11 +52,17 @@ wchar_t* path_JoinN(wchar_t* base, size_t capacity, const wchar_t* rel) {
     rlen -= 3;
     size_t cut = be;
     for (size_t i = be; i > bs; --i) {
-      if (base[i - 1] == L'\\') { cut = i - 1; break; }
+      if (base[i - 1] == L'\\') {
+        cut = i - 1;
+        break;
+      }
     }
     if (cut == be) {
       for (size_t i = be; i > bs; --i) {
-        if (base[i - 1] == L'/') { cut = i - 1; break; }
+        if (base[i - 1] == L'/') {
+          cut = i - 1;
+          break;
+        }
       }
     }
     be = cut;
@@ -92,9 +96,7 @@ wchar_t* path_JoinN(wchar_t* base, size_t capacity, const wchar_t* rel) {
   return base;
 }
 
-wchar_t* path_Join(wchar_t* base, const wchar_t* rel) {
-  return path_JoinN(base, kPathChars, rel);
-}
+wchar_t* path_Join(wchar_t* base, const wchar_t* rel) { return path_JoinN(base, kPathChars, rel); }
 
 const wchar_t* path_CreateFolders(const wchar_t* path) {
   if (!path) return path;

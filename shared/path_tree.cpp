@@ -30,13 +30,9 @@ static bool HasWildcard(const wchar_t* s, size_t len) {
   return false;
 }
 
-static bool IsDots(const wchar_t* name) {
-  return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0;
-}
+static bool IsDots(const wchar_t* name) { return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0; }
 
-static bool Exists(const wchar_t* path) {
-  return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
-}
+static bool Exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
 // Joins one component (given as a range) onto base.
 static bool JoinPart(wchar_t* base, const wchar_t* s, size_t len) {

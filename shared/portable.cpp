@@ -4,6 +4,4 @@
 const wchar_t kPortableMarkType[] = L"TESSARO";
 const wchar_t kPortableMarkName[] = L"PORTABLE";
 
-bool portable_HasMark(HMODULE module) {
-  return FindResourceW(module, kPortableMarkName, kPortableMarkType) != nullptr;
-}
+bool portable_HasMark(HMODULE module) { return FindResourceW(module, kPortableMarkName, kPortableMarkType) != nullptr; }

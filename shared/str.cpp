@@ -7,12 +7,11 @@
 #include <cstring>
 #include <cwchar>
 
-static bool InSet(wchar_t c, const wchar_t* set) {
-  return c != 0 && wcschr(set, c) != nullptr;
-}
+static bool InSet(wchar_t c, const wchar_t* set) { return c != 0 && wcschr(set, c) != nullptr; }
 
 static wchar_t Fold(wchar_t c) {
-  return static_cast<wchar_t>(reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c)))));
+  return static_cast<wchar_t>(
+      reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c)))));
 }
 
 wchar_t* str_Trim(wchar_t* text, const wchar_t* set) {

@@ -21,23 +21,21 @@ ULONGLONG cachedAt = 0;
 
 }  // namespace
 
-static bool Good(const SuiteConfig& c) {
-  return c.tag == kSuiteConfigTag && c.size == kSuiteConfigSize;
-}
+static bool Good(const SuiteConfig& c) { return c.tag == kSuiteConfigTag && c.size == kSuiteConfigSize; }
 
 // Reads the file into the cache; false when it is missing, malformed or short.
 static bool LoadFile() {
   wchar_t path[MAX_PATH];
   if (!folder_Data(path) || !path_Join(path, kFileName)) return false;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   SuiteConfig fresh{};
   DWORD got = 0;
   bool ok = ::ReadFile(file, &fresh, 8, &got, nullptr) && got == 8 && Good(fresh);
   if (ok) {
-    ok = SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 &&
-         ::ReadFile(file, &fresh, sizeof fresh, &got, nullptr) && got == sizeof fresh;
+    ok = SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 && ::ReadFile(file, &fresh, sizeof fresh, &got, nullptr) &&
+         got == sizeof fresh;
   }
   CloseHandle(file);
   if (!ok) return false;
@@ -56,9 +54,7 @@ int suite_ReadConfig() {
   return 1;
 }
 
-const SuiteConfig* suite_Config() {
-  return &live;
-}
+const SuiteConfig* suite_Config() { return &live; }
 
 void suite_ForgetConfig() {
   memset(&cached, 0, sizeof cached);

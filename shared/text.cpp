@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr DWORD kChunkBytes = 1 << 20;   // large files are read and written in 1 MB steps
-constexpr size_t kSpareBytes = 128;       // zeroed slack after the file's bytes
+constexpr DWORD kChunkBytes = 1 << 20;  // large files are read and written in 1 MB steps
+constexpr size_t kSpareBytes = 128;     // zeroed slack after the file's bytes
 constexpr LONGLONG kMaxFileBytes = 0x3FFFFFFF;
 
 }  // namespace
@@ -29,8 +29,8 @@ static bool WriteAll(HANDLE file, const void* data, size_t size) {
 
 wchar_t* text_ReadFile(const wchar_t* path) {
   if (!path || !*path) return nullptr;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   LARGE_INTEGER size{};
   unsigned char* bytes = nullptr;
@@ -79,8 +79,8 @@ bool text_WriteFile(const wchar_t* path, const wchar_t* text) {
     int cap = static_cast<int>(len * 2);
     data = GlobalAlloc(GPTR, static_cast<size_t>(cap));
     if (!data) return false;
-    int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(len), static_cast<char*>(data), cap,
-                                nullptr, nullptr);
+    int n =
+        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(len), static_cast<char*>(data), cap, nullptr, nullptr);
     if (n <= 0) {
       GlobalFree(data);
       return false;
@@ -99,8 +99,8 @@ bool text_WriteFile(const wchar_t* path, const wchar_t* text) {
     }
   }
 
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   bool ok = file != INVALID_HANDLE_VALUE;
   if (ok) {
     ok = WriteAll(file, data, size);

@@ -11,7 +11,14 @@ namespace {
 
 constexpr size_t kSniffBytes = 256;
 
-enum class Kind { Utf16Le, Utf16Be, Utf32Le, HighPairs, Utf8Marked, Unmarked8, };
+enum class Kind {
+  Utf16Le,
+  Utf16Be,
+  Utf32Le,
+  HighPairs,
+  Utf8Marked,
+  Unmarked8,
+};
 
 }  // namespace
 
@@ -93,8 +100,10 @@ static Kind Recognise(const unsigned char* b, size_t size) {
 wchar_t* text_Decode(const unsigned char* bytes, size_t size) {
   if (!bytes || size == 0) return AllocText(0);
   switch (Recognise(bytes, size)) {
-    case Kind::Utf32Le: return Quads(bytes + 4, size - 4, false);
-    case Kind::HighPairs: return Quads(bytes + 4, size - 4, true);
+    case Kind::Utf32Le:
+      return Quads(bytes + 4, size - 4, false);
+    case Kind::HighPairs:
+      return Quads(bytes + 4, size - 4, true);
     case Kind::Utf16Le:
       // Only the whole mark is dropped: unmarked text may well begin with the byte FF (U+00FF, U+01FF).
       if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return Pairs(bytes + 2, size - 2, false);
@@ -107,7 +116,8 @@ wchar_t* text_Decode(const unsigned char* bytes, size_t size) {
       wchar_t* text = Convert(CP_UTF8, bytes + 3, size - 3);
       return text ? text : BytesAsChars(bytes + 3, size - 3);
     }
-    case Kind::Unmarked8: break;
+    case Kind::Unmarked8:
+      break;
   }
   wchar_t* text = Convert(CP_UTF8, bytes, size);
   if (!text) text = Convert(CP_ACP, bytes, size);
@@ -137,13 +147,9 @@ static int ToWide(UINT codePage, wchar_t* dst, int capacity, const char* text) {
   return ~copied;
 }
 
-int text_Utf8ToWide(wchar_t* dst, int capacity, const char* text) {
-  return ToWide(CP_UTF8, dst, capacity, text);
-}
+int text_Utf8ToWide(wchar_t* dst, int capacity, const char* text) { return ToWide(CP_UTF8, dst, capacity, text); }
 
-int text_AnsiToWide(wchar_t* dst, int capacity, const char* text) {
-  return ToWide(CP_ACP, dst, capacity, text);
-}
+int text_AnsiToWide(wchar_t* dst, int capacity, const char* text) { return ToWide(CP_ACP, dst, capacity, text); }
 
 int text_WideToUtf8(char* dst, int capacity, const wchar_t* text) {
   if (!text) {

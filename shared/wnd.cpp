@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr int kMaxFrameX = 24;     // larger measured horizontal frames are taken as 4
+constexpr int kMaxFrameX = 24;  // larger measured horizontal frames are taken as 4
 constexpr int kGuessFrameX = 4;
-constexpr int kMaxFrameY = 64;     // larger measured vertical frames are taken as 20
+constexpr int kMaxFrameY = 64;  // larger measured vertical frames are taken as 20
 constexpr int kGuessFrameY = 20;
 constexpr int kSizeCorrections = 3;
 constexpr UINT kKeepPlace = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
@@ -49,13 +49,9 @@ bool wnd_CenterOver(HWND wnd, HWND ref) {
   return true;
 }
 
-void wnd_SetMainWindow(HWND wnd) {
-  mainWindow = wnd;
-}
+void wnd_SetMainWindow(HWND wnd) { mainWindow = wnd; }
 
-HWND wnd_MainWindow() {
-  return mainWindow;
-}
+HWND wnd_MainWindow() { return mainWindow; }
 
 void wnd_AlignTopRight(HWND wnd, int dx, int dy) {
   if (!IsWindow(wnd)) return;
@@ -66,9 +62,7 @@ void wnd_AlignTopRight(HWND wnd, int dx, int dy) {
   SetWindowPos(wnd, nullptr, refRect.right - dx - Width(r), refRect.top + dy, 0, 0, SWP_NOSIZE | kKeepPlace);
 }
 
-static void Resize(HWND wnd, int w, int h) {
-  SetWindowPos(wnd, nullptr, 0, 0, w, h, SWP_NOMOVE | kKeepPlace);
-}
+static void Resize(HWND wnd, int w, int h) { SetWindowPos(wnd, nullptr, 0, 0, w, h, SWP_NOMOVE | kKeepPlace); }
 
 bool wnd_SetClientSize(HWND wnd, int w, int h) {
   if (!IsWindow(wnd)) return true;

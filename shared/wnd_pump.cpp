@@ -19,14 +19,12 @@ static bool IsDropped(UINT message) {
       break;
   }
   return (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK) ||  // 160..169
-         (message >= WM_KEYDOWN && message <= WM_CHAR) ||                // 256..258
-         (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL);          // 512..522
+         (message >= WM_KEYDOWN && message <= WM_CHAR) ||                 // 256..258
+         (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL);           // 512..522
 }
 
 // The quit message is posted again, with its exit code, so that the main loop still ends with it.
-static void Requeue(const MSG& msg) {
-  PostQuitMessage(static_cast<int>(msg.wParam));
-}
+static void Requeue(const MSG& msg) { PostQuitMessage(static_cast<int>(msg.wParam)); }
 
 bool wnd_PumpMessages() {
   MSG msg;

@@ -135,21 +135,24 @@ void Prepare() {
 void BM_BareLookup(benchmark::State& state) {
   Prepare();
   uint32_t* px = surface_lock(&TheSurface());
-  Measure(state, [&] { BareLookup(px, TheSurface().pitch); }, &g_bare_lookup, 0);
+  Measure(
+      state, [&] { BareLookup(px, TheSurface().pitch); }, &g_bare_lookup, 0);
   surface_unlock(&TheSurface());
 }
 
 void BM_Render(benchmark::State& state) {
   Prepare();
   SetThreads(int(state.range(0)));
-  Measure(state, [] { adj_Render(&TheBuffer().buffer, &TheSurface()); }, nullptr, g_bare_lookup);
+  Measure(
+      state, [] { adj_Render(&TheBuffer().buffer, &TheSurface()); }, nullptr, g_bare_lookup);
   SetThreads(2);
 }
 
 void BM_BareSharpen(benchmark::State& state) {
   Prepare();
   uint32_t* px = surface_lock(&TheSurface());
-  Measure(state, [&] { BareSharpen(px, TheSurface().pitch, adj_SharpenFactor(0.5)); }, &g_bare_sharpen, 0);
+  Measure(
+      state, [&] { BareSharpen(px, TheSurface().pitch, adj_SharpenFactor(0.5)); }, &g_bare_sharpen, 0);
   surface_unlock(&TheSurface());
 }
 
@@ -157,7 +160,8 @@ void BM_RenderSharpen(benchmark::State& state) {
   Prepare();
   adj_SetAmount(0.5);
   SetThreads(int(state.range(0)));
-  Measure(state, [] { adj_Render(&TheBuffer().buffer, &TheSurface()); }, nullptr, g_bare_sharpen);
+  Measure(
+      state, [] { adj_Render(&TheBuffer().buffer, &TheSurface()); }, nullptr, g_bare_sharpen);
   SetThreads(2);
   adj_SetAmount(0);
 }

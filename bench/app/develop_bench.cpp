@@ -65,8 +65,8 @@ bool SampleProgram(const std::wstring& exe, const std::wstring& photo) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   const std::wstring image = std::wstring(temp) + L"develop_bench.ppm";
-  std::wstring line = L"\"" + exe + L"\" -6 -w -g 2.2222 4.5 -r 1 1 1 1 -A 0 0 9999 9999 -q 3 -Z \"" +
-                      image + L"\" \"" + photo + L"\"";
+  std::wstring line =
+      L"\"" + exe + L"\" -6 -w -g 2.2222 4.5 -r 1 1 1 1 -A 0 0 9999 9999 -q 3 -Z \"" + image + L"\" \"" + photo + L"\"";
   SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
   HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW si = {};
@@ -76,8 +76,7 @@ bool SampleProgram(const std::wstring& exe, const std::wstring& photo) {
   si.hStdError = nul;
   si.hStdInput = nullptr;
   PROCESS_INFORMATION pi = {};
-  const bool started =
-      CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
   DWORD code = 1;
   if (started) {
     WaitForSingleObject(pi.hProcess, INFINITE);
@@ -137,8 +136,8 @@ int wmain(int argc, wchar_t** argv) {
   Print("app_OpenFile, again (new decoder)", reopen, &bare);
   Print("dcraw_emu.exe process (image to a file)", sample, &bare);
   if (!bare.ms.empty() && !reload.ms.empty())
-    std::printf("develop overhead over the decoder: %.1f ms = %.1f %% (reload, min)\n",
-                reload.Min() - bare.Min(), (reload.Min() - bare.Min()) * 100 / bare.Min());
+    std::printf("develop overhead over the decoder: %.1f ms = %.1f %% (reload, min)\n", reload.Min() - bare.Min(),
+                (reload.Min() - bare.Min()) * 100 / bare.Min());
   app_FreeSession();
   return 0;
 }

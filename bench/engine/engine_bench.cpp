@@ -57,33 +57,34 @@ void Measure(benchmark::State& state, Work work, bool is_baseline = false) {
 
 void BM_Memcpy(benchmark::State& state) {
   std::vector<uint32_t> from(size_t(kPixels), 0x12345678), to(size_t(kPixels), 0);
-  Measure(state, [&] {
-    std::memcpy(to.data(), from.data(), from.size() * 4);
-    benchmark::DoNotOptimize(to.data());
-  }, true);
+  Measure(
+      state,
+      [&] {
+        std::memcpy(to.data(), from.data(), from.size() * 4);
+        benchmark::DoNotOptimize(to.data());
+      },
+      true);
 }
 
 void BM_BlitCopy(benchmark::State& state) {
   Pair pair(0x00102030, 0x00405060);
   Measure(state, [&] {
-    blit_copy(&pair.destination, 0, 0, kWidth - 1, kHeight - 1, &pair.source, 0, 0, kWidth - 1,
-              kHeight - 1, 0);
+    blit_copy(&pair.destination, 0, 0, kWidth - 1, kHeight - 1, &pair.source, 0, 0, kWidth - 1, kHeight - 1, 0);
   });
 }
 
 void BM_BlitAlphaHalfTransparent(benchmark::State& state) {
   Pair pair(0x00102030, 0x80405060);
   Measure(state, [&] {
-    blit_alpha(&pair.destination, 0, 0, kWidth - 1, kHeight - 1, &pair.source, 0, 0, kWidth - 1,
-               kHeight - 1, 0);
+    blit_alpha(&pair.destination, 0, 0, kWidth - 1, kHeight - 1, &pair.source, 0, 0, kWidth - 1, kHeight - 1, 0);
   });
 }
 
 void BM_BlitRopMul(benchmark::State& state) {
   Pair pair(0x00FFFFFF, 0x00A0B0C0);
   Measure(state, [&] {
-    blit_rop(&pair.destination, 0, 0, kWidth - 1, kHeight - 1, &pair.source, 0, 0, kWidth - 1,
-             kHeight - 1, kRopMul, 0);  // the SSE2 path's speed does not depend on the values
+    blit_rop(&pair.destination, 0, 0, kWidth - 1, kHeight - 1, &pair.source, 0, 0, kWidth - 1, kHeight - 1, kRopMul,
+             0);  // the SSE2 path's speed does not depend on the values
   });
 }
 

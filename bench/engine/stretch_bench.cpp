@@ -24,8 +24,8 @@ struct Picture {
     for (int32_t y = 0; y < h; ++y) {
       for (int32_t x = 0; x < w; ++x) {
         const uint32_t noise = uint32_t(x * 2654435761u ^ y * 40503u) & 0x070707u;
-        p[size_t(y) * s.pitch + x] = ((uint32_t(x * 255 / w) << 16) | (uint32_t(y * 255 / h) << 8) |
-                                      uint32_t((x + y) & 255)) ^ noise;
+        p[size_t(y) * s.pitch + x] =
+            ((uint32_t(x * 255 / w) << 16) | (uint32_t(y * 255 / h) << 8) | uint32_t((x + y) & 255)) ^ noise;
       }
     }
     surface_unlock(&s);
@@ -47,8 +47,7 @@ double MedianMs(int repetitions, Work work) {
 }
 
 // Nearest neighbour by plain loops over precomputed source columns.
-void NearestLoop(Surface* dst, int32_t dw, int32_t dh, Surface* src, int32_t sx, int32_t sy,
-                 int32_t sw, int32_t sh) {
+void NearestLoop(Surface* dst, int32_t dw, int32_t dh, Surface* src, int32_t sx, int32_t sy, int32_t sw, int32_t sh) {
   static std::vector<int32_t> columns;
   columns.resize(size_t(dw));
   for (int32_t x = 0; x < dw; ++x) columns[size_t(x)] = sx + int32_t(int64_t(x) * sw / dw);
@@ -84,26 +83,26 @@ int main(int argc, char** argv) {
       {"480x270 of the photo x4 (1920x1080), 0x200 bicubic", &photo, 1000, 800, 480, 270, 1920, 1080, kFlagHighQuality},
       {"480x270 of the photo x4 (1920x1080), bilinear", &photo, 1000, 800, 480, 270, 1920, 1080, 0},
       {"6000x4000 into 1920x1080 (1620x1080), four-sample", &large, 0, 0, 6000, 4000, 1620, 1080, 0},
-      {"6000x4000 into 1920x1080 (1620x1080), 0x200 box average", &large, 0, 0, 6000, 4000, 1620, 1080, kFlagHighQuality},
+      {"6000x4000 into 1920x1080 (1620x1080), 0x200 box average", &large, 0, 0, 6000, 4000, 1620, 1080,
+       kFlagHighQuality},
   };
   std::printf("%-58s %9s %9s %9s %9s\n", "stretch_copy", "ms", "ns/px", "nearest", "ratio");
   for (const Case& c : cases) {
     Surface dst = {};
     surface_create(&dst, c.dw, c.dh, kCreateExact);
-    const double nearest = MedianMs(repetitions, [&] {
-      NearestLoop(&dst, c.dw, c.dh, &c.source->s, c.sx, c.sy, c.sw, c.sh);
-    });
+    const double nearest =
+        MedianMs(repetitions, [&] { NearestLoop(&dst, c.dw, c.dh, &c.source->s, c.sx, c.sy, c.sw, c.sh); });
     const double ms = MedianMs(repetitions, [&] {
-      stretch_copy(&dst, 0, 0, c.dw - 1, c.dh - 1, &c.source->s, c.sx, c.sy, c.sx + c.sw - 1,
-                   c.sy + c.sh - 1, c.flags);
+      stretch_copy(&dst, 0, 0, c.dw - 1, c.dh - 1, &c.source->s, c.sx, c.sy, c.sx + c.sw - 1, c.sy + c.sh - 1, c.flags);
     });
     const double pixels = double(c.dw) * c.dh;
-    std::printf("%-58s %9.2f %9.2f %9.2f %9.2f\n", c.name, ms, ms * 1e6 / pixels, nearest,
-                ms / nearest);
+    std::printf("%-58s %9.2f %9.2f %9.2f %9.2f\n", c.name, ms, ms * 1e6 / pixels, nearest, ms / nearest);
     surface_destroy(&dst);
   }
-  std::printf("(median of %d runs; nearest = plain nearest-neighbour loop in ms; ratio = stretch / "
-              "nearest)\n", repetitions);
+  std::printf(
+      "(median of %d runs; nearest = plain nearest-neighbour loop in ms; ratio = stretch / "
+      "nearest)\n",
+      repetitions);
   engine_shutdown();
   return 0;
 }

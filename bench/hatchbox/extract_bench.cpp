@@ -23,184 +23,171 @@
 
 namespace {
 
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to)
-{
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(f.QuadPart);
+double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+  LARGE_INTEGER f;
+  QueryPerformanceFrequency(&f);
+  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
 double Mb(SIZE_T bytes) { return static_cast<double>(bytes) / 1048576.0; }
 
 // Sum of the sizes of the files below root.
-ULONGLONG TreeBytes(const std::wstring& root, int* files)
-{
-    ULONGLONG total = 0;
-    WIN32_FIND_DATAW fd;
-    HANDLE find = FindFirstFileW((root + L"\\*").c_str(), &fd);
-    if (find == INVALID_HANDLE_VALUE)
-        return 0;
-    do {
-        std::wstring name = fd.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            total += TreeBytes(root + L"\\" + name, files);
-        } else {
-            total += (static_cast<ULONGLONG>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
-            ++*files;
-        }
-    } while (FindNextFileW(find, &fd));
-    FindClose(find);
-    return total;
+ULONGLONG TreeBytes(const std::wstring& root, int* files) {
+  ULONGLONG total = 0;
+  WIN32_FIND_DATAW fd;
+  HANDLE find = FindFirstFileW((root + L"\\*").c_str(), &fd);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  do {
+    std::wstring name = fd.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      total += TreeBytes(root + L"\\" + name, files);
+    } else {
+      total += (static_cast<ULONGLONG>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
+      ++*files;
+    }
+  } while (FindNextFileW(find, &fd));
+  FindClose(find);
+  return total;
 }
 
-void RemoveTree(const std::wstring& folder)
-{
-    wchar_t path[MAX_PATH] = {};
-    wcsncpy(path, folder.c_str(), MAX_PATH - 1);
-    path_DeleteTree(path);
+void RemoveTree(const std::wstring& folder) {
+  wchar_t path[MAX_PATH] = {};
+  wcsncpy(path, folder.c_str(), MAX_PATH - 1);
+  path_DeleteTree(path);
 }
 
 // Runs program "/silent" with its own temporary folder; false when it did not end with 0 in time.
-bool RunProgram(const std::wstring& program, const std::wstring& tmp, double* seconds, SIZE_T* peak)
-{
-    std::wstring cmd = L"\"" + program + L"\" /silent";
-    std::wstring env = hbtest::environmentWithTemp(tmp);
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    LARGE_INTEGER t0, t1;
-    QueryPerformanceCounter(&t0);
-    if (!CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                        env.data(), nullptr, &si, &pi))
-        return false;
-    CloseHandle(pi.hThread);
-    *peak = 0;
-    DWORD waited = 0;
-    bool ended = false;
-    while (!ended && waited < 120000) {
-        ended = WaitForSingleObject(pi.hProcess, 5) == WAIT_OBJECT_0;
-        waited += 5;
-        PROCESS_MEMORY_COUNTERS pmc = {};
-        pmc.cb = sizeof pmc;
-        if (!ended && GetProcessMemoryInfo(pi.hProcess, &pmc, sizeof pmc) && pmc.PeakWorkingSetSize > *peak)
-            *peak = pmc.PeakWorkingSetSize;
-    }
-    QueryPerformanceCounter(&t1);
-    *seconds = Seconds(t0, t1);
-    DWORD code = 1;
-    if (!ended)
-        TerminateProcess(pi.hProcess, 1);
-    else
-        GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    return ended && code == 0;
+bool RunProgram(const std::wstring& program, const std::wstring& tmp, double* seconds, SIZE_T* peak) {
+  std::wstring cmd = L"\"" + program + L"\" /silent";
+  std::wstring env = hbtest::environmentWithTemp(tmp);
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  LARGE_INTEGER t0, t1;
+  QueryPerformanceCounter(&t0);
+  if (!CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, env.data(),
+                      nullptr, &si, &pi))
+    return false;
+  CloseHandle(pi.hThread);
+  *peak = 0;
+  DWORD waited = 0;
+  bool ended = false;
+  while (!ended && waited < 120000) {
+    ended = WaitForSingleObject(pi.hProcess, 5) == WAIT_OBJECT_0;
+    waited += 5;
+    PROCESS_MEMORY_COUNTERS pmc = {};
+    pmc.cb = sizeof pmc;
+    if (!ended && GetProcessMemoryInfo(pi.hProcess, &pmc, sizeof pmc) && pmc.PeakWorkingSetSize > *peak)
+      *peak = pmc.PeakWorkingSetSize;
+  }
+  QueryPerformanceCounter(&t1);
+  *seconds = Seconds(t0, t1);
+  DWORD code = 1;
+  if (!ended)
+    TerminateProcess(pi.hProcess, 1);
+  else
+    GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  return ended && code == 0;
 }
 
-int Usage()
-{
-    fwprintf(stderr, L"usage: hatchbox_bench prepare <payload.bin> <work folder>\n"
-                     L"       hatchbox_bench extract <work folder> [rounds]\n"
-                     L"       hatchbox_bench run <work folder>\n");
-    return 2;
+int Usage() {
+  fwprintf(stderr,
+           L"usage: hatchbox_bench prepare <payload.bin> <work folder>\n"
+           L"       hatchbox_bench extract <work folder> [rounds]\n"
+           L"       hatchbox_bench run <work folder>\n");
+  return 2;
 }
 
 // A copy of the built hatchbox.exe in work with the payload from payloadPath.
-int Prepare(const wchar_t* payloadPath, const std::wstring& work)
-{
-    CreateDirectoryW(work.c_str(), nullptr);
-    std::string bytes = hbtest::readFile(payloadPath);
-    if (bytes.size() < 16) {
-        fwprintf(stderr, L"cannot read the payload %ls\n", payloadPath);
-        return 2;
-    }
-    if (hbtest::patchedProgram(work, &bytes).empty()) {
-        fwprintf(stderr, L"cannot put the payload into a copy of hatchbox.exe\n");
-        return 2;
-    }
-    return 0;
+int Prepare(const wchar_t* payloadPath, const std::wstring& work) {
+  CreateDirectoryW(work.c_str(), nullptr);
+  std::string bytes = hbtest::readFile(payloadPath);
+  if (bytes.size() < 16) {
+    fwprintf(stderr, L"cannot read the payload %ls\n", payloadPath);
+    return 2;
+  }
+  if (hbtest::patchedProgram(work, &bytes).empty()) {
+    fwprintf(stderr, L"cannot put the payload into a copy of hatchbox.exe\n");
+    return 2;
+  }
+  return 0;
 }
 
 // The extraction alone, in this process, on the copy's own payload resource.
-int Extract(const std::wstring& work, int rounds)
-{
-    SfxState* sfx = sfx_State();
-    std::wstring program = work + L"\\hatchbox.exe";
-    HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (!module) {
-        fwprintf(stderr, L"cannot load %ls as data\n", program.c_str());
-        return 2;
-    }
-    HWND title = CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                 nullptr);
-    sfx->instance = module;
-    sfx->splash = title;
-    PROCESS_MEMORY_COUNTERS before = {};
-    before.cb = sizeof before;
-    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
-    std::wstring folder = work + L"\\_tes_setup_sfx00000001";
-    double best = 0;
-    ULONGLONG written = 0;
-    int files = 0;
-    for (int round = 1; round <= rounds; ++round) {
-        RemoveTree(folder);
-        LARGE_INTEGER t0, t1;
-        QueryPerformanceCounter(&t0);
-        bool ok = sfx_ExtractPayload(folder.c_str());
-        QueryPerformanceCounter(&t1);
-        if (!ok) {
-            fwprintf(stderr, L"extraction failed in round %d\n", round);
-            return 1;
-        }
-        double s = Seconds(t0, t1);
-        files = 0;
-        written = TreeBytes(folder, &files);
-        if (round == 1 || s < best)
-            best = s;
-    }
-    PROCESS_MEMORY_COUNTERS after = {};
-    after.cb = sizeof after;
-    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
-    sfx->splash = nullptr;
-    sfx->instance = nullptr;
-    DestroyWindow(title);
-    FreeLibrary(module);
+int Extract(const std::wstring& work, int rounds) {
+  SfxState* sfx = sfx_State();
+  std::wstring program = work + L"\\hatchbox.exe";
+  HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) {
+    fwprintf(stderr, L"cannot load %ls as data\n", program.c_str());
+    return 2;
+  }
+  HWND title = CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  sfx->instance = module;
+  sfx->splash = title;
+  PROCESS_MEMORY_COUNTERS before = {};
+  before.cb = sizeof before;
+  GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+  std::wstring folder = work + L"\\_tes_setup_sfx00000001";
+  double best = 0;
+  ULONGLONG written = 0;
+  int files = 0;
+  for (int round = 1; round <= rounds; ++round) {
     RemoveTree(folder);
-    wprintf(L"extract: seconds=%.3f files=%d bytes=%llu ws_before_mb=%.1f peak_ws_mb=%.1f\n", best, files, written,
-            Mb(before.WorkingSetSize), Mb(after.PeakWorkingSetSize));
-    return 0;
+    LARGE_INTEGER t0, t1;
+    QueryPerformanceCounter(&t0);
+    bool ok = sfx_ExtractPayload(folder.c_str());
+    QueryPerformanceCounter(&t1);
+    if (!ok) {
+      fwprintf(stderr, L"extraction failed in round %d\n", round);
+      return 1;
+    }
+    double s = Seconds(t0, t1);
+    files = 0;
+    written = TreeBytes(folder, &files);
+    if (round == 1 || s < best) best = s;
+  }
+  PROCESS_MEMORY_COUNTERS after = {};
+  after.cb = sizeof after;
+  GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+  sfx->splash = nullptr;
+  sfx->instance = nullptr;
+  DestroyWindow(title);
+  FreeLibrary(module);
+  RemoveTree(folder);
+  wprintf(L"extract: seconds=%.3f files=%d bytes=%llu ws_before_mb=%.1f peak_ws_mb=%.1f\n", best, files, written,
+          Mb(before.WorkingSetSize), Mb(after.PeakWorkingSetSize));
+  return 0;
 }
 
 // The program itself, end to end.
-int Run(const std::wstring& work)
-{
-    std::wstring tmp = work + L"\\tmp";
-    CreateDirectoryW(tmp.c_str(), nullptr);
-    double seconds = 0;
-    SIZE_T peak = 0;
-    bool ran = RunProgram(work + L"\\hatchbox.exe", tmp, &seconds, &peak);
-    RemoveTree(tmp);
-    wprintf(L"run: seconds=%.3f peak_ws_mb=%.1f exit_ok=%d\n", seconds, Mb(peak), ran ? 1 : 0);
-    return ran ? 0 : 1;
+int Run(const std::wstring& work) {
+  std::wstring tmp = work + L"\\tmp";
+  CreateDirectoryW(tmp.c_str(), nullptr);
+  double seconds = 0;
+  SIZE_T peak = 0;
+  bool ran = RunProgram(work + L"\\hatchbox.exe", tmp, &seconds, &peak);
+  RemoveTree(tmp);
+  wprintf(L"run: seconds=%.3f peak_ws_mb=%.1f exit_ok=%d\n", seconds, Mb(peak), ran ? 1 : 0);
+  return ran ? 0 : 1;
 }
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv)
-{
-    if (argc < 3)
-        return Usage();
-    std::wstring mode = argv[1];
-    int code = 2;
-    if (mode == L"prepare" && argc >= 4)
-        code = Prepare(argv[2], argv[3]);
-    else if (mode == L"extract")
-        code = Extract(argv[2], argc > 3 && _wtoi(argv[3]) > 0 ? _wtoi(argv[3]) : 1);
-    else if (mode == L"run")
-        code = Run(argv[2]);
-    else
-        return Usage();
-    fflush(stdout);
-    return code;
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) return Usage();
+  std::wstring mode = argv[1];
+  int code = 2;
+  if (mode == L"prepare" && argc >= 4)
+    code = Prepare(argv[2], argv[3]);
+  else if (mode == L"extract")
+    code = Extract(argv[2], argc > 3 && _wtoi(argv[3]) > 0 ? _wtoi(argv[3]) : 1);
+  else if (mode == L"run")
+    code = Run(argv[2]);
+  else
+    return Usage();
+  fflush(stdout);
+  return code;
 }

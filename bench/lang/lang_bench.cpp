@@ -57,8 +57,8 @@ void LoadTexts() {
 }
 
 void MakeBigTable() {
-  const wchar_t* words[] = {L"Open", L"image", L"file", L"Save", L"colour", L"layer", L"Curve", L"point",
-                            L"Zoom", L"window", L"Plug-in", L"error", L"Camera", L"setting", L"Copy", L"raw"};
+  const wchar_t* words[] = {L"Open", L"image",  L"file",    L"Save",  L"colour", L"layer",   L"Curve", L"point",
+                            L"Zoom", L"window", L"Plug-in", L"error", L"Camera", L"setting", L"Copy",  L"raw"};
   std::wstring pairs;
   size_t begin = g_german.find(L"#XLAT_BEGIN");
   size_t end = g_german.find(L"#XLAT_END");

@@ -68,7 +68,8 @@ void synthetic(Picture* picture) {
       const uint32_t n = rng();
       const uint32_t r = std::min<uint32_t>(255, x * 200 / picture->width + (n & 15));
       const uint32_t g = std::min<uint32_t>(255, y * 180 / picture->height + (n >> 4 & 15));
-      const uint32_t b = std::min<uint32_t>(255, (x + y) * 120 / (picture->width + picture->height) + 60 + (n >> 8 & 15));
+      const uint32_t b =
+          std::min<uint32_t>(255, (x + y) * 120 / (picture->width + picture->height) + 60 + (n >> 8 & 15));
       picture->pixels[size_t(y) * picture->width + x] = r << 16 | g << 8 | b;
     }
   picture->source = "synthetic gradient with noise, 3522 x 2348";
@@ -174,8 +175,8 @@ int main(int argc, char** argv) {
   const std::string ts5Path[2] = {folder + "/ts5_bench_quick.ts5", folder + "/ts5_bench_thorough.ts5"};
   const std::string pngPath = folder + "/ts5_bench.png";
   const std::string zstdPath = folder + "/ts5_bench.zst";
-  std::vector<Result> results = {{"TS5, quick compression"}, {"TS5, thorough compression"},
-                                 {"PNG (ts5conv's), zlib 6"}};
+  std::vector<Result> results = {
+      {"TS5, quick compression"}, {"TS5, thorough compression"}, {"PNG (ts5conv's), zlib 6"}};
 #ifdef TS5_BENCH_LIBPNG
   const std::string libpngPath = folder + "/ts5_bench_libpng.png";
   results.push_back({"PNG (libpng), zlib 6"});

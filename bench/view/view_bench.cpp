@@ -83,15 +83,14 @@ int wmain(int argc, wchar_t** argv) {
   }
   pump();
   const Surface* image = &app_Session()->display;
-  wprintf(L"workspace %ldx%ld, photo %dx%d, %d frames each (median)\n", c.right, c.bottom, image->width,
-          image->height, frames);
+  wprintf(L"workspace %ldx%ld, photo %dx%d, %d frames each (median)\n", c.right, c.bottom, image->width, image->height,
+          frames);
 
   Surface from = {}, to = {};
   surface_create(&from, c.right, c.bottom, kCreateExact);
   surface_create(&to, c.right, c.bottom, kCreateExact);
-  const double base = median_ms(frames, [&] {
-    blit_copy(&to, 0, 0, c.right - 1, c.bottom - 1, &from, 0, 0, c.right - 1, c.bottom - 1, 0);
-  });
+  const double base = median_ms(
+      frames, [&] { blit_copy(&to, 0, 0, c.right - 1, c.bottom - 1, &from, 0, 0, c.right - 1, c.bottom - 1, 0); });
   wprintf(L"baseline blit_copy of the client area: %.3f ms\n", base);
 
   uiopt_Options()->animation_off = 1;
@@ -115,9 +114,10 @@ int wmain(int argc, wchar_t** argv) {
     const double redraw = median_ms(frames, [] { view_Paint(nullptr, 0); });
     const double paint = median_ms(frames, [] { view_Repaint(nullptr, 0); });
     const double shown = median_ms(frames, [] { view_Repaint(nullptr, 2); });
-    wprintf(L"%-18ls zoom %.4f: repaint %.3f ms (%.1fx baseline), redraw %.3f ms (%.1fx), repaint with the copy to "
-            L"the window %.3f ms (%.1fx)\n",
-            k.name, view_Record()->zoom, paint, paint / base, redraw, redraw / base, shown, shown / base);
+    wprintf(
+        L"%-18ls zoom %.4f: repaint %.3f ms (%.1fx baseline), redraw %.3f ms (%.1fx), repaint with the copy to "
+        L"the window %.3f ms (%.1fx)\n",
+        k.name, view_Record()->zoom, paint, paint / base, redraw, redraw / base, shown, shown / base);
   }
 
   // Where the time of the fit's paint goes: its parts one by one on the back buffer.
@@ -130,18 +130,21 @@ int wmain(int argc, wchar_t** argv) {
     view_ImageRect(img, &l, &t, &r, &b);
     engine_set_clip(0, 0, c.right - 1, c.bottom - 1);
     surface_lock(back);
-    wprintf(L"  parts: background %.3f, stretch %.3f, stretch unclipped %.3f, rulers %.3f, finish %.3f, "
-            L"histogram %.3f, strip %.3f ms\n",
-            median_ms(frames, [&] { fill_rect(back, 0, 0, c.right - 1, c.bottom - 1, 0x485460, kFlagClip); }),
-            median_ms(frames, [&] { stretch_copy(back, l, t, r, b, img, 0, 0, img->width - 1, img->height - 1, kFlagClip); }),
-            median_ms(frames, [&] { stretch_copy(back, l, t, r, b, img, 0, 0, img->width - 1, img->height - 1, 0); }),
-            median_ms(frames, [&] { view_DrawRulers(back, c); }), median_ms(frames, [&] { view_DrawFinish(back, c); }),
-            median_ms(frames, [&] { view_DrawHistogram(back, c); }),
-            median_ms(frames, [&] { view_DrawInfoStrip(back, c, c); }));
+    wprintf(
+        L"  parts: background %.3f, stretch %.3f, stretch unclipped %.3f, rulers %.3f, finish %.3f, "
+        L"histogram %.3f, strip %.3f ms\n",
+        median_ms(frames, [&] { fill_rect(back, 0, 0, c.right - 1, c.bottom - 1, 0x485460, kFlagClip); }),
+        median_ms(frames,
+                  [&] { stretch_copy(back, l, t, r, b, img, 0, 0, img->width - 1, img->height - 1, kFlagClip); }),
+        median_ms(frames, [&] { stretch_copy(back, l, t, r, b, img, 0, 0, img->width - 1, img->height - 1, 0); }),
+        median_ms(frames, [&] { view_DrawRulers(back, c); }), median_ms(frames, [&] { view_DrawFinish(back, c); }),
+        median_ms(frames, [&] { view_DrawHistogram(back, c); }),
+        median_ms(frames, [&] { view_DrawInfoStrip(back, c, c); }));
     view_Zoom(3, 2, 1.0);
     view_ImageRect(img, &l, &t, &r, &b);
-    wprintf(L"  at 100 %%: blit_copy %.3f ms\n",
-            median_ms(frames, [&] { blit_copy(back, l, t, r, b, img, 0, 0, img->width - 1, img->height - 1, kFlagClip); }));
+    wprintf(L"  at 100 %%: blit_copy %.3f ms\n", median_ms(frames, [&] {
+              blit_copy(back, l, t, r, b, img, 0, 0, img->width - 1, img->height - 1, kFlagClip);
+            }));
     surface_unlock(back);
   }
 
@@ -152,12 +155,12 @@ int wmain(int argc, wchar_t** argv) {
     static int flip = 0;
     for (BOOL redraw : {FALSE, TRUE}) {
       wprintf(L"  SetScrollInfo redraw %d: %.3f ms\n", redraw, median_ms(frames, [&] {
-        SCROLLINFO si = {};
-        si.cbSize = sizeof si;
-        si.fMask = SIF_POS;
-        si.nPos = (flip ^= 1) ? 10240 : 20480;
-        SetScrollInfo(app_State()->workspace, SB_HORZ, &si, redraw);
-      }));
+                SCROLLINFO si = {};
+                si.cbSize = sizeof si;
+                si.fMask = SIF_POS;
+                si.nPos = (flip ^= 1) ? 10240 : 20480;
+                SetScrollInfo(app_State()->workspace, SB_HORZ, &si, redraw);
+              }));
     }
   }
 
@@ -171,9 +174,10 @@ int wmain(int argc, wchar_t** argv) {
   const double zoom_avg = t->zoom_ms;
   const int zoom_frames = t->frames;
   for (int i = 0; i < 6; ++i) view_ScrollBy(i % 2 ? -40 : 40, 0);
-  wprintf(L"animation averages: zoom %.3f ms (%.1fx baseline, last animation %d frames), scroll %.3f ms "
-          L"(%.1fx; never below 10 by rule)\n",
-          zoom_avg, zoom_avg / base, zoom_frames, t->scroll_ms, t->scroll_ms / base);
+  wprintf(
+      L"animation averages: zoom %.3f ms (%.1fx baseline, last animation %d frames), scroll %.3f ms "
+      L"(%.1fx; never below 10 by rule)\n",
+      zoom_avg, zoom_avg / base, zoom_frames, t->scroll_ms, t->scroll_ms / base);
   surface_destroy(&from);
   surface_destroy(&to);
   DestroyWindow(s->main);

@@ -95,13 +95,9 @@ int32_t adj_SharpenFactor(double amount) {
   return int32_t(std::trunc(std::pow(amount, 1.5) * 2 * 4096));
 }
 
-const uint16_t* adj_CurveTable(int channel) {
-  return channel >= 0 && channel < 3 ? g_curve[channel] : nullptr;
-}
+const uint16_t* adj_CurveTable(int channel) { return channel >= 0 && channel < 3 ? g_curve[channel] : nullptr; }
 
-const uint8_t* adj_OutputTable(int channel) {
-  return channel >= 0 && channel < 3 ? g_output[channel] : nullptr;
-}
+const uint8_t* adj_OutputTable(int channel) { return channel >= 0 && channel < 3 ? g_output[channel] : nullptr; }
 
 int adj_NextInterval(int interval_ms, int render_ms, int* next_ms) {
   int64_t next = render_ms < 0 ? 20 : int64_t(render_ms) + render_ms / 4 + 10;
@@ -113,8 +109,7 @@ int adj_NextInterval(int interval_ms, int render_ms, int* next_ms) {
 }
 
 static inline uint32_t shown(uint32_t r, uint32_t g, uint32_t b) {
-  return uint32_t(g_output[kAdjRed][r]) << 16 | uint32_t(g_output[kAdjGreen][g]) << 8 |
-         g_output[kAdjBlue][b];
+  return uint32_t(g_output[kAdjRed][r]) << 16 | uint32_t(g_output[kAdjGreen][g]) << 8 | g_output[kAdjBlue][b];
 }
 
 static inline int32_t sharpen(int32_t v, int32_t up, int32_t left, int32_t k) {
@@ -124,8 +119,7 @@ static inline int32_t sharpen(int32_t v, int32_t up, int32_t left, int32_t k) {
 
 // One row of `width` pixels; `up` holds the previous row's unfiltered values and receives this
 // row's.
-static void render_row(const uint16_t* src, uint16_t* up, uint32_t* out, uint32_t width,
-                       int32_t k) {
+static void render_row(const uint16_t* src, uint16_t* up, uint32_t* out, uint32_t width, int32_t k) {
   if (k < 1) {
     for (uint32_t x = 0; x < width; ++x, src += 3) out[x] = shown(src[0], src[1], src[2]);
     return;
@@ -147,8 +141,7 @@ static void render_row(const uint16_t* src, uint16_t* up, uint32_t* out, uint32_
 }
 
 static inline const uint16_t* source_row(const DevelopedBuffer* b, uint32_t y) {
-  return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(b->pixels) +
-                                           uint64_t(y) * b->stride);
+  return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(b->pixels) + uint64_t(y) * b->stride);
 }
 
 static void copy_row(uint16_t* dst, const uint16_t* src, uint32_t width) {
@@ -156,17 +149,16 @@ static void copy_row(uint16_t* dst, const uint16_t* src, uint32_t width) {
 }
 
 // Rows [y0, y1) of a Surface of the buffer's own size.
-static void render_band(const DevelopedBuffer* b, uint32_t* pixels, uint32_t pitch, uint32_t y0,
-                        uint32_t y1, uint16_t* up, int32_t k) {
+static void render_band(const DevelopedBuffer* b, uint32_t* pixels, uint32_t pitch, uint32_t y0, uint32_t y1,
+                        uint16_t* up, int32_t k) {
   if (k >= 1) copy_row(up, source_row(b, y0 ? y0 - 1 : 0), b->width);
-  for (uint32_t y = y0; y < y1; ++y)
-    render_row(source_row(b, y), up, pixels + uint64_t(y) * pitch, b->width, k);
+  for (uint32_t y = y0; y < y1; ++y) render_row(source_row(b, y), up, pixels + uint64_t(y) * pitch, b->width, k);
 }
 
 // A Surface smaller than the buffer: each Surface pixel takes the buffer pixel at
 // (x * W / w, y * H / h); the filter works on the sampled pixels.
-static void render_sampled(const DevelopedBuffer* b, uint32_t* pixels, uint32_t pitch,
-                           uint32_t width, uint32_t height, int32_t k) {
+static void render_sampled(const DevelopedBuffer* b, uint32_t* pixels, uint32_t pitch, uint32_t width, uint32_t height,
+                           int32_t k) {
   uint16_t* up = g_row;
   uint16_t* gathered = g_row + (kAdjRowBufferPixels / 2) * 3;
   for (uint32_t y = 0; y < height; ++y) {
@@ -187,9 +179,8 @@ static int ensure_surface(const DevelopedBuffer* b, Surface* surface) {
   const int32_t want_h = b->height > 0x7FFFFFFFu ? 0x7FFFFFFF : int32_t(b->height);
   const bool usable = surface_refresh(surface) != 0;
   if (usable && surface->width == want_w && surface->height == want_h) return 1;
-  if (usable && g_made.surface == surface && g_made.buffer_width == b->width &&
-      g_made.buffer_height == b->height && surface->width == g_made.width &&
-      surface->height == g_made.height)
+  if (usable && g_made.surface == surface && g_made.buffer_width == b->width && g_made.buffer_height == b->height &&
+      surface->width == g_made.width && surface->height == g_made.height)
     return 1;
   if (!usable) {
     if (surface->kind) surface_destroy(surface);

@@ -58,8 +58,6 @@ int app_SetProgress(int done, int total) {
 
 int announce_Count() { return g_count; }
 
-const AnnounceEntry* announce_Entry(int index) {
-  return index >= 0 && index < g_count ? &g_log[index] : nullptr;
-}
+const AnnounceEntry* announce_Entry(int index) { return index >= 0 && index < g_count ? &g_log[index] : nullptr; }
 
 void announce_Clear() { g_count = 0; }

@@ -12,9 +12,9 @@ constexpr int kAnnounceTextChars = 520;
 constexpr int kAnnounceLogEntries = 1024;
 
 enum : int32_t {
-  kAnnounceStatusText = 1,       // app_SetStatusText
-  kAnnounceWorkspaceMessage = 2, // app_ShowWorkspaceMessage (empty text: message removed)
-  kAnnounceProgress = 3,         // app_SetProgress (value 0..10000, or 10001 for none)
+  kAnnounceStatusText = 1,        // app_SetStatusText
+  kAnnounceWorkspaceMessage = 2,  // app_ShowWorkspaceMessage (empty text: message removed)
+  kAnnounceProgress = 3,          // app_SetProgress (value 0..10000, or 10001 for none)
 };
 
 struct AnnounceEntry {

@@ -106,42 +106,101 @@ void app_Command(HWND main, int id) {
   }
   UiOptions* options = uiopt_Options();
   switch (id) {
-    case CMD_OPEN: open_file(main); break;
-    case CMD_RECENT_CLEAR: mru_Clear(); break;
+    case CMD_OPEN:
+      open_file(main);
+      break;
+    case CMD_RECENT_CLEAR:
+      mru_Clear();
+      break;
     case CMD_RELOAD:
       if (app_HasImage()) app_Develop();
       break;
-    case CMD_OPEN_LOCATION: open_location(); break;
-    case CMD_COPY_LOCATION: copy_location(); break;
-    case CMD_SAVE: save(main, false); break;
-    case CMD_SAVE_AS: save(main, true); break;
-    case CMD_LAUNCH_EASEL: launch_with_path(main, L"Easel.exe"); break;
-    case CMD_LAUNCH_GALLERY: launch_with_path(main, L"Gallery.exe"); break;
-    case CMD_LAUNCH_BATCHER: app_Launch(main, L"Batcher.exe", nullptr, 0); break;
-    case CMD_EXIT: CloseWindow(main); break;
-    case CMD_ZOOM_400: view_Zoom(3, 2, 4.0); break;
-    case CMD_ZOOM_200: view_Zoom(3, 2, 2.0); break;
-    case CMD_ZOOM_100: view_Zoom(3, 2, 1.0); break;
-    case CMD_ZOOM_50: view_Zoom(3, 2, 0.5); break;
-    case CMD_ZOOM_25: view_Zoom(3, 2, 0.25); break;
-    case CMD_ZOOM_FIT: view_Fit(); break;
-    case CMD_ZOOM_CUSTOM: custom_zoom(main); break;
-    case CMD_UI_ANIMATION: options->animation_off = options->animation_off ? 0 : 1; break;
+    case CMD_OPEN_LOCATION:
+      open_location();
+      break;
+    case CMD_COPY_LOCATION:
+      copy_location();
+      break;
+    case CMD_SAVE:
+      save(main, false);
+      break;
+    case CMD_SAVE_AS:
+      save(main, true);
+      break;
+    case CMD_LAUNCH_EASEL:
+      launch_with_path(main, L"Easel.exe");
+      break;
+    case CMD_LAUNCH_GALLERY:
+      launch_with_path(main, L"Gallery.exe");
+      break;
+    case CMD_LAUNCH_BATCHER:
+      app_Launch(main, L"Batcher.exe", nullptr, 0);
+      break;
+    case CMD_EXIT:
+      CloseWindow(main);
+      break;
+    case CMD_ZOOM_400:
+      view_Zoom(3, 2, 4.0);
+      break;
+    case CMD_ZOOM_200:
+      view_Zoom(3, 2, 2.0);
+      break;
+    case CMD_ZOOM_100:
+      view_Zoom(3, 2, 1.0);
+      break;
+    case CMD_ZOOM_50:
+      view_Zoom(3, 2, 0.5);
+      break;
+    case CMD_ZOOM_25:
+      view_Zoom(3, 2, 0.25);
+      break;
+    case CMD_ZOOM_FIT:
+      view_Fit();
+      break;
+    case CMD_ZOOM_CUSTOM:
+      custom_zoom(main);
+      break;
+    case CMD_UI_ANIMATION:
+      options->animation_off = options->animation_off ? 0 : 1;
+      break;
     case CMD_TRANSPARENCY_OFF:
     case CMD_TRANSPARENCY_LOW:
     case CMD_TRANSPARENCY_MEDIUM:
-    case CMD_TRANSPARENCY_HIGH: options->transparency_level = uint8_t(id - CMD_TRANSPARENCY_OFF); break;
-    case CMD_PLUGIN_MANAGER: app_Launch(main, L"tool_Plugins.exe", nullptr, kToolWaitMs); break;
-    case CMD_FILE_ASSOCIATIONS: app_Launch(main, L"tool_Files.exe", nullptr, kToolWaitMs); break;
-    case CMD_LANGUAGE: app_Launch(main, L"tool_Language.exe", nullptr, kToolWaitMs); break;
-    case CMD_OTHER_SETTINGS: app_Launch(main, L"tool_Other.exe", nullptr, kToolWaitMs); break;
-    case CMD_FIND_UPDATES: app_Launch(main, L"Update.exe", L"/force", 0); break;
-    case CMD_DOCK_ALL: app_DockAll(); break;
-    case CMD_ABOUT: app_ShowAbout(main); break;
-    case CMD_HELP_CONTENTS: help_Show(main, kHelpContents); break;
-    case CMD_HELP_CAMERA: help_Show(main, kHelpCameraSetup); break;
-    case CMD_HELP_ADJUSTMENTS: help_Show(main, kHelpAdjustments); break;
+    case CMD_TRANSPARENCY_HIGH:
+      options->transparency_level = uint8_t(id - CMD_TRANSPARENCY_OFF);
+      break;
+    case CMD_PLUGIN_MANAGER:
+      app_Launch(main, L"tool_Plugins.exe", nullptr, kToolWaitMs);
+      break;
+    case CMD_FILE_ASSOCIATIONS:
+      app_Launch(main, L"tool_Files.exe", nullptr, kToolWaitMs);
+      break;
+    case CMD_LANGUAGE:
+      app_Launch(main, L"tool_Language.exe", nullptr, kToolWaitMs);
+      break;
+    case CMD_OTHER_SETTINGS:
+      app_Launch(main, L"tool_Other.exe", nullptr, kToolWaitMs);
+      break;
+    case CMD_FIND_UPDATES:
+      app_Launch(main, L"Update.exe", L"/force", 0);
+      break;
+    case CMD_DOCK_ALL:
+      app_DockAll();
+      break;
+    case CMD_ABOUT:
+      app_ShowAbout(main);
+      break;
+    case CMD_HELP_CONTENTS:
+      help_Show(main, kHelpContents);
+      break;
+    case CMD_HELP_CAMERA:
+      help_Show(main, kHelpCameraSetup);
+      break;
+    case CMD_HELP_ADJUSTMENTS:
+      help_Show(main, kHelpAdjustments);
+      break;
     // Copy, Send to Easel and the tool windows join with the clipboard and the tool windows.
-    default: break;
+    default:
+      break;
   }
 }

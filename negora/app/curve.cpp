@@ -107,9 +107,8 @@ double curve_Spline(int n, const CurvePoint* points, double x) {
       const double t = k * h[i] / steps;
       const double sx = p[i - 1].x + t;
       const double u = h[i] - t;
-      const double sy = ((p[i - 1].y - (h[i] + u) * m[i - 1] / 6 * t) * u +
-                         (p[i].y - (h[i] + t) * m[i] / 6 * u) * t) /
-                        h[i];
+      const double sy =
+          ((p[i - 1].y - (h[i] + u) * m[i - 1] / 6 * t) * u + (p[i].y - (h[i] + t) * m[i] / 6 * u) * t) / h[i];
       // Two samples can meet where a zero-width interval follows another one; the line between
       // them has no slope to extend, so the sample itself is the answer there.
       r = sx != x0 ? y0 + (sy - y0) * (x - x0) / (sx - x0) : sy;

@@ -48,8 +48,8 @@ static bool narrow_exactly(unsigned code_page, const wchar_t* path, char* dst, i
   // UTF-8 takes neither the best-fit flag nor the lossy report: with them the call only fails.
   const bool utf8 = code_page == CP_UTF8;
   BOOL lossy = FALSE;
-  int n = WideCharToMultiByte(code_page, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, path, -1, dst,
-                              capacity, nullptr, utf8 ? nullptr : &lossy);
+  int n = WideCharToMultiByte(code_page, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, path, -1, dst, capacity,
+                              nullptr, utf8 ? nullptr : &lossy);
   if (n <= 0 && GetLastError() == ERROR_INVALID_FLAGS) {
     // A code page without flags; the conversion back below tells whether it was exact.
     n = WideCharToMultiByte(code_page, 0, path, -1, dst, capacity, nullptr, nullptr);
@@ -80,8 +80,7 @@ int develop_NarrowPath(const wchar_t* path, char* dst, int capacity) {
   return develop_NarrowPathIn(GetACP(), path, dst, capacity);
 }
 
-int develop_SetParams(libraw_output_params_t* o, const DevelopSettings* s, char* dark_frame,
-                      char* bad_pixels) {
+int develop_SetParams(libraw_output_params_t* o, const DevelopSettings* s, char* dark_frame, char* bad_pixels) {
   o->output_bps = 16;
   o->use_auto_wb = 0;
   o->use_camera_wb = 0;
@@ -148,8 +147,7 @@ static void announce_error(int code) {
   lstrcpyW(text, L"RAW ERROR\n");
   const int used = lstrlenW(text);
   const char* reason = libraw_strerror(code);
-  const int n = MultiByteToWideChar(CP_ACP, 0, reason ? reason : "", -1, text + used,
-                                    kErrorTextChars - used);
+  const int n = MultiByteToWideChar(CP_ACP, 0, reason ? reason : "", -1, text + used, kErrorTextChars - used);
   if (n <= 0) text[kErrorTextChars - 1] = 0;
   app_ShowStatus(text);
 }
@@ -185,8 +183,8 @@ void develop_FreeMemory() {
 // the kept block, since everything after development works on RGB. 1 done, 0 out of memory, -1 a
 // layout the program cannot show.
 static int fill_developed(AppSession* s, libraw_processed_image_t* img) {
-  if (img->type != LIBRAW_IMAGE_BITMAP || img->bits != 16 || (img->colors != 3 && img->colors != 1) ||
-      !img->width || !img->height)
+  if (img->type != LIBRAW_IMAGE_BITMAP || img->bits != 16 || (img->colors != 3 && img->colors != 1) || !img->width ||
+      !img->height)
     return -1;
   const uint32_t width = img->width, height = img->height;
   const size_t bytes = size_t(width) * height * 6;

@@ -23,8 +23,8 @@ enum : int {
 // dark_frame and bad_pixels receive the narrow forms of the two file names (capacity MAX_PATH * 2
 // each) and the parameters point at them, or are null when a name is unusable. Returns the files
 // left out although they exist (kUnusable... bits), 0 when none.
-int develop_SetParams(libraw_output_params_t* params, const DevelopSettings* settings,
-                      char* dark_frame, char* bad_pixels);
+int develop_SetParams(libraw_output_params_t* params, const DevelopSettings* settings, char* dark_frame,
+                      char* bad_pixels);
 // The narrow form of a path that names an existing file of 3 to 259 characters, in the system code
 // page (which the decoder opens the two files with). The path goes exactly as it is when the code
 // page holds it, else as the file's short name when that converts; never with look-alike characters.

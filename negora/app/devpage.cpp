@@ -7,9 +7,8 @@
 #include <cwchar>
 
 static const wchar_t* const kHighlightSources[kHighlightEntries] = {
-    L"0 - Clip",          L"1 - Unclip",        L"2 - Blend",         L"3 - Rebuild, H/3",
-    L"4 - Rebuild, H/4",  L"5 - Rebuild, H/5",  L"6 - Rebuild, H/6",  L"7 - Rebuild, H/7",
-    L"8 - Rebuild, H/8",  L"9 - Rebuild, H/9",
+    L"0 - Clip",         L"1 - Unclip",       L"2 - Blend",        L"3 - Rebuild, H/3", L"4 - Rebuild, H/4",
+    L"5 - Rebuild, H/5", L"6 - Rebuild, H/6", L"7 - Rebuild, H/7", L"8 - Rebuild, H/8", L"9 - Rebuild, H/9",
 };
 
 static void copy_text(wchar_t* dst, int capacity, const wchar_t* src) {
@@ -77,8 +76,7 @@ static void load_white_balance(const DevelopSettings* s, PageControls* page) {
 static void store_white_balance(const PageControls* page, DevelopSettings* s) {
   s->white_balance = read_radios(page, 1021, 5);
   for (int i = 0; i < 4; ++i) s->grey_box[i] = int32_t(devpage_ReadUnsigned(text_of(page, 1041 + i)));
-  for (int i = 0; i < 4; ++i)
-    s->custom_multipliers[i] = float(devpage_ReadDouble(text_of(page, 1045 + i)));
+  for (int i = 0; i < 4; ++i) s->custom_multipliers[i] = float(devpage_ReadDouble(text_of(page, 1045 + i)));
 }
 
 static void load_interpolation(const DevelopSettings* s, PageControls* page) {
@@ -120,10 +118,8 @@ static void load_processing(const DevelopSettings* s, PageControls* page) {
   add_check(page, 1015, kCtlCheck, s->median_filter);
   add_edit_int(page, 1043, s->median_passes)->enabled = s->median_filter ? 1 : 0;
   add_check(page, 1016, kCtlCheck, s->correct_aberration);
-  add_edit_int(page, 1041, devpage_AberrationShown(s->aberration_red))->enabled =
-      s->correct_aberration ? 1 : 0;
-  add_edit_int(page, 1042, devpage_AberrationShown(s->aberration_blue))->enabled =
-      s->correct_aberration ? 1 : 0;
+  add_edit_int(page, 1041, devpage_AberrationShown(s->aberration_red))->enabled = s->correct_aberration ? 1 : 0;
+  add_edit_int(page, 1042, devpage_AberrationShown(s->aberration_blue))->enabled = s->correct_aberration ? 1 : 0;
 }
 
 static void store_processing(const PageControls* page, DevelopSettings* s) {
@@ -152,12 +148,23 @@ int devpage_Load(int32_t dialog_id, const DevelopSettings* settings, PageControl
   if (!settings || !page) return 0;
   std::memset(page, 0, sizeof *page);
   switch (dialog_id) {
-    case kPageWhiteBalance: load_white_balance(settings, page); break;
-    case kPageInterpolation: load_interpolation(settings, page); break;
-    case kPageGamma: load_gamma(settings, page); break;
-    case kPageProcessing: load_processing(settings, page); break;
-    case kPageDeadPixels: load_dead_pixels(settings, page); break;
-    default: return 0;
+    case kPageWhiteBalance:
+      load_white_balance(settings, page);
+      break;
+    case kPageInterpolation:
+      load_interpolation(settings, page);
+      break;
+    case kPageGamma:
+      load_gamma(settings, page);
+      break;
+    case kPageProcessing:
+      load_processing(settings, page);
+      break;
+    case kPageDeadPixels:
+      load_dead_pixels(settings, page);
+      break;
+    default:
+      return 0;
   }
   page->dialog_id = dialog_id;
   return 1;
@@ -166,12 +173,23 @@ int devpage_Load(int32_t dialog_id, const DevelopSettings* settings, PageControl
 int devpage_Store(const PageControls* page, DevelopSettings* settings) {
   if (!settings || !page) return 0;
   switch (page->dialog_id) {
-    case kPageWhiteBalance: store_white_balance(page, settings); return 1;
-    case kPageInterpolation: store_interpolation(page, settings); return 1;
-    case kPageGamma: store_gamma(page, settings); return 1;
-    case kPageProcessing: store_processing(page, settings); return 1;
-    case kPageDeadPixels: store_dead_pixels(page, settings); return 1;
-    default: return 0;
+    case kPageWhiteBalance:
+      store_white_balance(page, settings);
+      return 1;
+    case kPageInterpolation:
+      store_interpolation(page, settings);
+      return 1;
+    case kPageGamma:
+      store_gamma(page, settings);
+      return 1;
+    case kPageProcessing:
+      store_processing(page, settings);
+      return 1;
+    case kPageDeadPixels:
+      store_dead_pixels(page, settings);
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -253,9 +271,7 @@ int32_t devpage_AberrationShown(double factor) {
   return int32_t(n);
 }
 
-double devpage_AberrationFactor(const wchar_t* text) {
-  return devpage_ReadDouble(text) * 0.0001 + 1;
-}
+double devpage_AberrationFactor(const wchar_t* text) { return devpage_ReadDouble(text) * 0.0001 + 1; }
 
 const wchar_t* devpage_HighlightSource(int index) {
   return index >= 0 && index < kHighlightEntries ? kHighlightSources[index] : nullptr;

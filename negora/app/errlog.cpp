@@ -14,8 +14,7 @@ int app_LogErrorTo(const wchar_t* path, const wchar_t* text) {
   if (!text || !text[0] || !path) return 0;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int i = 0; i < kOpenTries && file == INVALID_HANDLE_VALUE; ++i) {
-    file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+    file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (file == INVALID_HANDLE_VALUE) return 0;
   LARGE_INTEGER size = {};

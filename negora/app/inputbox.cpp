@@ -7,8 +7,8 @@
 #include "shared/lang.h"
 #include "shared/wnd.h"
 
-constexpr int kInputChars = 127;   // what OK copies back, without the terminator
-constexpr int kStartLimit = 125;   // a longer start text starts empty
+constexpr int kInputChars = 127;  // what OK copies back, without the terminator
+constexpr int kStartLimit = 125;  // a longer start text starts empty
 
 struct InputRequest {
   const wchar_t* title;
@@ -57,8 +57,7 @@ int app_InputBox(HWND owner, const wchar_t* title, const wchar_t* query, wchar_t
   bubble_Show(nullptr);
   InputRequest request = {title ? title : L"", query ? query : L"", text};
   return DialogBoxParamW(app_State()->instance ? app_State()->instance : GetModuleHandleW(nullptr),
-                         MAKEINTRESOURCEW(IDD_INPUTBOX), owner, InputProc,
-                         reinterpret_cast<LPARAM>(&request)) == 1
+                         MAKEINTRESOURCEW(IDD_INPUTBOX), owner, InputProc, reinterpret_cast<LPARAM>(&request)) == 1
              ? 1
              : 0;
 }

@@ -92,9 +92,7 @@ static bool pump() {
   return true;
 }
 
-static void raise(HWND wnd) {
-  SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-}
+static void raise(HWND wnd) { SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
 // Waits for the process: keeps its main window above the owner and Negora's windows painted.
 // False when a WM_QUIT ended the wait.

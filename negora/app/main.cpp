@@ -3,6 +3,4 @@
 
 #include "negora/app/shell.h"
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
-  return app_Main(instance, commandLine);
-}
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) { return app_Main(instance, commandLine); }

@@ -24,7 +24,7 @@ const wchar_t kMainClass[] = L"TessGlass_Main";
 const wchar_t kWorkspaceClass[] = L"TessGlass_Workspace";
 const wchar_t kStatusBarClass[] = L"TessGlass_StatusBar";
 
-constexpr int kCornerPx = 16;        // sizing corner, unscaled for the cursor, scaled for hit tests
+constexpr int kCornerPx = 16;  // sizing corner, unscaled for the cursor, scaled for hit tests
 constexpr int kDropChars = 552;
 constexpr int kDockGap = 12;
 constexpr int kDockRight = 28;
@@ -53,8 +53,7 @@ int mainwnd_RegisterClasses(HINSTANCE instance) {
     if (c.main) {
       wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_NEGORA));
       wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_NEGORA), IMAGE_ICON,
-                                                 GetSystemMetrics(SM_CXSMICON),
-                                                 GetSystemMetrics(SM_CYSMICON), 0));
+                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
       wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
       wc.lpszMenuName = MAKEINTRESOURCEW(IDM_MAIN);
     }
@@ -72,15 +71,15 @@ HWND mainwnd_Create(HINSTANCE instance) {
   AppState* s = app_State();
   wchar_t title[64];
   mainwnd_DefaultTitle(title, 64);
-  s->main = CreateWindowExW(WS_EX_ACCEPTFILES, kMainClass, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                            -10, -10, 10, 10, nullptr, nullptr, instance, nullptr);
+  s->main = CreateWindowExW(WS_EX_ACCEPTFILES, kMainClass, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, -10, -10, 10,
+                            10, nullptr, nullptr, instance, nullptr);
   if (!s->main) return nullptr;
   wnd_SetMainWindow(s->main);
-  s->workspace = CreateWindowExW(WS_EX_CLIENTEDGE, kWorkspaceClass, L"",
-                                 WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0, 0, 32, 32, s->main,
-                                 nullptr, instance, nullptr);
-  s->status_bar = CreateWindowExW(0, kStatusBarClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 32, 32, s->main,
-                                  nullptr, instance, nullptr);
+  s->workspace =
+      CreateWindowExW(WS_EX_CLIENTEDGE, kWorkspaceClass, L"", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0, 0, 32,
+                      32, s->main, nullptr, instance, nullptr);
+  s->status_bar = CreateWindowExW(0, kStatusBarClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 32, 32, s->main, nullptr,
+                                  instance, nullptr);
   view_Reset(s->workspace);
   AnnounceSink sink = {statusbar_SetText, panel_Show, statusbar_SetProgress};
   panel_SetRepaint(view_Paint);

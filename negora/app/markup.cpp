@@ -93,18 +93,17 @@ size_t app_BuildMarkup(const MarkupFields* f, char* dst) {
   std::tm tm = {};
   char date[64] = "";
   if (local_time(f->timestamp, &tm))
-    std::snprintf(date, sizeof date, "%i:%02i:%02i %02i:%02i:%02i", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    std::snprintf(date, sizeof date, "%i:%02i:%02i %02i:%02i:%02i", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
   int num = 0, den = 1;
   app_Fraction(f->shutter, 1000, &num, &den);
-  const int n = std::snprintf(
-      dst, kMarkupChars,
-      "exif.make=%s;\r\nexif.model=%s;\r\nexif.artist=%s;\r\nexif.date_time=%s;\r\n"
-      "exif.date_time_original=%s;\r\nexif.date_time_digitized=%s;\r\n"
-      "exif.exposure_time=%i/%i sec;\r\nexif.aperture=f/%.3g;\r\nexif.ISO_speed=ISO-%g;\r\n"
-      "exif.focal_length=%.3g mm;\r\nexif.color_space=1 (sRGB);\r\n",
-      f->make ? f->make : "", f->model ? f->model : "", artist, date, date, date, num, den,
-      double(f->aperture), double(f->iso_speed), double(f->focal_len));
+  const int n = std::snprintf(dst, kMarkupChars,
+                              "exif.make=%s;\r\nexif.model=%s;\r\nexif.artist=%s;\r\nexif.date_time=%s;\r\n"
+                              "exif.date_time_original=%s;\r\nexif.date_time_digitized=%s;\r\n"
+                              "exif.exposure_time=%i/%i sec;\r\nexif.aperture=f/%.3g;\r\nexif.ISO_speed=ISO-%g;\r\n"
+                              "exif.focal_length=%.3g mm;\r\nexif.color_space=1 (sRGB);\r\n",
+                              f->make ? f->make : "", f->model ? f->model : "", artist, date, date, date, num, den,
+                              double(f->aperture), double(f->iso_speed), double(f->focal_len));
   if (n < 0) {
     dst[0] = 0;
     return 0;
@@ -112,9 +111,7 @@ size_t app_BuildMarkup(const MarkupFields* f, char* dst) {
   return std::strlen(dst);
 }
 
-uint32_t app_MetadataBytes(size_t text_length) {
-  return uint32_t(text_length + 1) + kMetadataSpareBytes;
-}
+uint32_t app_MetadataBytes(size_t text_length) { return uint32_t(text_length + 1) + kMetadataSpareBytes; }
 
 void app_FillMetadata(uint8_t* block, const char* text) {
   if (!block || !text) return;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr size_t kMarkupChars = 3072;        // at most 3071 characters and the terminating zero
+constexpr size_t kMarkupChars = 3072;  // at most 3071 characters and the terminating zero
 constexpr uint32_t kMetadataSpareBytes = 1040;
 
 // The camera metadata the text is made of, as the decoder reports it.

@@ -57,11 +57,10 @@ static HBITMAP thumbnail_bitmap(const uint32_t* pixels) {
   const int ax = d / 2, ay = d / 4, aw = w - d, ah = h - d / 2;
   const int side = std::min(aw, ah);
   // The stored picture's margins are 0xFFFFFFFF, fully transparent: the menu colour shows there.
-  surface_virtualize(&thumb, kRecentThumbSide, kRecentThumbSide, kRecentThumbSide,
-                     const_cast<uint32_t*>(pixels));
+  surface_virtualize(&thumb, kRecentThumbSide, kRecentThumbSide, kRecentThumbSide, const_cast<uint32_t*>(pixels));
   const int x = ax + (aw - side) / 2, y = ay + (ah - side) / 2;
-  stretch_alpha(&box, x, y, x + side - 1, y + side - 1, &thumb, 0, 0, kRecentThumbSide - 1,
-                kRecentThumbSide - 1, kFlagHighQuality);
+  stretch_alpha(&box, x, y, x + side - 1, y + side - 1, &thumb, 0, 0, kRecentThumbSide - 1, kRecentThumbSide - 1,
+                kFlagHighQuality);
   surface_destroy(&thumb);
   if (surface_lock(&box)) {
     fill_rect_rop(&box, 0, 0, w - 1, h - 1, 0xFF000000u, kRopOr, 0);
@@ -166,8 +165,8 @@ int app_PopupMenu(int menuId) {
   POINT at;
   GetCursorPos(&at);
   if (s->main) SetForegroundWindow(s->main);
-  const int id = int(TrackPopupMenu(popup, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0,
-                                    s->main, nullptr));
+  const int id =
+      int(TrackPopupMenu(popup, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, s->main, nullptr));
   DestroyMenu(loaded);
   if (id && s->main) PostMessageW(s->main, WM_COMMAND, WPARAM(id), 0);
   return id;

@@ -31,9 +31,7 @@ static RECT close_box_of(const RECT& r) {
   return RECT{r.right - ui_Scale(24), r.top + ui_Scale(4), r.right - ui_Scale(8), r.top + ui_Scale(20)};
 }
 
-static bool inside(const RECT& r, int x, int y) {
-  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
+static bool inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 PanelState* panel_State() { return &g_panel; }
 
@@ -77,8 +75,8 @@ uint32_t panel_SlideOutTime() {
 }
 
 int32_t panel_SlideOffset() {
-  return panel_SlideOffsetAt(g_panel.expiry, now(), g_panel.surface.width,
-                             ui_Scale(kPanelSlideMargin96), ui_Scale(kPanelRestX96));
+  return panel_SlideOffsetAt(g_panel.expiry, now(), g_panel.surface.width, ui_Scale(kPanelSlideMargin96),
+                             ui_Scale(kPanelRestX96));
 }
 
 int panel_Draw(Surface* target, RECT* update) {
@@ -92,8 +90,8 @@ int panel_Draw(Surface* target, RECT* update) {
   g_panel.close_box = close_box_of(g_panel.rect);
   const RECT& r = g_panel.rect;
   if (target) {
-    blit_alpha(target, r.left, r.top, r.right - 1, r.bottom - 1, &g_panel.surface, 0, 0,
-               g_panel.surface.width - 1, g_panel.surface.height - 1, kFlagClip);
+    blit_alpha(target, r.left, r.top, r.right - 1, r.bottom - 1, &g_panel.surface, 0, 0, g_panel.surface.width - 1,
+               g_panel.surface.height - 1, kFlagClip);
   }
   if (update) UnionRect(update, update, &r);
   return 1;

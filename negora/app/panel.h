@@ -17,19 +17,19 @@
 #include "negora/app/panel_calc.h"
 #include "negora/engine/surface.h"
 
-constexpr int kPanelTop96 = 52;       // the panel's top edge in the workspace
-constexpr int kPanelRestX96 = 20;     // its left edge while it rests
+constexpr int kPanelTop96 = 52;    // the panel's top edge in the workspace
+constexpr int kPanelRestX96 = 20;  // its left edge while it rests
 constexpr int kPanelSlideMargin96 = 20;
 constexpr int kPanelTextChars = 2048;  // title and body are kept to 2047 characters each
 
 // The panel's part of the view record.
 struct PanelState {
-  Surface surface;    // the rendered panel with per-pixel transparency; empty when none is shown
-  uint32_t expiry;    // tick count at which the panel has slid out completely
-  RECT rect;          // where the panel was last drawn, workspace client coordinates
-  RECT close_box;     // where its close box was last drawn
-  PanelKey key;       // length and character-code sum of the last text shown
-  int32_t duration;   // the duration it was shown for, ms
+  Surface surface;   // the rendered panel with per-pixel transparency; empty when none is shown
+  uint32_t expiry;   // tick count at which the panel has slid out completely
+  RECT rect;         // where the panel was last drawn, workspace client coordinates
+  RECT close_box;    // where its close box was last drawn
+  PanelKey key;      // length and character-code sum of the last text shown
+  int32_t duration;  // the duration it was shown for, ms
 };
 PanelState* panel_State();
 

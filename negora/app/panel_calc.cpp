@@ -12,8 +12,7 @@ uint32_t panel_SlideOutTimeFor(int32_t width, int32_t margin) {
   return uint32_t(w * kSlideMsPerPixel);
 }
 
-int32_t panel_SlideOffsetAt(uint32_t expiry, uint32_t now, int32_t width, int32_t margin,
-                            int32_t rest) {
+int32_t panel_SlideOffsetAt(uint32_t expiry, uint32_t now, int32_t width, int32_t margin, int32_t rest) {
   const double w = double(width) + double(margin);
   if (w <= 0) return rest;
   const uint32_t r = expiry - now;
@@ -36,8 +35,8 @@ PanelKey panel_KeyOf(const wchar_t* text) {
   return key;
 }
 
-bool panel_IsRepeat(PanelKey key, int32_t ms, PanelKey remembered, int32_t rememberedMs,
-                    uint32_t expiry, uint32_t now) {
+bool panel_IsRepeat(PanelKey key, int32_t ms, PanelKey remembered, int32_t rememberedMs, uint32_t expiry,
+                    uint32_t now) {
   if (key.length != remembered.length || key.sum != remembered.sum || ms != rememberedMs) return false;
   const int64_t left = int32_t(expiry - now);
   return left > int64_t(ms) * 3 / 4;

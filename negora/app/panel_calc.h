@@ -23,5 +23,4 @@ PanelKey panel_KeyOf(const wchar_t* text);
 
 // The repeat rule: the same text (length and sum) for the same duration while more than three
 // quarters of the duration is still to run (expiry - now as a signed difference) changes nothing.
-bool panel_IsRepeat(PanelKey key, int32_t ms, PanelKey remembered, int32_t rememberedMs,
-                    uint32_t expiry, uint32_t now);
+bool panel_IsRepeat(PanelKey key, int32_t ms, PanelKey remembered, int32_t rememberedMs, uint32_t expiry, uint32_t now);

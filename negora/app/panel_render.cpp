@@ -13,8 +13,8 @@
 #include "shared/lang.h"
 #include "shared/str.h"
 
-constexpr int kWrapAt96 = 320;       // wider than this wraps
-constexpr int kMargin96 = 24;        // room beside the text (and the close box)
+constexpr int kWrapAt96 = 320;  // wider than this wraps
+constexpr int kMargin96 = 24;   // room beside the text (and the close box)
 constexpr int kMinHeight96 = 20;
 constexpr int kMaxHeight96 = 320;
 constexpr int kCloseSize96 = 16;
@@ -23,16 +23,14 @@ constexpr int kCloseTop96 = 4;
 constexpr int kPartChars = 2048;
 
 struct Style {
-  uint32_t top, bottom;            // gradient added onto the black shape
+  uint32_t top, bottom;  // gradient added onto the black shape
   uint32_t close_fill, close_cross;
   COLORREF title, body;
 };
 
-constexpr Style kAlert = {0xFFDD33, 0xFF6633, 0xFFFFCC, 0xCC3300, RGB(0x40, 0x00, 0x00),
-                          RGB(0x80, 0x40, 0x40)};
+constexpr Style kAlert = {0xFFDD33, 0xFF6633, 0xFFFFCC, 0xCC3300, RGB(0x40, 0x00, 0x00), RGB(0x80, 0x40, 0x40)};
 // News; the title is a little darker when it stands alone.
-constexpr Style kNews = {0xCCDDEE, 0x668899, 0xCCDDEE, 0x996633, RGB(0x00, 0x11, 0x22),
-                         RGB(0x22, 0x44, 0x66)};
+constexpr Style kNews = {0xCCDDEE, 0x668899, 0xCCDDEE, 0x996633, RGB(0x00, 0x11, 0x22), RGB(0x22, 0x44, 0x66)};
 constexpr COLORREF kNewsTitleAlone = RGB(0x00, 0x33, 0x44);
 
 int panel_IsAlert(const wchar_t* text) {
@@ -72,8 +70,7 @@ static Measure measure(HDC dc, HFONT font, const wchar_t* text, int marginUnwrap
   HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
   RECT r = {0, 0, 0, 0};
   lang_DrawText(dc, text, &r, DT_CALCRECT | DT_NOPREFIX);
-  Measure m = {std::abs(int(r.right - r.left)) + marginUnwrapped, std::abs(int(r.bottom - r.top)),
-               false};
+  Measure m = {std::abs(int(r.right - r.left)) + marginUnwrapped, std::abs(int(r.bottom - r.top)), false};
   if (m.width > wrap) {
     RECT w = {0, 0, wrap - margin, 0};
     lang_DrawText(dc, text, &w, DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK);
@@ -83,8 +80,8 @@ static Measure measure(HDC dc, HFONT font, const wchar_t* text, int marginUnwrap
   return m;
 }
 
-static void draw_text(Surface* surface, const wchar_t* title, const wchar_t* body, const Style& style,
-                      bool alert, int c, int th, int h, bool titleWrapped) {
+static void draw_text(Surface* surface, const wchar_t* title, const wchar_t* body, const Style& style, bool alert,
+                      int c, int th, int h, bool titleWrapped) {
   HDC dc = nullptr;
   if (!surface_get_dc(surface, &dc)) return;
   SetBkMode(dc, TRANSPARENT);
@@ -151,12 +148,11 @@ int panel_Render(Surface* surface, const wchar_t* text) {
   const int x1 = width - 1, y1 = height - 1;
   fill_rect(surface, 0, 0, x1, y1, 0xFF000000u, 0);
   fill_roundrect_smooth(surface, 0, 0, x1, y1, ui_Scale(4), ui_Scale(4), 0x00000000u, kRopCopy, 0);
-  fill_rect_gradient_rop(surface, 0, 0, x1, y1, style.top, style.top, style.bottom, style.bottom,
-                         kRopAdd, 0);
+  fill_rect_gradient_rop(surface, 0, 0, x1, y1, style.top, style.top, style.bottom, style.bottom, kRopAdd, 0);
   const int a = width - ui_Scale(kCloseFromRight96), b = ui_Scale(kCloseTop96);
   const int box = ui_Scale(kCloseSize96), arm0 = ui_Scale(4), arm1 = ui_Scale(12) - 1;
-  fill_roundrect_smooth(surface, a, b, a + box - 1, b + box - 1, ui_Scale(2), ui_Scale(2),
-                        style.close_fill, kRopCopy, 0);
+  fill_roundrect_smooth(surface, a, b, a + box - 1, b + box - 1, ui_Scale(2), ui_Scale(2), style.close_fill, kRopCopy,
+                        0);
   draw_line_smooth(surface, a + arm0, b + arm0, a + arm1, b + arm1, ui_Scale(3), style.close_cross);
   draw_line_smooth(surface, a + arm0, b + arm1, a + arm1, b + arm0, ui_Scale(3), style.close_cross);
   surface_unlock(surface);
@@ -165,9 +161,8 @@ int panel_Render(Surface* surface, const wchar_t* text) {
 
   if (!surface_lock(surface)) return 1;  // drawn, only without the finish
   fill_rect_rop(surface, 0, 0, x1, y1, 0x40000000u, kRopAdd, 0);
-  fill_roundrect_gradient_alpha(surface, ui_Scale(2), ui_Scale(2), width - ui_Scale(3),
-                                ui_Scale(16) - 1, ui_Scale(3), ui_Scale(3), 0x33FFFFFFu, 0x33FFFFFFu,
-                                0xCCFFFFFFu, 0xCCFFFFFFu);
+  fill_roundrect_gradient_alpha(surface, ui_Scale(2), ui_Scale(2), width - ui_Scale(3), ui_Scale(16) - 1, ui_Scale(3),
+                                ui_Scale(3), 0x33FFFFFFu, 0x33FFFFFFu, 0xCCFFFFFFu, 0xCCFFFFFFu);
   surface_unlock(surface);
   return 1;
 }

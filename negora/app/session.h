@@ -29,10 +29,10 @@ AppSession* app_Session();
 // What the session asks of the windows around it. Any member may be null (nothing then happens),
 // which is the state until the main window exists.
 struct AppShell {
-  HWND workspace;               // owner of save questions and boxes
-  void (*fit_and_redraw)();     // fit the zoom to the workspace with the preset fit, redraw
-  void (*show_popups)();        // show the main window's owned pop-ups
-  void (*refresh_markup)();     // reload the mark-up window, or create it
+  HWND workspace;            // owner of save questions and boxes
+  void (*fit_and_redraw)();  // fit the zoom to the workspace with the preset fit, redraw
+  void (*show_popups)();     // show the main window's owned pop-ups
+  void (*refresh_markup)();  // reload the mark-up window, or create it
 };
 void app_SetShell(const AppShell* shell);
 

@@ -9,10 +9,10 @@
 
 // Private messages between Negora's windows.
 enum : UINT {
-  UM_LOADCONTROLS = WM_APP + 1,   // camera setup window and pages: fill the controls
-  UM_STORECONTROLS = WM_APP + 2,  // read the controls back; to the status bar: lParam = progress
-  UM_DOCK = WM_APP + 3,           // tool windows: dock yourself (app_DockToolWindow)
-  UM_REFRESHMARKUP = WM_APP + 11, // mark-up window: reload the mark-up text
+  UM_LOADCONTROLS = WM_APP + 1,    // camera setup window and pages: fill the controls
+  UM_STORECONTROLS = WM_APP + 2,   // read the controls back; to the status bar: lParam = progress
+  UM_DOCK = WM_APP + 3,            // tool windows: dock yourself (app_DockToolWindow)
+  UM_REFRESHMARKUP = WM_APP + 11,  // mark-up window: reload the mark-up text
 };
 
 constexpr int kMruEntries = 16;
@@ -32,10 +32,10 @@ struct AppState {
   wchar_t user_data_folder[MAX_PATH];
   HWND main, workspace, status_bar;
   HWND camera_setup, curves, sharpness, markup;  // tool windows; null when closed
-  HCURSOR cursor;                  // cursor resource 115
-  Surface status_image;            // bitmap 111, the status bar background
-  Surface button_images;           // bitmap 112, four 24 x 24 button images
-  HBITMAP shield;                  // may be null
+  HCURSOR cursor;                                // cursor resource 115
+  Surface status_image;                          // bitmap 111, the status bar background
+  Surface button_images;                         // bitmap 112, four 24 x 24 button images
+  HBITMAP shield;                                // may be null
   HBITMAP mru_bitmaps[kMruEntries];
 };
 AppState* app_State();

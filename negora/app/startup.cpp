@@ -108,8 +108,8 @@ static bool make_user_folder() {
 }
 
 static void load_bitmap(int id, Surface* surface) {
-  HBITMAP bitmap = static_cast<HBITMAP>(
-      LoadImageW(g_state.instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  HBITMAP bitmap =
+      static_cast<HBITMAP>(LoadImageW(g_state.instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   if (!bitmap) return;
   surface_from_bitmap(surface, bitmap);
   DeleteObject(bitmap);

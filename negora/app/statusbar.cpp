@@ -29,7 +29,7 @@ constexpr DWORD kProgressKeepMs = 2000;
 constexpr int kProgressNoneValue = 10001;
 constexpr int kProgressFull = 10000;
 constexpr int kImageWidth96 = 200;
-constexpr int kZoomBoxLeft96 = 141;   // from the right edge
+constexpr int kZoomBoxLeft96 = 141;  // from the right edge
 constexpr int kZoomBoxWidth96 = 60;
 constexpr int kZoomBoxHeight96 = 24;
 constexpr int kZoomButtons96 = 12;
@@ -195,8 +195,7 @@ static void paint_progress(int w, int h) {
   if (g_bar.progress < 1 || g_bar.progress > kProgressFull) return;
   const int x0 = ui_Scale(24), span = w - ui_Scale(208);
   if (span <= 0) return;
-  paint_RoundBox(&g_bar.back, x0 - 1, ui_Scale(2), span + x0 + 1, h - ui_Scale(4), ui_Scale(4), 0xC08080C0,
-                 0xC08080C0);
+  paint_RoundBox(&g_bar.back, x0 - 1, ui_Scale(2), span + x0 + 1, h - ui_Scale(4), ui_Scale(4), 0xC08080C0, 0xC08080C0);
   const int length = g_bar.drawn_length;
   if (length > 0) {
     const int top = ui_Scale(3), bottom = h - ui_Scale(5);
@@ -288,8 +287,7 @@ static void paint_texts(HWND wnd, int w, int h) {
   }
   if (rest[0] && rest_x < right) {
     const int side = ui_Scale(5);
-    sub_square(&g_bar.text, rest_x - ui_Scale(11), (line - side) / 2, side,
-               g_bar.warning ? 0x004040 : 0x404000);
+    sub_square(&g_bar.text, rest_x - ui_Scale(11), (line - side) / 2, side, g_bar.warning ? 0x004040 : 0x404000);
   }
   blit_rop(&g_bar.back, 0, 0, w - 1, h - 1, &g_bar.text, 0, 0, w - 1, h - 1, kRopMul, 0);
 }
@@ -341,8 +339,7 @@ static void OnPaint(HWND wnd) {
     if (app_State()->main && !IsZoomed(app_State()->main)) paint_grip(w, h);
     RECT r = ps.rcPaint;
     if (IsRectEmpty(&r)) r = client;
-    blit_to_dc(dc, r.left, r.top, r.right - 1, r.bottom - 1, &g_bar.back, r.left, r.top, r.right - 1,
-               r.bottom - 1);
+    blit_to_dc(dc, r.left, r.top, r.right - 1, r.bottom - 1, &g_bar.back, r.left, r.top, r.right - 1, r.bottom - 1);
   }
   EndPaint(wnd, &ps);
 }
@@ -388,9 +385,15 @@ static void OnButtonUp(HWND wnd, LPARAM lp) {
   RECT client;
   GetClientRect(wnd, &client);
   switch (statusbar_ZoomHit(short(LOWORD(lp)), short(HIWORD(lp)), client.right, client.bottom)) {
-    case 1: app_PopupMenu(IDM_ZOOM); break;
-    case 2: view_Zoom(1, 2, 0); break;
-    case 3: view_Zoom(2, 2, 0); break;
+    case 1:
+      app_PopupMenu(IDM_ZOOM);
+      break;
+    case 2:
+      view_Zoom(1, 2, 0);
+      break;
+    case 3:
+      view_Zoom(2, 2, 0);
+      break;
   }
   InvalidateRect(wnd, nullptr, FALSE);
 }

@@ -6,9 +6,9 @@
 #include <windows.h>
 
 struct AppTestHooks {
-  void (*step)(int step);              // a start-up step (1..19) or shutdown (20) begins
-  int (*fail_step)(int step);          // nonzero: the step fails as if its work had failed
-  int (*command)(HWND main, int id);   // nonzero: the command was taken by the test build
+  void (*step)(int step);             // a start-up step (1..19) or shutdown (20) begins
+  int (*fail_step)(int step);         // nonzero: the step fails as if its work had failed
+  int (*command)(HWND main, int id);  // nonzero: the command was taken by the test build
 };
 
 void app_SetTestHooks(const AppTestHooks* hooks);

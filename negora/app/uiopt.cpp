@@ -16,9 +16,7 @@ static wchar_t g_folder[MAX_PATH];
 
 UiOptions* uiopt_Options() { return &g_options; }
 
-void app_SetUserDataFolder(const wchar_t* folder) {
-  lstrcpynW(g_folder, folder ? folder : L"", MAX_PATH);
-}
+void app_SetUserDataFolder(const wchar_t* folder) { lstrcpynW(g_folder, folder ? folder : L"", MAX_PATH); }
 
 const wchar_t* app_UserDataFolder() {
   if (!g_folder[0]) {
@@ -49,14 +47,13 @@ int uiopt_Load() {
   HANDLE search = FindFirstFileW(path, &found);
   if (search == INVALID_HANDLE_VALUE) return 0;
   FindClose(search);
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 0;
   uint32_t header[2] = {};
   UiOptions record = {};
   const bool ok = read_exactly(file, header, sizeof header) && header[0] == kUiOptionsTag &&
-                  header[1] == kUiOptionsSize &&
-                  SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 &&
+                  header[1] == kUiOptionsSize && SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 &&
                   read_exactly(file, &record, sizeof record);
   CloseHandle(file);
   if (!ok) return 0;
@@ -85,15 +82,14 @@ int uiopt_Save() {
     return 0;
   }
   path_CreateFolders(path);
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     report_failure(GetLastError());
     return 0;
   }
   DWORD written = 0;
-  if (!WriteFile(file, &g_options, sizeof g_options, &written, nullptr) ||
-      written < sizeof g_options) {
+  if (!WriteFile(file, &g_options, sizeof g_options, &written, nullptr) || written < sizeof g_options) {
     const DWORD error = GetLastError();
     CloseHandle(file);
     report_failure(error);

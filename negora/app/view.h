@@ -22,15 +22,15 @@ constexpr int kViewHistogramSide = 258;
 // develop session (app_Session()->display); the panel's fields to the message panel.
 struct ViewRecord {
   HWND workspace;
-  Surface back;          // the off-screen picture of the whole workspace; from the first paint on
-  Surface histogram;     // 258 x 258, from the first histogram build on
-  RECT histogram_rect;   // where the histogram was last drawn (empty: not drawn)
-  double zoom;           // screen pixels per image pixel
+  Surface back;         // the off-screen picture of the whole workspace; from the first paint on
+  Surface histogram;    // 258 x 258, from the first histogram build on
+  RECT histogram_rect;  // where the histogram was last drawn (empty: not drawn)
+  double zoom;          // screen pixels per image pixel
   double scroll_x, scroll_y;
-  RECT last_client;      // the client rectangle of the last paint
-  POINT grab;            // the image point a left-button drag holds
-  uint32_t buttons;      // held while the workspace has the capture: 1 left, 2 right
-  int32_t wheel;         // wheel delta not yet used
+  RECT last_client;  // the client rectangle of the last paint
+  POINT grab;        // the image point a left-button drag holds
+  uint32_t buttons;  // held while the workspace has the capture: 1 left, 2 right
+  int32_t wheel;     // wheel delta not yet used
 };
 
 // Process-wide timing of the animations; the averages start at 5 ms.

@@ -128,14 +128,29 @@ int view_BarMessagePosition(int code, int pos, int trackPos, int min, int max) {
   // SB_LINEUP 0, SB_LINEDOWN 1, SB_PAGEUP 2, SB_PAGEDOWN 3, SB_THUMBTRACK 5, SB_TOP 6, SB_BOTTOM 7.
   int64_t next = pos;
   switch (code) {
-    case 0: next = int64_t(pos) - 1; break;
-    case 1: next = int64_t(pos) + 1; break;
-    case 2: next = int64_t(pos) - 64; break;
-    case 3: next = int64_t(pos) + 64; break;
-    case 5: next = trackPos; break;
-    case 6: next = min; break;
-    case 7: next = max; break;
-    default: break;
+    case 0:
+      next = int64_t(pos) - 1;
+      break;
+    case 1:
+      next = int64_t(pos) + 1;
+      break;
+    case 2:
+      next = int64_t(pos) - 64;
+      break;
+    case 3:
+      next = int64_t(pos) + 64;
+      break;
+    case 5:
+      next = trackPos;
+      break;
+    case 6:
+      next = min;
+      break;
+    case 7:
+      next = max;
+      break;
+    default:
+      break;
   }
   if (next < min) next = min;
   return int(std::min<int64_t>(next, INT_MAX));
@@ -236,8 +251,7 @@ double view_TickStep(double zoom) {
 
 int view_TickWidth(double zoom) { return std::max(0, int(zoom + 0.2) - 1) + 1; }
 
-int view_RulerTicks(double start, double step, int centre, int end, int from, int to, ViewTick* out,
-                    int capacity) {
+int view_RulerTicks(double start, double step, int centre, int end, int from, int to, ViewTick* out, int capacity) {
   if (!(step > 0) || to < from) return 0;
   int n = 0;
   const double k0 = std::ceil((from - start) / step);

@@ -90,5 +90,4 @@ struct ViewTick {
 };
 // The ticks at start + k x step within from..to (inclusive), leaving out start, the image centre
 // and the image end. Writes at most capacity; returns the number written.
-int view_RulerTicks(double start, double step, int centre, int end, int from, int to, ViewTick* out,
-                    int capacity);
+int view_RulerTicks(double start, double step, int centre, int end, int from, int to, ViewTick* out, int capacity);

@@ -65,8 +65,8 @@ void view_DrawEmpty(Surface* back, const RECT& client, const RECT& update) {
     const int x0 = cx - hx - update.left, y0 = cy - hy - update.top;
     const int x1 = cx + hx - 1 - update.left, y1 = cy + hy - 1 - update.top;
     fill_roundrect_gradient_alpha(&view, x0, y0, x1, y1, 8, 8, kBoxTop, kBoxTop, kBoxBottom, kBoxBottom);
-    fill_roundrect_gradient_alpha(&view, x0 + 2, y0 + 2, x1 - 2, y1 - 2, 6, 6, kGlossTop, kGlossTop,
-                                  kGlossBottom, kGlossBottom);
+    fill_roundrect_gradient_alpha(&view, x0 + 2, y0 + 2, x1 - 2, y1 - 2, 6, 6, kGlossTop, kGlossTop, kGlossBottom,
+                                  kGlossBottom);
     surface_destroy(&view);
   }
   draw_text(back, update, kFontBoldHeading, text, RECT{cx - 100, cy - 20, cx + 100, cy + 20},

@@ -107,8 +107,10 @@ void view_DrawRulers(Surface* back, const RECT& client) {
     draw_extent(back, top, l, r);
     draw_extent(back, left, t, b);
     const double sx = double(kViewOrigin) - v->scroll_x, sy = double(kViewOrigin) - v->scroll_y;
-    draw_ticks(back, top, sx, view_ToClient(image->width / 2, z, v->scroll_x), view_ToClient(image->width, z, v->scroll_x));
-    draw_ticks(back, left, sy, view_ToClient(image->height / 2, z, v->scroll_y), view_ToClient(image->height, z, v->scroll_y));
+    draw_ticks(back, top, sx, view_ToClient(image->width / 2, z, v->scroll_x),
+               view_ToClient(image->width, z, v->scroll_x));
+    draw_ticks(back, left, sy, view_ToClient(image->height / 2, z, v->scroll_y),
+               view_ToClient(image->height, z, v->scroll_y));
   }
   draw_pointer(back, top, (client.left + client.right) / 2);
   draw_pointer(back, left, (client.top + client.bottom) / 2);

@@ -76,7 +76,7 @@ int view_Zoom(int mode, int anchor, double value) {
     if (v->workspace) ScreenToClient(v->workspace, &at);
   }
   if (view_WithinBand(next, old, 1.01)) return 0;
-  ZoomStep step = {old, next, view_ToImage(at.x, old, v->scroll_x), view_ToImage(at.y, old, v->scroll_y),
+  ZoomStep step = {old,       next,     view_ToImage(at.x, old, v->scroll_x), view_ToImage(at.y, old, v->scroll_y),
                    int(at.x), int(at.y)};
   if (!v->workspace) {
     v->zoom = next;
@@ -129,8 +129,7 @@ void view_MouseWheel(int delta, int keys) {
   } else {
     const int result = view_Zoom(amount > 0 ? 1 : 2, 0, 0);
     wchar_t text[128];
-    _snwprintf(text, 128, L"Zooming %ls\nDisplaying at %.f%%", result < 0 ? L"Out" : L"In",
-               view_CurrentZoom() * 100.0);
+    _snwprintf(text, 128, L"Zooming %ls\nDisplaying at %.f%%", result < 0 ? L"Out" : L"In", view_CurrentZoom() * 100.0);
     text[127] = 0;
     app_SetStatusText(text);
   }

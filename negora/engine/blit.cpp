@@ -30,8 +30,7 @@ static void walk_rows(const BlitFrame& frame, RowFn row_fn) {
     uint32_t* destination_row = blit_frame_destination_row(&frame, y);
     if (frame.equal_width) {
       const int64_t column = int64_t(frame.first) - frame.dx0 + frame.sx0;
-      row_fn(destination_row + frame.first, source_row + column, frame.last - frame.first + 1,
-             frame.first, y);
+      row_fn(destination_row + frame.first, source_row + column, frame.last - frame.first + 1, frame.first, y);
       continue;
     }
     uint32_t gathered[kGatherChunk];
@@ -44,12 +43,10 @@ static void walk_rows(const BlitFrame& frame, RowFn row_fn) {
 }
 
 template <class RowFn>
-static int run_blit(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-                    Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1,
-                    int32_t flags, int check_extent, RowFn row_fn) {
+static int run_blit(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source,
+                    int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags, int check_extent, RowFn row_fn) {
   BlitFrame frame;
-  if (!blit_frame_open(&frame, destination, dx0, dy0, dx1, dy1, source, sx0, sy0, sx1, sy1, flags,
-                       check_extent)) {
+  if (!blit_frame_open(&frame, destination, dx0, dy0, dx1, dy1, source, sx0, sy0, sx1, sy1, flags, check_extent)) {
     return 0;
   }
   walk_rows(frame, row_fn);
@@ -85,10 +82,10 @@ static void over_row(uint32_t* d, const uint32_t* s, int32_t count) {
     const __m128i sc = _mm_and_si128(sp, colour_mask);
     const __m128i s_lo = _mm_unpacklo_epi8(sc, zero), s_hi = _mm_unpackhi_epi8(sc, zero);
     const __m128i d_lo = _mm_unpacklo_epi8(dp, zero), d_hi = _mm_unpackhi_epi8(dp, zero);
-    const __m128i lo = _mm_srli_epi16(
-        _mm_add_epi16(_mm_slli_epi16(s_lo, 8), _mm_mullo_epi16(_mm_sub_epi16(d_lo, s_lo), w_lo)), 8);
-    const __m128i hi = _mm_srli_epi16(
-        _mm_add_epi16(_mm_slli_epi16(s_hi, 8), _mm_mullo_epi16(_mm_sub_epi16(d_hi, s_hi), w_hi)), 8);
+    const __m128i lo =
+        _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(s_lo, 8), _mm_mullo_epi16(_mm_sub_epi16(d_lo, s_lo), w_lo)), 8);
+    const __m128i hi =
+        _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(s_hi, 8), _mm_mullo_epi16(_mm_sub_epi16(d_hi, s_hi), w_hi)), 8);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
   }
 #endif
@@ -109,8 +106,7 @@ static void mul_row(uint32_t* d, const uint32_t* s, int32_t count) {
     const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dp, zero), w_lo), 8);
     const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dp, zero), w_hi), 8);
     const __m128i product = _mm_packus_epi16(lo, hi);
-    const __m128i out =
-        _mm_or_si128(_mm_and_si128(dp, t_mask), _mm_andnot_si128(t_mask, product));
+    const __m128i out = _mm_or_si128(_mm_and_si128(dp, t_mask), _mm_andnot_si128(t_mask, product));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
   }
 #endif
@@ -118,8 +114,8 @@ static void mul_row(uint32_t* d, const uint32_t* s, int32_t count) {
   for (; i < count; ++i) d[i] = rop_pixel(kRopMul, d[i], s[i], env, 0, 0);
 }
 
-int blit_copy(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-              Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags) {
+int blit_copy(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source, int32_t sx0,
+              int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags) {
   return run_blit(destination, dx0, dy0, dx1, dy1, source, sx0, sy0, sx1, sy1, flags, 0,
                   [](uint32_t* d, const uint32_t* s, int32_t count, int32_t, int32_t) {
                     // The Surfaces may be one and the same: move, do not copy.
@@ -127,8 +123,8 @@ int blit_copy(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32
                   });
 }
 
-int blit_alpha(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-               Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags) {
+int blit_alpha(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source, int32_t sx0,
+               int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags) {
   const int mode = flags & kFlagModeMask;
   return run_blit(destination, dx0, dy0, dx1, dy1, source, sx0, sy0, sx1, sy1, flags, 1,
                   [mode](uint32_t* d, const uint32_t* s, int32_t count, int32_t, int32_t) {
@@ -141,8 +137,7 @@ int blit_alpha(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int3
 }
 
 template <int32_t Code>
-static void rop_row(uint32_t* d, const uint32_t* s, int32_t count, int32_t x, int32_t y,
-                    const RopEnv& env) {
+static void rop_row(uint32_t* d, const uint32_t* s, int32_t count, int32_t x, int32_t y, const RopEnv& env) {
   for (int32_t i = 0; i < count; ++i) d[i] = rop_pixel(Code, d[i], s[i], env, x + i, y);
 }
 
@@ -155,47 +150,41 @@ static RopRow rop_row_for(int32_t code, std::integer_sequence<int32_t, Codes...>
   return row;
 }
 
-int blit_rop(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-             Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t rop,
-             int32_t flags) {
+int blit_rop(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source, int32_t sx0,
+             int32_t sy0, int32_t sx1, int32_t sy1, int32_t rop, int32_t flags) {
   if (!rop_has_entry(rop)) {
     return blit_copy(destination, dx0, dy0, dx1, dy1, source, sx0, sy0, sx1, sy1, flags);
   }
   if (rop == kRopMul) {
     return run_blit(destination, dx0, dy0, dx1, dy1, source, sx0, sy0, sx1, sy1, flags, 0,
-                    [](uint32_t* d, const uint32_t* s, int32_t count, int32_t, int32_t) {
-                      mul_row(d, s, count);
-                    });
+                    [](uint32_t* d, const uint32_t* s, int32_t count, int32_t, int32_t) { mul_row(d, s, count); });
   }
-  RopRow row = rop == kRopMask ? &rop_row<kRopMask>
-             : rop == kRopLut  ? &rop_row<kRopLut>
-                               : rop_row_for(rop, std::make_integer_sequence<int32_t, 25>());
+  RopRow row = rop == kRopMask  ? &rop_row<kRopMask>
+               : rop == kRopLut ? &rop_row<kRopLut>
+                                : rop_row_for(rop, std::make_integer_sequence<int32_t, 25>());
   BlitFrame frame;
-  if (!blit_frame_open(&frame, destination, dx0, dy0, dx1, dy1, source, sx0, sy0, sx1, sy1, flags,
-                       0)) {
+  if (!blit_frame_open(&frame, destination, dx0, dy0, dx1, dy1, source, sx0, sy0, sx1, sy1, flags, 0)) {
     return 0;
   }
   const RopEnv env = rop_env(frame.context);
-  walk_rows(frame, [row, &env](uint32_t* d, const uint32_t* s, int32_t count, int32_t x,
-                               int32_t y) { row(d, s, count, x, y, env); });
+  walk_rows(frame, [row, &env](uint32_t* d, const uint32_t* s, int32_t count, int32_t x, int32_t y) {
+    row(d, s, count, x, y, env);
+  });
   blit_frame_close(&frame);
   return 1;
 }
 
-int blit_rop_alpha(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-                   Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t rop,
-                   int32_t flags) {
+int blit_rop_alpha(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source,
+                   int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t rop, int32_t flags) {
   if (rop == kRopCopy) {
     return blit_alpha(destination, dx0, dy0, dx1, dy1, source, sx0, sy0, sx1, sy1, flags);
   }
   BlitFrame frame;
-  if (!blit_frame_open(&frame, destination, dx0, dy0, dx1, dy1, source, sx0, sy0, sx1, sy1, flags,
-                       0)) {
+  if (!blit_frame_open(&frame, destination, dx0, dy0, dx1, dy1, source, sx0, sy0, sx1, sy1, flags, 0)) {
     return 0;
   }
   const RopEnv env = rop_env(frame.context);
-  walk_rows(frame, [rop, &env](uint32_t* d, const uint32_t* s, int32_t count, int32_t x,
-                               int32_t y) {
+  walk_rows(frame, [rop, &env](uint32_t* d, const uint32_t* s, int32_t count, int32_t x, int32_t y) {
     for (int32_t i = 0; i < count; ++i) {
       d[i] = rop_alpha_pixel(rop, d[i], s[i], px_t(s[i]), env, x + i, y, 0);
     }
@@ -204,23 +193,20 @@ int blit_rop_alpha(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, 
   return 1;
 }
 
-int blit_layer(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-               Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1,
-               int32_t transparency, int32_t rop, int32_t flags) {
+int blit_layer(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source, int32_t sx0,
+               int32_t sy0, int32_t sx1, int32_t sy1, int32_t transparency, int32_t rop, int32_t flags) {
   if (transparency == 0) {
     return blit_rop_alpha(destination, dx0, dy0, dx1, dy1, source, sx0, sy0, sx1, sy1, rop, flags);
   }
   if (transparency < 0 || transparency >= 255) return 1;
   BlitFrame frame;
-  if (!blit_frame_open(&frame, destination, dx0, dy0, dx1, dy1, source, sx0, sy0, sx1, sy1, flags,
-                       0)) {
+  if (!blit_frame_open(&frame, destination, dx0, dy0, dx1, dy1, source, sx0, sy0, sx1, sy1, flags, 0)) {
     return 0;
   }
   transparency_ramp_build(frame.context, transparency);
   const uint8_t* ramp = frame.context->transparency_ramp;
   const RopEnv env = rop_env(frame.context);
-  walk_rows(frame, [rop, ramp, &env](uint32_t* d, const uint32_t* s, int32_t count, int32_t x,
-                                     int32_t y) {
+  walk_rows(frame, [rop, ramp, &env](uint32_t* d, const uint32_t* s, int32_t count, int32_t x, int32_t y) {
     for (int32_t i = 0; i < count; ++i) {
       d[i] = rop_alpha_pixel(rop, d[i], s[i], ramp[px_t(s[i])], env, x + i, y, 1);
     }

@@ -13,29 +13,25 @@
 #include "negora/engine/pixel.h"
 #include "negora/engine/surface.h"
 
-int blit_copy(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-              Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags);
-int blit_alpha(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-               Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags);
-int blit_rop(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-             Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t rop,
-             int32_t flags);
-int blit_rop_alpha(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-                   Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t rop,
-                   int32_t flags);
+int blit_copy(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source, int32_t sx0,
+              int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags);
+int blit_alpha(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source, int32_t sx0,
+               int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags);
+int blit_rop(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source, int32_t sx0,
+             int32_t sy0, int32_t sx1, int32_t sy1, int32_t rop, int32_t flags);
+int blit_rop_alpha(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source,
+                   int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t rop, int32_t flags);
 // As blit_rop_alpha with the source's transparency raised by b (0..254); b >= 255 or < 0 draws
 // nothing and returns 1.
-int blit_layer(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-               Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1,
-               int32_t transparency, int32_t rop, int32_t flags);
-int blit_tile(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-              Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags);
-int blit_tile_alpha(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-                    Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1,
-                    int32_t flags);
+int blit_layer(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source, int32_t sx0,
+               int32_t sy0, int32_t sx1, int32_t sy1, int32_t transparency, int32_t rop, int32_t flags);
+int blit_tile(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source, int32_t sx0,
+              int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags);
+int blit_tile_alpha(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source,
+                    int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags);
 // BitBlt (same size) or StretchBlt of a DIB-backed Surface's rectangle onto hdc. GDI's result.
-int blit_to_dc(HDC hdc, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source,
-               int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1);
+int blit_to_dc(HDC hdc, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source, int32_t sx0, int32_t sy0,
+               int32_t sx1, int32_t sy1);
 
 // Request of engine_set_lut. Curves hold count bytes each (count * count in mode 3); null means
 // identity.
@@ -64,6 +60,6 @@ void transparency_ramp_build(ThreadContext* context, int32_t b);
 
 // Fills the coordinate tables of context for one blit and gives the destination column range
 // [*first, *last] (*last < *first when nothing maps). 0 when the scratch block cannot be allocated.
-int map_coordinates(ThreadContext* context, const Surface* destination, int32_t dx0, int32_t dy0,
-                    int32_t dx1, int32_t dy1, const Surface* source, int32_t sx0, int32_t sy0,
-                    int32_t sx1, int32_t sy1, int32_t* first, int32_t* last);
+int map_coordinates(ThreadContext* context, const Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1,
+                    int32_t dy1, const Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1,
+                    int32_t* first, int32_t* last);

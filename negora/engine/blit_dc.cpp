@@ -7,8 +7,8 @@
 #include "negora/engine/platform.h"
 #include "negora/engine/surface_internal.h"
 
-int blit_to_dc(HDC hdc, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source,
-               int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1) {
+int blit_to_dc(HDC hdc, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source, int32_t sx0, int32_t sy0,
+               int32_t sx1, int32_t sy1) {
   ThreadContext* context = engine_enter(kResultBadArgument);
   if (!context || !hdc || !engine_surface_ok(source) || (source->kind & 15) != kSurfaceDib ||
       !surface_check_record(source)) {

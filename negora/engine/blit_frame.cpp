@@ -18,22 +18,15 @@ static_assert(kTableEntries * 10 <= int64_t(kScratchBytes), "coordinate tables e
 constexpr int64_t kMaxCoordinate = 65535;
 constexpr int64_t kAlphaExtent = 655360;
 
-static int64_t max3(int64_t a, int64_t b, int64_t c) {
-  return a > b ? (a > c ? a : c) : (b > c ? b : c);
-}
+static int64_t max3(int64_t a, int64_t b, int64_t c) { return a > b ? (a > c ? a : c) : (b > c ? b : c); }
 
-static int64_t min3(int64_t a, int64_t b, int64_t c) {
-  return a < b ? (a < c ? a : c) : (b < c ? b : c);
-}
+static int64_t min3(int64_t a, int64_t b, int64_t c) { return a < b ? (a < c ? a : c) : (b < c ? b : c); }
 
-static int32_t to_int32(int64_t v) {
-  return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
-}
+static int32_t to_int32(int64_t v) { return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v); }
 
 // Fills index and fraction for coordinates lo..hi of one axis. The entry after coordinate 65535 is
 // filled too: the box filters read the entry after each destination coordinate they draw.
-static void map_axis(int32_t* index, uint8_t* fraction, int64_t d0, int64_t d1, int64_t s0,
-                     int64_t s1, double phase) {
+static void map_axis(int32_t* index, uint8_t* fraction, int64_t d0, int64_t d1, int64_t s0, int64_t s1, double phase) {
   const int64_t sn = s1 - s0 + 1, dn = d1 - d0 + 1;
   const int64_t lo = d0 - 4 > 0 ? d0 - 4 : 0;
   const int64_t hi = d1 + 4 < kMaxCoordinate + 1 ? d1 + 4 : kMaxCoordinate + 1;
@@ -46,9 +39,9 @@ static void map_axis(int32_t* index, uint8_t* fraction, int64_t d0, int64_t d1, 
   }
 }
 
-int map_coordinates(ThreadContext* context, const Surface* destination, int32_t dx0, int32_t dy0,
-                    int32_t dx1, int32_t dy1, const Surface* source, int32_t sx0, int32_t sy0,
-                    int32_t sx1, int32_t sy1, int32_t* first, int32_t* last) {
+int map_coordinates(ThreadContext* context, const Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1,
+                    int32_t dy1, const Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1,
+                    int32_t* first, int32_t* last) {
   if (!context->scratch) {
     context->scratch = static_cast<uint8_t*>(platform_alloc_zeroed(kScratchBytes));
     if (!context->scratch) {
@@ -70,8 +63,7 @@ int map_coordinates(ThreadContext* context, const Surface* destination, int32_t 
 
   int64_t lo = max3(dx0, 0, dx0 + int64_t(std::trunc(-double(sx0) * double(dw) / double(sw))));
   int64_t hi = min3(int64_t(destination->width) - 1, dx1,
-                    dx0 + int64_t(std::trunc((double(source->width) - sx0 + 0.99999) *
-                                             double(dw) / double(sw))));
+                    dx0 + int64_t(std::trunc((double(source->width) - sx0 + 0.99999) * double(dw) / double(sw))));
   if (hi > kMaxCoordinate) hi = kMaxCoordinate;
   while (lo <= hi && context->x_index[lo] < 0) ++lo;
   while (hi >= lo && context->x_index[hi] > source->width - 1) --hi;
@@ -80,9 +72,9 @@ int map_coordinates(ThreadContext* context, const Surface* destination, int32_t 
   return 1;
 }
 
-int blit_frame_open(BlitFrame* frame, Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1,
-                    int32_t dy1, Surface* source, int32_t sx0, int32_t sy0, int32_t sx1,
-                    int32_t sy1, int32_t flags, int check_extent) {
+int blit_frame_open(BlitFrame* frame, Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
+                    Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags,
+                    int check_extent) {
   *frame = BlitFrame{};
   ThreadContext* context = engine_enter(kResultBadArgument);
   if (!context || !engine_surface_ok(destination) || !engine_surface_ok(source)) return 0;
@@ -107,10 +99,16 @@ int blit_frame_open(BlitFrame* frame, Surface* destination, int32_t dx0, int32_t
   frame->destination = destination;
   frame->source = source;
   frame->locked = 1;
-  frame->dx0 = dx0; frame->dy0 = dy0; frame->dx1 = dx1; frame->dy1 = dy1;
-  frame->sx0 = sx0; frame->sy0 = sy0; frame->sx1 = sx1; frame->sy1 = sy1;
-  if (!map_coordinates(context, destination, dx0, dy0, dx1, dy1, source, sx0, sy0, sx1, sy1,
-                       &frame->first, &frame->last)) {
+  frame->dx0 = dx0;
+  frame->dy0 = dy0;
+  frame->dx1 = dx1;
+  frame->dy1 = dy1;
+  frame->sx0 = sx0;
+  frame->sy0 = sy0;
+  frame->sx1 = sx1;
+  frame->sy1 = sy1;
+  if (!map_coordinates(context, destination, dx0, dy0, dx1, dy1, source, sx0, sy0, sx1, sy1, &frame->first,
+                       &frame->last)) {
     blit_frame_close(frame);
     return 0;
   }

@@ -14,18 +14,18 @@ struct BlitFrame {
   Surface* source;
   int32_t dx0, dy0, dx1, dy1;
   int32_t sx0, sy0, sx1, sy1;
-  int32_t first, last;      // destination columns to draw (last < first: nothing)
+  int32_t first, last;          // destination columns to draw (last < first: nothing)
   int32_t row_first, row_last;  // destination rows to visit (skip rows whose y_index is outside)
-  int equal_width;          // sx1 - sx0 == dx1 - dx0: source columns run in order from first
-  int locked;               // both Surfaces locked
+  int equal_width;              // sx1 - sx0 == dx1 - dx0: source columns run in order from first
+  int locked;                   // both Surfaces locked
 };
 
 // Validates, locks both Surfaces and maps coordinates. Returns 0 on failure (frame closed, result
 // 0 for the caller), 1 when the caller may walk the rows (possibly none), and then the caller
 // must call blit_frame_close. check_extent additionally refuses coordinates beyond +-655,360.
-int blit_frame_open(BlitFrame* frame, Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1,
-                    int32_t dy1, Surface* source, int32_t sx0, int32_t sy0, int32_t sx1,
-                    int32_t sy1, int32_t flags, int check_extent);
+int blit_frame_open(BlitFrame* frame, Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
+                    Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags,
+                    int check_extent);
 void blit_frame_close(BlitFrame* frame);
 
 // Source row for destination row y, or null when it falls outside the source.

@@ -13,13 +13,10 @@ static int32_t tile_coordinate(int64_t k, int64_t n, int mirrored) {
   return int32_t(p < n ? p : 2 * n - 1 - p);
 }
 
-static int32_t clamp_into(int32_t v, int32_t last) {
-  return v < 0 ? 0 : v > last ? last : v;
-}
+static int32_t clamp_into(int32_t v, int32_t last) { return v < 0 ? 0 : v > last ? last : v; }
 
-static int run_tile(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-                    Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1,
-                    int32_t flags, int composite_mode) {
+static int run_tile(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source,
+                    int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags, int composite_mode) {
   ThreadContext* context = engine_enter(kResultBadArgument);
   if (!context || !engine_surface_ok(destination) || !engine_surface_ok(source)) return 0;
   context->last_error = kResultBadSize;
@@ -65,13 +62,12 @@ static int run_tile(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1,
   return 1;
 }
 
-int blit_tile(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-              Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags) {
+int blit_tile(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source, int32_t sx0,
+              int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags) {
   return run_tile(destination, dx0, dy0, dx1, dy1, source, sx0, sy0, sx1, sy1, flags, 0);
 }
 
-int blit_tile_alpha(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-                    Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1,
-                    int32_t flags) {
+int blit_tile_alpha(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source,
+                    int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags) {
   return run_tile(destination, dx0, dy0, dx1, dy1, source, sx0, sy0, sx1, sy1, flags, 1);
 }

@@ -4,13 +4,9 @@
 
 #include "negora/engine/colour.h"
 
-static int clamp255(int64_t v) {
-  return v < 0 ? 0 : v > 255 ? 255 : int(v);
-}
+static int clamp255(int64_t v) { return v < 0 ? 0 : v > 255 ? 255 : int(v); }
 
-static uint32_t keep_t(uint32_t pixel) {
-  return pixel & 0xFF000000u;
-}
+static uint32_t keep_t(uint32_t pixel) { return pixel & 0xFF000000u; }
 
 uint32_t rgb_to_yuv(uint32_t pixel) {
   const int r = (pixel >> 16) & 255, g = (pixel >> 8) & 255, b = pixel & 255;
@@ -113,8 +109,7 @@ static int hsl_channel(int m1, int m2, int h) {
 }
 
 static uint32_t hsl16_to_rgb(int hue, int s, int l) {
-  const int m2 = l < 128 ? (l * (s + 255) * 257 + 32639) >> 16
-                         : l + s - ((l * s * 257 + 32639) >> 16);
+  const int m2 = l < 128 ? (l * (s + 255) * 257 + 32639) >> 16 : l + s - ((l * s * 257 + 32639) >> 16);
   const int m1 = 2 * l - m2;
   const int r = clamp255(hsl_channel(m1, m2, (hue + 21845) & 0xFFFF));
   const int g = clamp255(hsl_channel(m1, m2, hue));
@@ -127,20 +122,41 @@ uint32_t hsl_to_rgb(uint32_t hsl) {
   return keep_t(hsl) | hsl16_to_rgb(hue, (hsl >> 8) & 255, hsl & 255);
 }
 
-uint32_t hhsl_to_rgb(uint32_t hhsl) {
-  return hsl16_to_rgb(int(hhsl >> 16), (hhsl >> 8) & 255, hhsl & 255);
-}
+uint32_t hhsl_to_rgb(uint32_t hhsl) { return hsl16_to_rgb(int(hhsl >> 16), (hhsl >> 8) & 255, hhsl & 255); }
 
-static uint32_t hsv_by_sector(int sector, int64_t v, int64_t rising, int64_t falling,
-                              int64_t low) {
+static uint32_t hsv_by_sector(int sector, int64_t v, int64_t rising, int64_t falling, int64_t low) {
   int64_t r = 0, g = 0, b = 0;
   switch (sector) {
-    case 0: r = v; g = rising; b = low; break;
-    case 1: r = falling; g = v; b = low; break;
-    case 2: r = low; g = v; b = rising; break;
-    case 3: r = low; g = falling; b = v; break;
-    case 4: r = rising; g = low; b = v; break;
-    default: r = v; g = low; b = falling; break;
+    case 0:
+      r = v;
+      g = rising;
+      b = low;
+      break;
+    case 1:
+      r = falling;
+      g = v;
+      b = low;
+      break;
+    case 2:
+      r = low;
+      g = v;
+      b = rising;
+      break;
+    case 3:
+      r = low;
+      g = falling;
+      b = v;
+      break;
+    case 4:
+      r = rising;
+      g = low;
+      b = v;
+      break;
+    default:
+      r = v;
+      g = low;
+      b = falling;
+      break;
   }
   return uint32_t(clamp255(r)) << 16 | uint32_t(clamp255(g)) << 8 | uint32_t(clamp255(b));
 }
@@ -168,20 +184,15 @@ uint32_t hhsv_to_rgb(uint32_t hhsv) {
 uint32_t cmyk_to_rgb(uint32_t cmyk) {
   const uint32_t k = cmyk & 255;
   auto channel = [k](uint32_t ink) { return 255 - (ink + k > 255 ? 255 : ink + k); };
-  return channel(cmyk >> 24) << 16 | channel((cmyk >> 16) & 255) << 8 |
-         channel((cmyk >> 8) & 255);
+  return channel(cmyk >> 24) << 16 | channel((cmyk >> 16) & 255) << 8 | channel((cmyk >> 8) & 255);
 }
 
-static uint32_t widen5(uint32_t c) {
-  return (c << 3) | (c >> 2);
-}
+static uint32_t widen5(uint32_t c) { return (c << 3) | (c >> 2); }
 
-static uint32_t widen6(uint32_t c) {
-  return (c << 2) | (c >> 4);
-}
+static uint32_t widen6(uint32_t c) { return (c << 2) | (c >> 4); }
 
-int32_t pixels_from_packed(uint32_t* destination, const uint8_t* source, int32_t count,
-                           int32_t bits_per_pixel, int red_first, int has_alpha, int invert_alpha) {
+int32_t pixels_from_packed(uint32_t* destination, const uint8_t* source, int32_t count, int32_t bits_per_pixel,
+                           int red_first, int has_alpha, int invert_alpha) {
   if (!destination || !source || count <= 0) return 0;
   switch (bits_per_pixel) {
     case 8:

@@ -16,9 +16,9 @@ ThreadContext* draw_enter(Surface* surface) {
   if (!context || !engine_surface_ok(surface)) return nullptr;
   const uint8_t kind = surface->kind & 15;
   if (kind != kSurfaceDib && kind != kSurfaceWrapped) return nullptr;
-  if (reinterpret_cast<uintptr_t>(surface->pixels) <= kLowestPixelAddress ||
-      surface->width <= 0 || surface->height <= 0 || surface->width > kSurfaceMaxSide ||
-      surface->height > kSurfaceMaxSide || surface->pitch < uint32_t(surface->width)) {
+  if (reinterpret_cast<uintptr_t>(surface->pixels) <= kLowestPixelAddress || surface->width <= 0 ||
+      surface->height <= 0 || surface->width > kSurfaceMaxSide || surface->height > kSurfaceMaxSide ||
+      surface->pitch < uint32_t(surface->width)) {
     return nullptr;
   }
   context->last_error = kResultBadSize;
@@ -80,8 +80,8 @@ void coverage_add(Coverage* coverage, int64_t s, int64_t e) {
   }
 }
 
-int span_rop_coverage(uint32_t* row, int32_t x0, int32_t x1, int32_t y, const uint8_t* coverage,
-                      uint32_t colour, int32_t rop, ThreadContext* context) {
+int span_rop_coverage(uint32_t* row, int32_t x0, int32_t x1, int32_t y, const uint8_t* coverage, uint32_t colour,
+                      int32_t rop, ThreadContext* context) {
   if (!row || !coverage || !context || x1 < x0) return 0;
   context->pattern_x = uint32_t(x0);
   context->pattern_y = uint32_t(y >> 2);
@@ -165,15 +165,13 @@ int capsule_interval(const Capsule* k, int64_t row, int64_t* start_out, int64_t*
   if (!k->horizontal) {
     const double top_left = rz_sub(k->yu, k->s), bottom_left = rz_sub(k->yl, k->s);
     if (j >= top_left && j <= bottom_left) {
-      const double x =
-          rz_sub(rz_add(rz_div(rz_mul(rz_sub(j, top_left), k->dx), k->dy), k->xu), k->c);
+      const double x = rz_sub(rz_add(rz_div(rz_mul(rz_sub(j, top_left), k->dx), k->dy), k->xu), k->c);
       if (!any) widen(x, &any, &start, &end);
       if (x < start) start = x;
     }
     const double top_right = rz_add(k->yu, k->s), bottom_right = rz_add(k->yl, k->s);
     if (j >= top_right && j <= bottom_right) {
-      const double x =
-          rz_add(rz_add(rz_div(rz_mul(rz_sub(j, top_right), k->dx), k->dy), k->xu), k->c);
+      const double x = rz_add(rz_add(rz_div(rz_mul(rz_sub(j, top_right), k->dx), k->dy), k->xu), k->c);
       if (!any) widen(x, &any, &start, &end);
       if (x > end) end = x;
     }

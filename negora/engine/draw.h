@@ -27,72 +27,58 @@ constexpr uint32_t kCurveColour = 0x667788;
 
 // --- Rectangles --------------------------------------------------------------------------------------
 
-int fill_rect(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour,
-              int32_t flags);
-int fill_rect_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                    uint32_t colour, int32_t flags);
-int fill_rect_gradient(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                       uint32_t c_tl, uint32_t c_tr, uint32_t c_bl, uint32_t c_br, int32_t flags);
-int fill_rect_gradient_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                             uint32_t c_tl, uint32_t c_tr, uint32_t c_bl, uint32_t c_br,
-                             int32_t flags);
-int fill_rect_rop(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                  uint32_t colour, int32_t rop, int32_t flags);
-int fill_rect_gradient_rop(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                           uint32_t c_tl, uint32_t c_tr, uint32_t c_bl, uint32_t c_br, int32_t rop,
-                           int32_t flags);
+int fill_rect(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t flags);
+int fill_rect_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t flags);
+int fill_rect_gradient(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t c_tl, uint32_t c_tr,
+                       uint32_t c_bl, uint32_t c_br, int32_t flags);
+int fill_rect_gradient_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t c_tl,
+                             uint32_t c_tr, uint32_t c_bl, uint32_t c_br, int32_t flags);
+int fill_rect_rop(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t rop,
+                  int32_t flags);
+int fill_rect_gradient_rop(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t c_tl,
+                           uint32_t c_tr, uint32_t c_bl, uint32_t c_br, int32_t rop, int32_t flags);
 
 // --- Ellipses (bounding box) -------------------------------------------------------------------------
 
-int fill_ellipse(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                 uint32_t colour);
-int fill_ellipse_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                       uint32_t colour);
-int fill_ellipse_radial(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                        uint32_t c_centre, uint32_t c_edge);
-int fill_ellipse_radial_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                              uint32_t c_centre, uint32_t c_edge);
-int fill_ellipse_rop(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                     uint32_t c_centre, uint32_t c_edge, int32_t rop);
-int fill_ellipse_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                        uint32_t colour);
+int fill_ellipse(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour);
+int fill_ellipse_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour);
+int fill_ellipse_radial(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t c_centre,
+                        uint32_t c_edge);
+int fill_ellipse_radial_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t c_centre,
+                              uint32_t c_edge);
+int fill_ellipse_rop(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t c_centre,
+                     uint32_t c_edge, int32_t rop);
+int fill_ellipse_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour);
 // A ring of the given line width inside the box; a width beyond half the box fills it instead.
-int draw_ellipse_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                        int32_t width, uint32_t colour);
+int draw_ellipse_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width,
+                        uint32_t colour);
 
 // --- Rounded rectangles (anti-aliased; corner sizes in pixels) ---------------------------------------
 
-int fill_roundrect_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                          int32_t corner_x, int32_t corner_y, uint32_t colour, int32_t rop,
-                          int32_t flags);
-int fill_roundrect_gradient(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                            int32_t corner_x, int32_t corner_y, uint32_t c_tl, uint32_t c_tr,
-                            uint32_t c_bl, uint32_t c_br);
-int fill_roundrect_gradient_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                                  int32_t corner_x, int32_t corner_y, uint32_t c_tl, uint32_t c_tr,
-                                  uint32_t c_bl, uint32_t c_br);
+int fill_roundrect_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t corner_x,
+                          int32_t corner_y, uint32_t colour, int32_t rop, int32_t flags);
+int fill_roundrect_gradient(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t corner_x,
+                            int32_t corner_y, uint32_t c_tl, uint32_t c_tr, uint32_t c_bl, uint32_t c_br);
+int fill_roundrect_gradient_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t corner_x,
+                                  int32_t corner_y, uint32_t c_tl, uint32_t c_tr, uint32_t c_bl, uint32_t c_br);
 
 // --- Triangles (always clipped to the clip rectangle) ------------------------------------------------
 
-int fill_triangle(Surface* surface, int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t xc,
-                  int32_t yc, uint32_t colour);
-int fill_triangle_alpha(Surface* surface, int32_t xa, int32_t ya, int32_t xb, int32_t yb,
-                        int32_t xc, int32_t yc, uint32_t colour);
+int fill_triangle(Surface* surface, int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t xc, int32_t yc,
+                  uint32_t colour);
+int fill_triangle_alpha(Surface* surface, int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t xc, int32_t yc,
+                        uint32_t colour);
 
 // --- Lines and outlines ------------------------------------------------------------------------------
 
-int draw_line(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour,
-              int32_t flags);
-int draw_line_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                    uint32_t colour, int32_t flags);
-int draw_line_rop(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                  uint32_t colour, int32_t rop, int32_t flags);
+int draw_line(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t flags);
+int draw_line_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t flags);
+int draw_line_rop(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t rop,
+                  int32_t flags);
 // Anti-aliased line of the given width (pixels) between pixel centres, with round caps.
-int draw_line_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                     int32_t width, uint32_t colour);
+int draw_line_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, uint32_t colour);
 int draw_rect(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour);
-int draw_rect_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                    uint32_t colour);
+int draw_rect_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour);
 
 // --- Paths -------------------------------------------------------------------------------------------
 
@@ -130,5 +116,5 @@ int path_stroke_curve(Surface* surface, const Path* path, int32_t width, int32_t
 // For row[x0..x1] of row index y with coverage counts coverage[x] (0..64 and more):
 // r = the raster operation of colour over the pixel (code 0 and codes without an entry: colour);
 // coverage >= 64 writes r, less writes mix(d, r, coverage * 4). The counts are left as they are.
-int span_rop_coverage(uint32_t* row, int32_t x0, int32_t x1, int32_t y, const uint8_t* coverage,
-                      uint32_t colour, int32_t rop, ThreadContext* context);
+int span_rop_coverage(uint32_t* row, int32_t x0, int32_t x1, int32_t y, const uint8_t* coverage, uint32_t colour,
+                      int32_t rop, ThreadContext* context);

@@ -6,8 +6,8 @@
 
 // The drawn box of a fill: corners ordered, x1 and y1 left out with kDrawExclusive, then clipped
 // (clip rectangle with kFlagClip, always the Surface). 0 when nothing is left.
-static int fill_box(const Surface* surface, const ThreadContext* context, int32_t x0, int32_t y0,
-                    int32_t x1, int32_t y1, int32_t flags, DrawBox* out) {
+static int fill_box(const Surface* surface, const ThreadContext* context, int32_t x0, int32_t y0, int32_t x1,
+                    int32_t y1, int32_t flags, DrawBox* out) {
   draw_order(&x0, &x1);
   draw_order(&y0, &y1);
   int64_t last_x = x1, last_y = y1;
@@ -25,8 +25,7 @@ static int fill_box(const Surface* surface, const ThreadContext* context, int32_
 }
 
 template <class Span>
-static int fill_rows(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                     int32_t flags, Span span) {
+static int fill_rows(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t flags, Span span) {
   ThreadContext* context = draw_enter(surface);
   if (!context) return 0;
   DrawBox box;
@@ -36,31 +35,26 @@ static int fill_rows(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32
   return 1;
 }
 
-int fill_rect(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour,
-              int32_t flags) {
-  return fill_rows(surface, x0, y0, x1, y1, flags,
-                   [colour](uint32_t* row, int32_t a, int32_t b, int32_t, ThreadContext*) {
-                     mem_fill32(row, colour, a, b);
-                   });
+int fill_rect(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t flags) {
+  return fill_rows(
+      surface, x0, y0, x1, y1, flags,
+      [colour](uint32_t* row, int32_t a, int32_t b, int32_t, ThreadContext*) { mem_fill32(row, colour, a, b); });
 }
 
-int fill_rect_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                    uint32_t colour, int32_t flags) {
+int fill_rect_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t flags) {
   if (px_t(colour) == 0 && !(flags & kDrawForceBlend)) {
     return fill_rect(surface, x0, y0, x1, y1, colour, flags);
   }
-  return fill_rows(surface, x0, y0, x1, y1, flags,
-                   [colour](uint32_t* row, int32_t a, int32_t b, int32_t, ThreadContext*) {
-                     span_blend_color(row, a, b, colour);
-                   });
+  return fill_rows(
+      surface, x0, y0, x1, y1, flags,
+      [colour](uint32_t* row, int32_t a, int32_t b, int32_t, ThreadContext*) { span_blend_color(row, a, b, colour); });
 }
 
-int fill_rect_rop(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                  uint32_t colour, int32_t rop, int32_t flags) {
+int fill_rect_rop(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t rop,
+                  int32_t flags) {
   if (rop == kRopCopy) return fill_rect(surface, x0, y0, x1, y1, colour, flags);
   return fill_rows(surface, x0, y0, x1, y1, flags,
-                   [colour, rop](uint32_t* row, int32_t a, int32_t b, int32_t y,
-                                 ThreadContext* context) {
+                   [colour, rop](uint32_t* row, int32_t a, int32_t b, int32_t y, ThreadContext* context) {
                      span_rop_color(row, a, b, y, colour, rop, context);
                    });
 }
@@ -74,9 +68,8 @@ static uint32_t gradient_weight(int64_t v, int64_t lo, int64_t hi) {
   return hi == lo ? 128 : uint32_t(((v - lo) * 256) / (hi - lo));
 }
 
-static int gradient(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                    uint32_t c_tl, uint32_t c_tr, uint32_t c_bl, uint32_t c_br, int32_t rop,
-                    int32_t flags, GradientForm form) {
+static int gradient(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t c_tl, uint32_t c_tr,
+                    uint32_t c_bl, uint32_t c_br, int32_t rop, int32_t flags, GradientForm form) {
   ThreadContext* context = draw_enter(surface);
   if (!context) return 0;
   // The colours travel with their corners when the corners are swapped.
@@ -107,9 +100,15 @@ static int gradient(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_
     for (int32_t x = box.x0; x <= box.x1; ++x) {
       const uint32_t p = left == right ? right : mix_pixel(left, right, gradient_weight(x, x0, x1));
       switch (form) {
-        case kGradientPlain: row[x] = p; break;
-        case kGradientAlpha: row[x] = composite_over(row[x], p); break;
-        case kGradientRop: row[x] = rop_fill_pixel(rop, row[x], p, env, x, y); break;
+        case kGradientPlain:
+          row[x] = p;
+          break;
+        case kGradientAlpha:
+          row[x] = composite_over(row[x], p);
+          break;
+        case kGradientRop:
+          row[x] = rop_fill_pixel(rop, row[x], p, env, x, y);
+          break;
       }
     }
   }
@@ -117,26 +116,24 @@ static int gradient(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_
   return 1;
 }
 
-int fill_rect_gradient(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                       uint32_t c_tl, uint32_t c_tr, uint32_t c_bl, uint32_t c_br, int32_t flags) {
+int fill_rect_gradient(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t c_tl, uint32_t c_tr,
+                       uint32_t c_bl, uint32_t c_br, int32_t flags) {
   if (c_tl == c_tr && c_tl == c_bl && c_tl == c_br) {
     return fill_rect(surface, x0, y0, x1, y1, c_tl, flags);
   }
   return gradient(surface, x0, y0, x1, y1, c_tl, c_tr, c_bl, c_br, 0, flags, kGradientPlain);
 }
 
-int fill_rect_gradient_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                             uint32_t c_tl, uint32_t c_tr, uint32_t c_bl, uint32_t c_br,
-                             int32_t flags) {
+int fill_rect_gradient_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t c_tl,
+                             uint32_t c_tr, uint32_t c_bl, uint32_t c_br, int32_t flags) {
   if (((c_tl | c_tr | c_bl | c_br) >> 24) == 0) {
     return fill_rect_gradient(surface, x0, y0, x1, y1, c_tl, c_tr, c_bl, c_br, flags);
   }
   return gradient(surface, x0, y0, x1, y1, c_tl, c_tr, c_bl, c_br, 0, flags, kGradientAlpha);
 }
 
-int fill_rect_gradient_rop(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                           uint32_t c_tl, uint32_t c_tr, uint32_t c_bl, uint32_t c_br, int32_t rop,
-                           int32_t flags) {
+int fill_rect_gradient_rop(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t c_tl,
+                           uint32_t c_tr, uint32_t c_bl, uint32_t c_br, int32_t rop, int32_t flags) {
   if (rop == kRopCopy) {
     return fill_rect_gradient(surface, x0, y0, x1, y1, c_tl, c_tr, c_bl, c_br, flags);
   }

@@ -20,9 +20,7 @@ ThreadContext* draw_enter(Surface* surface);
 // limits have x1 < x0 or y1 < y0.
 DrawBox draw_limits(const Surface* surface, const ThreadContext* context, int clip);
 
-inline uint32_t* draw_row(const Surface* surface, int32_t y) {
-  return surface->pixels + size_t(y) * surface->pitch;
-}
+inline uint32_t* draw_row(const Surface* surface, int32_t y) { return surface->pixels + size_t(y) * surface->pitch; }
 
 // Orders a pair of coordinates.
 inline void draw_order(int32_t* a, int32_t* b) {
@@ -47,14 +45,14 @@ inline uint32_t coverage_pixel(uint32_t d, uint32_t r, uint32_t coverage) {
 // subpixel row and cleared.
 
 struct Coverage {
-  uint8_t* counts;          // one counter per pixel column, zero between groups
-  int64_t column_first;     // allowed subpixel columns
+  uint8_t* counts;       // one counter per pixel column, zero between groups
+  int64_t column_first;  // allowed subpixel columns
   int64_t column_last;
-  int32_t row_first;        // allowed pixel rows
+  int32_t row_first;  // allowed pixel rows
   int32_t row_last;
-  int64_t group_first;      // smallest s and largest e added in the current group
+  int64_t group_first;  // smallest s and largest e added in the current group
   int64_t group_last;
-  int any;                  // something was added in the current group
+  int any;  // something was added in the current group
 };
 
 // Allocates the counters for limits (pixel box). 0 without memory (last_error is the caller's).
@@ -69,8 +67,7 @@ inline int64_t floor_div8(int64_t v) { return v >> 3; }
 // intervals of subpixel row j; apply(row, x0, x1, y, counts) applies the counters of columns
 // x0..x1 to pixel row y. Returns 1 when anything was applied.
 template <class Shape, class Apply>
-int coverage_run(Coverage* coverage, const Surface* surface, int64_t j0, int64_t j1, Shape shape,
-                 Apply apply) {
+int coverage_run(Coverage* coverage, const Surface* surface, int64_t j0, int64_t j1, Shape shape, Apply apply) {
   if (j1 < j0 || coverage->row_last < coverage->row_first) return 0;
   const int64_t groups = (j1 - j0) / 8 + 1;
   const int64_t base = floor_div8(j0 + 7);
@@ -114,5 +111,5 @@ void capsule_init(Capsule* capsule, int64_t xa, int64_t ya, int64_t xb, int64_t 
 int capsule_interval(const Capsule* capsule, int64_t j, int64_t* start, int64_t* end);
 
 // draw_line_smooth on counters the caller owns (they must be zero and stay zero afterwards).
-int smooth_line(Surface* surface, Coverage* coverage, int32_t x0, int32_t y0, int32_t x1,
-                int32_t y1, int32_t width, uint32_t colour);
+int smooth_line(Surface* surface, Coverage* coverage, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width,
+                uint32_t colour);

@@ -23,8 +23,8 @@ static int inside(const DrawBox& box, int64_t x, int64_t y) {
 
 // The index range [*lo, *hi] of steps 0..steps whose coordinate v0 + step * direction lies in
 // [limit0, limit1].
-static void step_range(int64_t v0, int64_t direction, int64_t steps, int64_t limit0, int64_t limit1,
-                       int64_t* lo, int64_t* hi) {
+static void step_range(int64_t v0, int64_t direction, int64_t steps, int64_t limit0, int64_t limit1, int64_t* lo,
+                       int64_t* hi) {
   *lo = direction > 0 ? limit0 - v0 : v0 - limit1;
   *hi = direction > 0 ? limit1 - v0 : v0 - limit0;
   if (*lo < 0) *lo = 0;
@@ -35,11 +35,10 @@ static void step_range(int64_t v0, int64_t direction, int64_t steps, int64_t lim
 // horizontal and vertical cases as spans, and the stepped general case. span(y, xa, xb) handles a
 // run of one row. Returns the number of pixels handed out.
 template <class Span>
-static int line_walk(Surface* surface, const ThreadContext* context, int32_t x0, int32_t y0,
-                     int32_t x1, int32_t y1, int32_t flags, Span span) {
+static int line_walk(Surface* surface, const ThreadContext* context, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                     int32_t flags, Span span) {
   const int64_t w = surface->width, h = surface->height;
-  if ((x0 < 0 && x1 < 0) || (x0 > w - 1 && x1 > w - 1) || (y0 < 0 && y1 < 0) ||
-      (y0 > h - 1 && y1 > h - 1)) {
+  if ((x0 < 0 && x1 < 0) || (x0 > w - 1 && x1 > w - 1) || (y0 < 0 && y1 < 0) || (y0 > h - 1 && y1 > h - 1)) {
     return 0;
   }
   const DrawBox box = draw_limits(surface, context, flags & kFlagClip);
@@ -88,8 +87,7 @@ static int line_walk(Surface* surface, const ThreadContext* context, int32_t x0,
 }
 
 template <class Span>
-static int line_run(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                    int32_t flags, Span span) {
+static int line_run(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t flags, Span span) {
   ThreadContext* context = draw_enter(surface);
   if (!context) return 0;
   const int count = line_walk(surface, context, x0, y0, x1, y1, flags, span);
@@ -97,23 +95,21 @@ static int line_run(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_
   return count;
 }
 
-int draw_line(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour,
-              int32_t flags) {
+int draw_line(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t flags) {
   return line_run(surface, x0, y0, x1, y1, flags, [surface, colour](int32_t y, int32_t a, int32_t b) {
     mem_fill32(draw_row(surface, y), colour, a, b);
   });
 }
 
-int draw_line_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                    uint32_t colour, int32_t flags) {
+int draw_line_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t flags) {
   if (px_t(colour) == 0) return draw_line(surface, x0, y0, x1, y1, colour, flags);
   return line_run(surface, x0, y0, x1, y1, flags, [surface, colour](int32_t y, int32_t a, int32_t b) {
     span_blend_color(draw_row(surface, y), a, b, colour);
   });
 }
 
-int draw_line_rop(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                  uint32_t colour, int32_t rop, int32_t flags) {
+int draw_line_rop(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t rop,
+                  int32_t flags) {
   if (rop == kRopCopy) return draw_line(surface, x0, y0, x1, y1, colour, flags);
   ThreadContext* context = draw_enter(surface);
   if (!context) return 0;
@@ -123,8 +119,8 @@ int draw_line_rop(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t 
   int count = 0;
   if (x0 == x1 || y0 == y1) {
     count = line_walk(surface, context, x0, y0, x1, y1, flags, span);
-  } else if (!((x0 < 0 && x1 < 0) || (x0 >= surface->width && x1 >= surface->width) ||
-               (y0 < 0 && y1 < 0) || (y0 >= surface->height && y1 >= surface->height))) {
+  } else if (!((x0 < 0 && x1 < 0) || (x0 >= surface->width && x1 >= surface->width) || (y0 < 0 && y1 < 0) ||
+               (y0 >= surface->height && y1 >= surface->height))) {
     // len + 1 steps k = 0..len to (x0 + trunc(k dx / len), y0 + trunc(k dy / len)), len the
     // truncated length in single precision; a repeated position is set once.
     const DrawBox box = draw_limits(surface, context, flags & kFlagClip);
@@ -167,8 +163,7 @@ static int outline(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t
     draw_order(&x0, &x1);
     draw_order(&y0, &y1);
     // Four lines meeting without overlap: top, right, bottom, left.
-    count = line(x0 + 1, y0, x1, y0) + line(x1, y0 + 1, x1, y1) + line(x0, y1, x1 - 1, y1) +
-            line(x0, y0, x0, y1 - 1);
+    count = line(x0 + 1, y0, x1, y0) + line(x1, y0 + 1, x1, y1) + line(x0, y1, x1 - 1, y1) + line(x0, y0, x0, y1 - 1);
   }
   return count ? count | 1 : 0;
 }
@@ -179,8 +174,7 @@ int draw_rect(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
   });
 }
 
-int draw_rect_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                    uint32_t colour) {
+int draw_rect_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
   if (px_t(colour) == 0) return draw_rect(surface, x0, y0, x1, y1, colour);
   return outline(surface, x0, y0, x1, y1, [surface, colour](int32_t a, int32_t b, int32_t c, int32_t d) {
     return draw_line_alpha(surface, a, b, c, d, colour, kFlagClip);
@@ -190,13 +184,13 @@ int draw_rect_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_
 // --- Triangles -----------------------------------------------------------------------------------------
 
 template <class Span>
-static int triangle(Surface* surface, int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t xc,
-                    int32_t yc, Span span) {
+static int triangle(Surface* surface, int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t xc, int32_t yc,
+                    Span span) {
   ThreadContext* context = draw_enter(surface);
   if (!context) return 0;
   const int32_t w = surface->width, h = surface->height;
-  if ((xa < 0 && xb < 0 && xc < 0) || (xa > w - 1 && xb > w - 1 && xc > w - 1) ||
-      (ya < 0 && yb < 0 && yc < 0) || (ya > h - 1 && yb > h - 1 && yc > h - 1)) {
+  if ((xa < 0 && xb < 0 && xc < 0) || (xa > w - 1 && xb > w - 1 && xc > w - 1) || (ya < 0 && yb < 0 && yc < 0) ||
+      (ya > h - 1 && yb > h - 1 && yc > h - 1)) {
     return 0;
   }
   const DrawBox box = draw_limits(surface, context, 1);
@@ -231,17 +225,15 @@ static int triangle(Surface* surface, int32_t xa, int32_t ya, int32_t xb, int32_
   return drawn;
 }
 
-int fill_triangle(Surface* surface, int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t xc,
-                  int32_t yc, uint32_t colour) {
-  return triangle(surface, xa, ya, xb, yb, xc, yc, [colour](uint32_t* row, int32_t a, int32_t b) {
-    mem_fill32(row, colour, a, b);
-  });
+int fill_triangle(Surface* surface, int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t xc, int32_t yc,
+                  uint32_t colour) {
+  return triangle(surface, xa, ya, xb, yb, xc, yc,
+                  [colour](uint32_t* row, int32_t a, int32_t b) { mem_fill32(row, colour, a, b); });
 }
 
-int fill_triangle_alpha(Surface* surface, int32_t xa, int32_t ya, int32_t xb, int32_t yb,
-                        int32_t xc, int32_t yc, uint32_t colour) {
+int fill_triangle_alpha(Surface* surface, int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t xc, int32_t yc,
+                        uint32_t colour) {
   if (px_t(colour) == 0) return fill_triangle(surface, xa, ya, xb, yb, xc, yc, colour);
-  return triangle(surface, xa, ya, xb, yb, xc, yc, [colour](uint32_t* row, int32_t a, int32_t b) {
-    span_blend_color(row, a, b, colour);
-  });
+  return triangle(surface, xa, ya, xb, yb, xc, yc,
+                  [colour](uint32_t* row, int32_t a, int32_t b) { span_blend_color(row, a, b, colour); });
 }

@@ -16,8 +16,7 @@ static auto apply_colour(uint32_t colour) {
   };
 }
 
-int fill_ellipse_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                        uint32_t colour) {
+int fill_ellipse_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
   ThreadContext* context = draw_enter(surface);
   if (!context) return 0;
   draw_order(&x0, &x1);
@@ -53,9 +52,8 @@ int fill_ellipse_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, in
 // bottom fy rows both ends move inward by ex - sqrt((1 - t^2 / fy^2) ex^2), rounded, where t runs
 // from fy at the outer edge to 0 at the band's inner edge.
 template <class Apply>
-static int roundrect_run(Surface* surface, ThreadContext* context, const DrawBox& limits,
-                         int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t corner_x,
-                         int32_t corner_y, Apply apply) {
+static int roundrect_run(Surface* surface, ThreadContext* context, const DrawBox& limits, int32_t x0, int32_t y0,
+                         int32_t x1, int32_t y1, int32_t corner_x, int32_t corner_y, Apply apply) {
   Coverage coverage;
   if (!coverage_open(&coverage, limits)) {
     context->last_error = kResultNoMemory;
@@ -87,9 +85,8 @@ static int roundrect_run(Surface* surface, ThreadContext* context, const DrawBox
   return drawn;
 }
 
-int fill_roundrect_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                          int32_t corner_x, int32_t corner_y, uint32_t colour, int32_t rop,
-                          int32_t flags) {
+int fill_roundrect_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t corner_x,
+                          int32_t corner_y, uint32_t colour, int32_t rop, int32_t flags) {
   ThreadContext* context = draw_enter(surface);
   if (!context) return 0;
   draw_order(&x0, &x1);
@@ -100,17 +97,15 @@ int fill_roundrect_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, 
     --y1;
   }
   if (!(x0 < x1 && y0 < y1)) return 0;
-  return roundrect_run(surface, context, draw_limits(surface, context, flags & kFlagClip), x0, y0,
-                       x1, y1, corner_x, corner_y,
-                       [colour, rop, context](uint32_t* row, int32_t a, int32_t b, int32_t y,
-                                              const uint8_t* counts) {
+  return roundrect_run(surface, context, draw_limits(surface, context, flags & kFlagClip), x0, y0, x1, y1, corner_x,
+                       corner_y,
+                       [colour, rop, context](uint32_t* row, int32_t a, int32_t b, int32_t y, const uint8_t* counts) {
                          span_rop_coverage(row, a, b, y, counts, colour, rop, context);
                        });
 }
 
 // Normalises a gradient rounded rectangle (colours travel with their corners); 0 when refused.
-static int roundrect_gradient_box(int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1,
-                                  uint32_t c[4]) {
+static int roundrect_gradient_box(int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1, uint32_t c[4]) {
   if (*x0 > *x1) {
     draw_order(x0, x1);
     const uint32_t t = c[0], b = c[2];
@@ -131,61 +126,53 @@ static int roundrect_gradient_box(int32_t* x0, int32_t* y0, int32_t* x1, int32_t
 }
 
 template <int Composite>
-static int roundrect_gradient(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                              int32_t corner_x, int32_t corner_y, uint32_t c_tl, uint32_t c_tr,
-                              uint32_t c_bl, uint32_t c_br) {
+static int roundrect_gradient(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t corner_x,
+                              int32_t corner_y, uint32_t c_tl, uint32_t c_tr, uint32_t c_bl, uint32_t c_br) {
   ThreadContext* context = draw_enter(surface);
   if (!context) return 0;
   const int32_t given[4] = {x0, y0, x1, y1};
   uint32_t c[4] = {c_tl, c_tr, c_bl, c_br};
   if (!roundrect_gradient_box(&x0, &y0, &x1, &y1, c)) return 0;
   if (corner_x < 1 && corner_y < 1) {
-    return Composite ? fill_rect_gradient_alpha(surface, given[0], given[1], given[2], given[3],
-                                                c_tl, c_tr, c_bl, c_br, 0)
-                     : fill_rect_gradient(surface, given[0], given[1], given[2], given[3], c_tl,
-                                          c_tr, c_bl, c_br, 0);
+    return Composite
+               ? fill_rect_gradient_alpha(surface, given[0], given[1], given[2], given[3], c_tl, c_tr, c_bl, c_br, 0)
+               : fill_rect_gradient(surface, given[0], given[1], given[2], given[3], c_tl, c_tr, c_bl, c_br, 0);
   }
   const int64_t width_sub = 8 * (int64_t(x1) - x0) + 7, height_sub = 8 * (int64_t(y1) - y0) + 7;
-  return roundrect_run(
-      surface, context, draw_limits(surface, context, 0), x0, y0, x1, y1, corner_x, corner_y,
-      [&](uint32_t* row, int32_t a, int32_t b, int32_t y, const uint8_t* counts) {
-        // The pixel row's weight comes from its last subpixel row.
-        const uint32_t wy = uint32_t((8 * (int64_t(y) - y0) + 7) * 256 / height_sub);
-        for (int32_t x = a; x <= b; ++x) {
-          if (!counts[x]) continue;
-          const uint32_t wx = uint32_t((int64_t(x) - x0) * 2048 / width_sub);
-          const uint32_t top = mix_pixel(c[0], c[1], wx), bottom = mix_pixel(c[2], c[3], wx);
-          const uint32_t p = mix_pixel(top, bottom, wy);
-          const uint32_t d = row[x];
-          row[x] = coverage_pixel(d, Composite ? composite_over(d, p) : p, counts[x]);
-        }
-      });
+  return roundrect_run(surface, context, draw_limits(surface, context, 0), x0, y0, x1, y1, corner_x, corner_y,
+                       [&](uint32_t* row, int32_t a, int32_t b, int32_t y, const uint8_t* counts) {
+                         // The pixel row's weight comes from its last subpixel row.
+                         const uint32_t wy = uint32_t((8 * (int64_t(y) - y0) + 7) * 256 / height_sub);
+                         for (int32_t x = a; x <= b; ++x) {
+                           if (!counts[x]) continue;
+                           const uint32_t wx = uint32_t((int64_t(x) - x0) * 2048 / width_sub);
+                           const uint32_t top = mix_pixel(c[0], c[1], wx), bottom = mix_pixel(c[2], c[3], wx);
+                           const uint32_t p = mix_pixel(top, bottom, wy);
+                           const uint32_t d = row[x];
+                           row[x] = coverage_pixel(d, Composite ? composite_over(d, p) : p, counts[x]);
+                         }
+                       });
 }
 
-int fill_roundrect_gradient(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                            int32_t corner_x, int32_t corner_y, uint32_t c_tl, uint32_t c_tr,
-                            uint32_t c_bl, uint32_t c_br) {
-  return roundrect_gradient<0>(surface, x0, y0, x1, y1, corner_x, corner_y, c_tl, c_tr, c_bl,
-                               c_br);
+int fill_roundrect_gradient(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t corner_x,
+                            int32_t corner_y, uint32_t c_tl, uint32_t c_tr, uint32_t c_bl, uint32_t c_br) {
+  return roundrect_gradient<0>(surface, x0, y0, x1, y1, corner_x, corner_y, c_tl, c_tr, c_bl, c_br);
 }
 
-int fill_roundrect_gradient_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                                  int32_t corner_x, int32_t corner_y, uint32_t c_tl, uint32_t c_tr,
-                                  uint32_t c_bl, uint32_t c_br) {
-  return roundrect_gradient<1>(surface, x0, y0, x1, y1, corner_x, corner_y, c_tl, c_tr, c_bl,
-                               c_br);
+int fill_roundrect_gradient_alpha(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t corner_x,
+                                  int32_t corner_y, uint32_t c_tl, uint32_t c_tr, uint32_t c_bl, uint32_t c_br) {
+  return roundrect_gradient<1>(surface, x0, y0, x1, y1, corner_x, corner_y, c_tl, c_tr, c_bl, c_br);
 }
 
 // --- Thick lines and rings -------------------------------------------------------------------------
 
-int smooth_line(Surface* surface, Coverage* coverage, int32_t x0, int32_t y0, int32_t x1,
-                int32_t y1, int32_t width, uint32_t colour) {
+int smooth_line(Surface* surface, Coverage* coverage, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width,
+                uint32_t colour) {
   // End points at pixel centres; with an even width the first subpixel row falls half a pixel
   // into a row, and each group of eight rows then lands on the lower of the two it straddles.
   const int64_t r = int64_t(width) * 4;
   Capsule capsule;
-  capsule_init(&capsule, int64_t(x0) * 8 + 4, int64_t(y0) * 8 + 4, int64_t(x1) * 8 + 4,
-               int64_t(y1) * 8 + 4, double(r));
+  capsule_init(&capsule, int64_t(x0) * 8 + 4, int64_t(y0) * 8 + 4, int64_t(x1) * 8 + 4, int64_t(y1) * 8 + 4, double(r));
   const int64_t j0 = int64_t(capsule.yu) - r, j1 = int64_t(capsule.yl) + r;
   return coverage_run(
       coverage, surface, j0, j1,
@@ -196,8 +183,7 @@ int smooth_line(Surface* surface, Coverage* coverage, int32_t x0, int32_t y0, in
       apply_colour(colour));
 }
 
-int draw_line_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                     int32_t width, uint32_t colour) {
+int draw_line_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, uint32_t colour) {
   ThreadContext* context = draw_enter(surface);
   if (!context) return 0;
   if (width < 0) {
@@ -215,8 +201,8 @@ int draw_line_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32
   return drawn;
 }
 
-int draw_ellipse_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                        int32_t width, uint32_t colour) {
+int draw_ellipse_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width,
+                        uint32_t colour) {
   ThreadContext* context = draw_enter(surface);
   if (!context) return 0;
   // A ring is walked row by row over the reach of its segments: widths beyond the largest Surface
@@ -262,15 +248,12 @@ int draw_ellipse_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, in
   int drawn = 0;
   int32_t left = 0, right = 0;
   ends(first, &left, &right);
-  if (first == top) drawn |= smooth_line(surface, &coverage, left, int32_t(top), right,
-                                         int32_t(top), width, colour);
+  if (first == top) drawn |= smooth_line(surface, &coverage, left, int32_t(top), right, int32_t(top), width, colour);
   if (first > top) {
     int32_t l = 0, r = 0;
     ends(first - 1, &l, &r);
-    drawn |= smooth_line(surface, &coverage, l, int32_t(first - 1), left, int32_t(first), width,
-                         colour);
-    drawn |= smooth_line(surface, &coverage, r, int32_t(first - 1), right, int32_t(first), width,
-                         colour);
+    drawn |= smooth_line(surface, &coverage, l, int32_t(first - 1), left, int32_t(first), width, colour);
+    drawn |= smooth_line(surface, &coverage, r, int32_t(first - 1), right, int32_t(first), width, colour);
   }
   for (int64_t y = first + 1; y <= last; ++y) {
     int32_t l = 0, r = 0;
@@ -281,8 +264,7 @@ int draw_ellipse_smooth(Surface* surface, int32_t x0, int32_t y0, int32_t x1, in
     right = r;
   }
   if (last == bottom) {
-    drawn |= smooth_line(surface, &coverage, left, int32_t(bottom), right, int32_t(bottom), width,
-                         colour);
+    drawn |= smooth_line(surface, &coverage, left, int32_t(bottom), right, int32_t(bottom), width, colour);
   }
   coverage_close(&coverage);
   if (drawn) context->last_error = kResultOk;

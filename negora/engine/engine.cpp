@@ -183,9 +183,7 @@ int engine_set_clip(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   return 1;
 }
 
-int engine_processor_level() {
-  return g_processor_level;
-}
+int engine_processor_level() { return g_processor_level; }
 
 ThreadContext* engine_enter(int32_t category) {
   ThreadContext* context = engine_thread_context();

@@ -33,9 +33,8 @@ static uint32_t* lock_for_filter(Surface* surface, ThreadContext* context) {
   return pixels;
 }
 
-int filter_translate(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                     const uint8_t* table0, const uint8_t* table1, const uint8_t* table2,
-                     const uint8_t* table3) {
+int filter_translate(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint8_t* table0,
+                     const uint8_t* table1, const uint8_t* table2, const uint8_t* table3) {
   ThreadContext* context = engine_enter(kResultBadSize);
   if (!context) return 0;
   if (!table0 && !table1 && !table2 && !table3) return 0;
@@ -59,8 +58,7 @@ int filter_translate(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32
   return 1;
 }
 
-int filter_transform(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                     const double matrix[4][5]) {
+int filter_transform(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const double matrix[4][5]) {
   ThreadContext* context = engine_enter(kResultBadArgument);
   if (!context || !matrix) return 0;
   uint32_t* pixels = lock_for_filter(surface, context);
@@ -70,12 +68,10 @@ int filter_transform(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32
     uint32_t* row = pixels + size_t(y) * surface->pitch;
     for (int32_t x = r.x0; x <= r.x1; ++x) {
       const uint32_t p = row[x];
-      const double b[4] = {double(p & 255), double((p >> 8) & 255), double((p >> 16) & 255),
-                           double(p >> 24)};
+      const double b[4] = {double(p & 255), double((p >> 8) & 255), double((p >> 16) & 255), double(p >> 24)};
       uint32_t out = 0;
       for (int j = 0; j < 4; ++j) {
-        double v = matrix[j][0] * b[0] + matrix[j][1] * b[1] + matrix[j][2] * b[2] +
-                   matrix[j][3] * b[3] + matrix[j][4];
+        double v = matrix[j][0] * b[0] + matrix[j][1] * b[1] + matrix[j][2] * b[2] + matrix[j][3] * b[3] + matrix[j][4];
         // NaN from a broken matrix counts as 0.
         v = v > 255.0 ? 255.0 : v >= 0.0 ? v : 0.0;
         out |= uint32_t(v) << (8 * j);
@@ -87,13 +83,10 @@ int filter_transform(Surface* surface, int32_t x0, int32_t y0, int32_t x1, int32
   return 1;
 }
 
-static int32_t clamp_index(int64_t v, int32_t last) {
-  return v < 0 ? 0 : v > last ? last : int32_t(v);
-}
+static int32_t clamp_index(int64_t v, int32_t last) { return v < 0 ? 0 : v > last ? last : int32_t(v); }
 
-int filter_convolute(Surface* destination, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                     Surface* source, const int32_t* kernel, int32_t columns, int32_t rows,
-                     uint32_t channel_mask) {
+int filter_convolute(Surface* destination, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Surface* source,
+                     const int32_t* kernel, int32_t columns, int32_t rows, uint32_t channel_mask) {
   ThreadContext* context = engine_enter(kResultBadArgument);
   if (!context || !kernel) return 0;
   const int64_t cols = columns < 0 ? -int64_t(columns) : columns;
@@ -130,8 +123,7 @@ int filter_convolute(Surface* destination, int32_t x0, int32_t y0, int32_t x1, i
     copy = static_cast<uint32_t*>(platform_alloc_zeroed(bytes));
     if (copy) {
       for (int32_t y = 0; y < source->height; ++y) {
-        std::memcpy(copy + size_t(y) * source->width, from + size_t(y) * source->pitch,
-                    size_t(source->width) * 4);
+        std::memcpy(copy + size_t(y) * source->width, from + size_t(y) * source->pitch, size_t(source->width) * 4);
       }
       from = copy;
       source_pitch = uint32_t(source->width);

@@ -76,8 +76,7 @@ static int stroke_open(Stroke* stroke, Surface* surface, const Path* path) {
   ThreadContext* context = engine_enter(kResultBadArgument);
   if (!context || !engine_surface_ok(surface)) return 0;
   stroke->context = context;
-  if (!engine_record_ok(path, sizeof(Path), alignof(Path)) || path->count < 0 ||
-      (path->count > 0 && !path->points) ||
+  if (!engine_record_ok(path, sizeof(Path), alignof(Path)) || path->count < 0 || (path->count > 0 && !path->points) ||
       (path->capacity_bytes && uint64_t(path->count) * sizeof(PathPoint) > path->capacity_bytes)) {
     return 0;
   }
@@ -109,8 +108,7 @@ static int stroke_capsules(Stroke* stroke, const Path* path, int64_t unit, doubl
     const PathPoint& a = path->points[i - 1];
     const PathPoint& b = path->points[i];
     if (b.pen_up) continue;
-    capsule_init(&stroke->capsules[stroke->segments++], a.x * unit, a.y * unit, b.x * unit,
-                 b.y * unit, r);
+    capsule_init(&stroke->capsules[stroke->segments++], a.x * unit, a.y * unit, b.x * unit, b.y * unit, r);
   }
   return 1;
 }
@@ -182,8 +180,7 @@ int path_stroke(Surface* surface, const Path* path, int32_t width, uint32_t colo
 
 // The anti-aliased strokes: capsules in subpixels, all segments adding into one coverage row.
 template <class Apply>
-static int smooth_stroke(Surface* surface, const Path* path, int32_t width, int32_t last_column,
-                         Apply apply) {
+static int smooth_stroke(Surface* surface, const Path* path, int32_t width, int32_t last_column, Apply apply) {
   Stroke stroke;
   if (!stroke_open(&stroke, surface, path)) {
     stroke_close(&stroke);
@@ -201,8 +198,7 @@ static int smooth_stroke(Surface* surface, const Path* path, int32_t width, int3
     int64_t first = 0, last = 0;
     stroke_rows(stroke, width, &first, &last);
     drawn = coverage_run(
-        &coverage, surface, first * 8, last * 8 + 7,
-        [&](int64_t j) { add_capsules(stroke, &coverage, j); }, apply);
+        &coverage, surface, first * 8, last * 8 + 7, [&](int64_t j) { add_capsules(stroke, &coverage, j); }, apply);
     stroke.context->last_error = drawn ? kResultOk : kResultBadSize;
   }
   coverage_close(&coverage);
@@ -214,8 +210,7 @@ int path_stroke_smooth(Surface* surface, const Path* path, int32_t width, uint32
   if (width < 0) return path_stroke(surface, path, width, colour);
   ThreadContext* context = engine_thread_context();
   return smooth_stroke(surface, path, width, INT32_MAX,
-                       [colour, context](uint32_t* row, int32_t x0, int32_t x1, int32_t y,
-                                         const uint8_t* counts) {
+                       [colour, context](uint32_t* row, int32_t x0, int32_t x1, int32_t y, const uint8_t* counts) {
                          span_rop_coverage(row, x0, x1, y, counts, colour, kRopSub, context);
                        });
 }

@@ -10,8 +10,8 @@
 // Geometry of a DIB section as the system describes it.
 struct DibInfo {
   int32_t width;
-  int32_t height;       // as stored: negative for top-down
-  uint32_t pitch;       // pixels per row
+  int32_t height;  // as stored: negative for top-down
+  uint32_t pitch;  // pixels per row
   uint32_t* pixels;
   uint16_t planes;
   uint16_t bits_per_pixel;

@@ -36,9 +36,7 @@ static std::set<const void*> g_bitmaps;
 static HostBitmap g_stock_bitmap = {1, 1, 1, nullptr};
 static std::mutex g_engine_lock;
 
-static HostBitmap* bitmap_of(HBITMAP handle) {
-  return reinterpret_cast<HostBitmap*>(handle);
-}
+static HostBitmap* bitmap_of(HBITMAP handle) { return reinterpret_cast<HostBitmap*>(handle); }
 
 HDC platform_create_memory_dc() {
   HostDc* dc = new (std::nothrow) HostDc{reinterpret_cast<HBITMAP>(&g_stock_bitmap)};
@@ -118,13 +116,9 @@ int platform_is_bitmap(HBITMAP handle) {
 
 void platform_flush() {}
 
-void platform_sleep_ms(uint32_t ms) {
-  usleep(ms * 1000);
-}
+void platform_sleep_ms(uint32_t ms) { usleep(ms * 1000); }
 
-void platform_yield() {
-  std::this_thread::yield();
-}
+void platform_yield() { std::this_thread::yield(); }
 
 // Asks the kernel instead of touching the memory: the bytes go through a pipe out of the range
 // and back into it, and a range that cannot be read or written makes the system call fail with
@@ -153,17 +147,11 @@ int platform_is_writable(const void* p, uintptr_t size) {
   return 1;
 }
 
-void* platform_alloc_zeroed(uintptr_t size) {
-  return std::calloc(1, size);
-}
+void* platform_alloc_zeroed(uintptr_t size) { return std::calloc(1, size); }
 
-void platform_free(void* p) {
-  std::free(p);
-}
+void platform_free(void* p) { std::free(p); }
 
-uint32_t platform_thread_id() {
-  return static_cast<uint32_t>(syscall(SYS_gettid));
-}
+uint32_t platform_thread_id() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
 
 int platform_thread_alive(uint32_t thread_id) {
   char path[64];
@@ -171,19 +159,13 @@ int platform_thread_alive(uint32_t thread_id) {
   return access(path, F_OK) == 0 ? 1 : 0;
 }
 
-int platform_lock_init() {
-  return 1;
-}
+int platform_lock_init() { return 1; }
 
 void platform_lock_delete() {}
 
-void platform_lock_enter() {
-  g_engine_lock.lock();
-}
+void platform_lock_enter() { g_engine_lock.lock(); }
 
-void platform_lock_leave() {
-  g_engine_lock.unlock();
-}
+void platform_lock_leave() { g_engine_lock.unlock(); }
 
 void platform_fatal_box(HWND, const wchar_t* text, const wchar_t* caption) {
   std::fprintf(stderr, "%ls: %ls\n", caption, text);

@@ -37,21 +37,16 @@ HBITMAP platform_create_dib(HDC dc, int32_t width, int32_t height) {
   header.bV5AlphaMask = 0xFF000000;
   header.bV5CSType = kColourSpaceSrgb;
   void* bits = nullptr;
-  return CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits,
-                          nullptr, 0);
+  return CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
 }
 
 void platform_delete_bitmap(HBITMAP bitmap) {
   if (bitmap) DeleteObject(bitmap);
 }
 
-HBITMAP platform_select(HDC dc, HBITMAP bitmap) {
-  return static_cast<HBITMAP>(SelectObject(dc, bitmap));
-}
+HBITMAP platform_select(HDC dc, HBITMAP bitmap) { return static_cast<HBITMAP>(SelectObject(dc, bitmap)); }
 
-HBITMAP platform_current_bitmap(HDC dc) {
-  return static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
-}
+HBITMAP platform_current_bitmap(HDC dc) { return static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP)); }
 
 int platform_describe_dib(HBITMAP bitmap, DibInfo* out) {
   DIBSECTION section = {};
@@ -71,33 +66,23 @@ int platform_is_dc(HDC dc) {
   return type == OBJ_DC || type == OBJ_MEMDC;
 }
 
-int platform_is_bitmap(HBITMAP bitmap) {
-  return bitmap && GetObjectType(bitmap) == OBJ_BITMAP;
-}
+int platform_is_bitmap(HBITMAP bitmap) { return bitmap && GetObjectType(bitmap) == OBJ_BITMAP; }
 
-void platform_flush() {
-  GdiFlush();
-}
+void platform_flush() { GdiFlush(); }
 
-void platform_sleep_ms(uint32_t ms) {
-  Sleep(ms);
-}
+void platform_sleep_ms(uint32_t ms) { Sleep(ms); }
 
-void platform_yield() {
-  SwitchToThread();
-}
+void platform_yield() { SwitchToThread(); }
 
 int platform_is_writable(const void* p, uintptr_t size) {
-  const DWORD writable =
-      PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+  const DWORD writable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
   uintptr_t at = reinterpret_cast<uintptr_t>(p);
   const uintptr_t end = at + size;
   if (!p || end < at) return 0;
   while (at < end) {
     MEMORY_BASIC_INFORMATION info = {};
     if (VirtualQuery(reinterpret_cast<void*>(at), &info, sizeof(info)) != sizeof(info)) return 0;
-    if (info.State != MEM_COMMIT || !(info.Protect & writable) ||
-        (info.Protect & (PAGE_GUARD | PAGE_NOACCESS))) {
+    if (info.State != MEM_COMMIT || !(info.Protect & writable) || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS))) {
       return 0;
     }
     at = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
@@ -105,17 +90,13 @@ int platform_is_writable(const void* p, uintptr_t size) {
   return 1;
 }
 
-void* platform_alloc_zeroed(uintptr_t size) {
-  return GlobalAlloc(GPTR, size);
-}
+void* platform_alloc_zeroed(uintptr_t size) { return GlobalAlloc(GPTR, size); }
 
 void platform_free(void* p) {
   if (p) GlobalFree(p);
 }
 
-uint32_t platform_thread_id() {
-  return GetCurrentThreadId();
-}
+uint32_t platform_thread_id() { return GetCurrentThreadId(); }
 
 int platform_thread_alive(uint32_t thread_id) {
   HANDLE thread = OpenThread(THREAD_ALL_ACCESS, FALSE, thread_id);
@@ -127,21 +108,13 @@ int platform_thread_alive(uint32_t thread_id) {
   return alive;
 }
 
-int platform_lock_init() {
-  return InitializeCriticalSectionAndSpinCount(&g_lock, 4000) ? 1 : 0;
-}
+int platform_lock_init() { return InitializeCriticalSectionAndSpinCount(&g_lock, 4000) ? 1 : 0; }
 
-void platform_lock_delete() {
-  DeleteCriticalSection(&g_lock);
-}
+void platform_lock_delete() { DeleteCriticalSection(&g_lock); }
 
-void platform_lock_enter() {
-  EnterCriticalSection(&g_lock);
-}
+void platform_lock_enter() { EnterCriticalSection(&g_lock); }
 
-void platform_lock_leave() {
-  LeaveCriticalSection(&g_lock);
-}
+void platform_lock_leave() { LeaveCriticalSection(&g_lock); }
 
 void platform_fatal_box(HWND owner, const wchar_t* text, const wchar_t* caption) {
   MessageBoxW(owner, text, caption, MB_OK | MB_ICONERROR | MB_TOPMOST | MB_TASKMODAL);

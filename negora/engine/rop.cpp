@@ -12,9 +12,7 @@ constexpr uintptr_t kLutLargeBytes = 3 * 65536;
 
 static uint8_t* g_tables[4] = {};
 
-static uint8_t limit(int v) {
-  return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-}
+static uint8_t limit(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 int blend_tables_build() {
   for (uint8_t*& table : g_tables) {
@@ -25,8 +23,7 @@ int blend_tables_build() {
     for (int s = 0; s < 256; ++s) {
       const int at = d * 256 + s;
       g_tables[kBlendDiv][at] = limit((256 * d) / (s + 1));
-      const int over = d <= 127 ? (2 * d * s + 127) / 255
-                                : (65025 - 2 * (255 - d) * (255 - s) + 127) / 255;
+      const int over = d <= 127 ? (2 * d * s + 127) / 255 : (65025 - 2 * (255 - d) * (255 - s) + 127) / 255;
       g_tables[kBlendOver][at] = limit(over);
       g_tables[kBlendDodge][at] = limit((256 * d) / (256 - s));
       g_tables[kBlendBurn][at] = s == 0 ? 0 : limit(255 + (d - 255) * 256 / s);
@@ -42,13 +39,10 @@ void blend_tables_free() {
   }
 }
 
-const uint8_t* blend_table(BlendTable which) {
-  return g_tables[which];
-}
+const uint8_t* blend_table(BlendTable which) { return g_tables[which]; }
 
 RopEnv rop_env(ThreadContext* context) {
-  return RopEnv{g_tables[kBlendDiv], g_tables[kBlendOver], g_tables[kBlendDodge],
-                g_tables[kBlendBurn], context};
+  return RopEnv{g_tables[kBlendDiv], g_tables[kBlendOver], g_tables[kBlendDodge], g_tables[kBlendBurn], context};
 }
 
 uint32_t rop_lut(const ThreadContext* context, uint32_t d, uint32_t s) {
@@ -58,14 +52,12 @@ uint32_t rop_lut(const ThreadContext* context, uint32_t d, uint32_t s) {
     case 2: {
       if (!lut) return s;
       const uint32_t p = context->lut_mode == 1 ? s : d;
-      return (d & 0xFF000000u) | uint32_t(lut[px_r(p)]) << 16 |
-             uint32_t(lut[256 + px_g(p)]) << 8 | lut[512 + px_b(p)];
+      return (d & 0xFF000000u) | uint32_t(lut[px_r(p)]) << 16 | uint32_t(lut[256 + px_g(p)]) << 8 | lut[512 + px_b(p)];
     }
     case 3:
       if (!lut) return s;
       return (d & 0xFF000000u) | uint32_t(lut[px_r(d) * 256 + px_r(s)]) << 16 |
-             uint32_t(lut[65536 + px_g(d) * 256 + px_g(s)]) << 8 |
-             lut[131072 + px_b(d) * 256 + px_b(s)];
+             uint32_t(lut[65536 + px_g(d) * 256 + px_g(s)]) << 8 | lut[131072 + px_b(d) * 256 + px_b(s)];
     case 4: {
       if (!context->pixel_callback) return s;
       LutPixel record = {d, s, context->callback_data_2, 1};
@@ -80,27 +72,24 @@ uint32_t rop_lut(const ThreadContext* context, uint32_t d, uint32_t s) {
 uint32_t rop_colour_space(int32_t code, uint32_t d, uint32_t s) {
   if (code == kRopLum || code == kRopClr) {
     const uint32_t yd = rgb_to_yuv(d), ys = rgb_to_yuv(s);
-    const uint32_t mixed = code == kRopLum ? (ys & 0x00FF0000u) | (yd & 0x0000FFFFu)
-                                           : (yd & 0x00FF0000u) | (ys & 0x0000FFFFu);
+    const uint32_t mixed =
+        code == kRopLum ? (ys & 0x00FF0000u) | (yd & 0x0000FFFFu) : (yd & 0x00FF0000u) | (ys & 0x0000FFFFu);
     return yuv_to_rgb(mixed) & 0x00FFFFFFu;
   }
   const uint32_t hd = rgb_to_hhsv(d), hs = rgb_to_hhsv(s);
-  const uint32_t mixed = code == kRopHue ? (hs & 0xFFFF0000u) | (hd & 0x0000FFFFu)
-                                         : (hd & 0xFFFF00FFu) | (hs & 0x0000FF00u);
+  const uint32_t mixed =
+      code == kRopHue ? (hs & 0xFFFF0000u) | (hd & 0x0000FFFFu) : (hd & 0xFFFF00FFu) | (hs & 0x0000FF00u);
   return hhsv_to_rgb(mixed) & 0x00FFFFFFu;
 }
 
 // Raster operation 14 in fills: per colour channel d - c when d >= c, else d + c (at most 255).
-static uint32_t out_channel(uint32_t d, uint32_t c) {
-  return d >= c ? d - c : (d + c > 255 ? 255 : d + c);
-}
+static uint32_t out_channel(uint32_t d, uint32_t c) { return d >= c ? d - c : (d + c > 255 ? 255 : d + c); }
 
-uint32_t rop_fill_pixel(int32_t code, uint32_t d, uint32_t c, const RopEnv& env, int32_t x,
-                        int32_t y) {
+uint32_t rop_fill_pixel(int32_t code, uint32_t d, uint32_t c, const RopEnv& env, int32_t x, int32_t y) {
   switch (code) {
     case kRopOut:
-      return (d & 0xFF000000u) | out_channel(px_r(d), px_r(c)) << 16 |
-             out_channel(px_g(d), px_g(c)) << 8 | out_channel(px_b(d), px_b(c));
+      return (d & 0xFF000000u) | out_channel(px_r(d), px_r(c)) << 16 | out_channel(px_g(d), px_g(c)) << 8 |
+             out_channel(px_b(d), px_b(c));
     default:
       // Every other code reads c exactly as the blits read a source pixel; codes without an entry
       // (0, 25..252, 255) write c.
@@ -178,9 +167,7 @@ int engine_set_lut(const LutRequest* request) {
         }
         uint32_t i, i2, f;
         position(k, &i, &i2, &f);
-        auto grid = [curve, n](uint32_t row, uint32_t column) {
-          return uint32_t(curve[column + uint64_t(n) * row]);
-        };
+        auto grid = [curve, n](uint32_t row, uint32_t column) { return uint32_t(curve[column + uint64_t(n) * row]); };
         const uint32_t top = (grid(r, i) * (256 - f) + grid(r, i2) * f) / 256;
         const uint32_t bottom = grid(r2, i) * (256 - f) + grid(r2, i2) * f;
         table[j * 256 + k] = uint8_t(((256 - e) * top + e * (bottom / 256)) / 256);

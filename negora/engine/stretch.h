@@ -20,30 +20,25 @@
 
 #include "negora/engine/surface.h"
 
-int stretch_copy(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-                 Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1,
-                 int32_t flags);
+int stretch_copy(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source, int32_t sx0,
+                 int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags);
 // Combines as blit_alpha (mode in the low four bits of flags).
-int stretch_alpha(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-                  Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1,
-                  int32_t flags);
+int stretch_alpha(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source,
+                  int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t flags);
 // Combines as blit_rop; code 0 is stretch_copy.
-int stretch_rop(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-                Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t rop,
-                int32_t flags);
+int stretch_rop(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source, int32_t sx0,
+                int32_t sy0, int32_t sx1, int32_t sy1, int32_t rop, int32_t flags);
 // Combines as blit_rop_alpha; code 0 is stretch_alpha.
-int stretch_rop_alpha(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-                      Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1,
-                      int32_t rop, int32_t flags);
+int stretch_rop_alpha(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source,
+                      int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t rop, int32_t flags);
 // Combines as blit_layer: transparency 0 is stretch_rop_alpha; below 0 or from 255 on it draws
 // nothing and returns 1.
-int stretch_layer(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-                  Surface* source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1,
-                  int32_t transparency, int32_t rop, int32_t flags);
+int stretch_layer(Surface* destination, int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, Surface* source,
+                  int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t transparency, int32_t rop, int32_t flags);
 
 // The filters, for tests and callers that want to know which one a stretch uses.
 enum StretchFilter : int32_t {
-  kStretchSameSize = 0,   // falls back to the blit
+  kStretchSameSize = 0,  // falls back to the blit
   kStretchFourSample = 1,
   kStretchBoxFloat = 2,
   kStretchBoxInteger = 3,
@@ -52,6 +47,5 @@ enum StretchFilter : int32_t {
 };
 // The filter a stretch of these rectangles picks. full_set is 1 for stretch_copy and stretch_alpha,
 // 0 for the raster-operation members. Rectangles are taken as given (not validated).
-StretchFilter stretch_choose_filter(int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1,
-                                    int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1,
-                                    int32_t flags, int full_set);
+StretchFilter stretch_choose_filter(int32_t dx0, int32_t dy0, int32_t dx1, int32_t dy1, int32_t sx0, int32_t sy0,
+                                    int32_t sx1, int32_t sy1, int32_t flags, int full_set);

@@ -21,9 +21,7 @@ constexpr uint32_t kPairMask = 0x00FF00FFu;
 // A box of up to this many columns sums one source row in 16-bit lanes without overflow.
 constexpr int32_t kPairedBoxColumns = 257;
 
-static int32_t clamp_into(int32_t v, int32_t last) {
-  return v < 0 ? 0 : v > last ? last : v;
-}
+static int32_t clamp_into(int32_t v, int32_t last) { return v < 0 ? 0 : v > last ? last : v; }
 
 static const uint32_t* source_row(const BlitFrame* frame, int32_t row) {
   return frame->source->pixels + size_t(row) * frame->source->pitch;
@@ -35,8 +33,8 @@ static uint32_t average4(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
   if (((a ^ b) | (a ^ c) | (a ^ d)) == 0) return a;
   // Two channels per word, 16 bits apart: four bytes sum to at most 1020, no carry between lanes.
   const uint32_t low = (a & kPairMask) + (b & kPairMask) + (c & kPairMask) + (d & kPairMask);
-  const uint32_t high = ((a >> 8) & kPairMask) + ((b >> 8) & kPairMask) + ((c >> 8) & kPairMask) +
-                        ((d >> 8) & kPairMask);
+  const uint32_t high =
+      ((a >> 8) & kPairMask) + ((b >> 8) & kPairMask) + ((c >> 8) & kPairMask) + ((d >> 8) & kPairMask);
   return ((low >> 2) & kPairMask) | (((high >> 2) & kPairMask) << 8);
 }
 
@@ -72,14 +70,14 @@ static int four_sample_row(StretchFilterState* state, int32_t y, uint32_t* out) 
   // then shifted by two, which is the truncated mean of the scalar form bit for bit.
   const __m128i zero = _mm_setzero_si128();
   for (; i + 2 <= state->count; i += 2) {
-    const __m128i top0 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(middle[mc[i]])),
-                                            _mm_cvtsi32_si128(int(middle[lc[i]])));
-    const __m128i bottom0 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(last[mc[i]])),
-                                               _mm_cvtsi32_si128(int(last[lc[i]])));
-    const __m128i top1 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(middle[mc[i + 1]])),
-                                            _mm_cvtsi32_si128(int(middle[lc[i + 1]])));
-    const __m128i bottom1 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(last[mc[i + 1]])),
-                                               _mm_cvtsi32_si128(int(last[lc[i + 1]])));
+    const __m128i top0 =
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(middle[mc[i]])), _mm_cvtsi32_si128(int(middle[lc[i]])));
+    const __m128i bottom0 =
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(last[mc[i]])), _mm_cvtsi32_si128(int(last[lc[i]])));
+    const __m128i top1 =
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(middle[mc[i + 1]])), _mm_cvtsi32_si128(int(middle[lc[i + 1]])));
+    const __m128i bottom1 =
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(last[mc[i + 1]])), _mm_cvtsi32_si128(int(last[lc[i + 1]])));
     // Per pixel: [middle column sum, last column sum] of the two rows, four 16-bit channels each.
     const __m128i sum0 = _mm_add_epi16(_mm_unpacklo_epi8(top0, zero), _mm_unpacklo_epi8(bottom0, zero));
     const __m128i sum1 = _mm_add_epi16(_mm_unpacklo_epi8(top1, zero), _mm_unpacklo_epi8(bottom1, zero));
@@ -150,14 +148,13 @@ static int box_row(StretchFilterState* state, int32_t y, uint32_t* out) {
 
 // --- Bilinear ----------------------------------------------------------------------------------------
 
-static uint32_t bilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx,
-                         uint32_t fy) {
+static uint32_t bilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
   if (p00 == p01 && p00 == p10 && p00 == p11) return p00;
   const uint32_t g = (fx * fy) >> 8;
   const uint32_t w00 = 256 - fx - fy + g, w01 = fx - g, w10 = fy - g, w11 = g;
   // Weights sum to 256, so each 16-bit lane's total stays at most 255 * 256.
-  const uint32_t low = (p00 & kPairMask) * w00 + (p01 & kPairMask) * w01 +
-                       (p10 & kPairMask) * w10 + (p11 & kPairMask) * w11;
+  const uint32_t low =
+      (p00 & kPairMask) * w00 + (p01 & kPairMask) * w01 + (p10 & kPairMask) * w10 + (p11 & kPairMask) * w11;
   const uint32_t high = ((p00 >> 8) & kPairMask) * w00 + ((p01 >> 8) & kPairMask) * w01 +
                         ((p10 >> 8) & kPairMask) * w10 + ((p11 >> 8) & kPairMask) * w11;
   return ((low >> 8) & kPairMask) | (high & ~kPairMask);
@@ -197,8 +194,8 @@ static uint32_t cubic(__m128 y0, __m128 y1, __m128 y2, __m128 y3, __m128 t, __m1
   const __m128 a0 = _mm_add_ps(_mm_sub_ps(_mm_sub_ps(y3, y2), y0), y1);
   const __m128 a1 = _mm_sub_ps(_mm_sub_ps(y0, y1), a0);
   const __m128 a2 = _mm_sub_ps(y2, y0);
-  const __m128 value = _mm_add_ps(
-      _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, t3), _mm_mul_ps(a1, t2)), _mm_mul_ps(a2, t)), y1);
+  const __m128 value =
+      _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, t3), _mm_mul_ps(a1, t2)), _mm_mul_ps(a2, t)), y1);
   const __m128i rounded = _mm_cvtps_epi32(value);
   const __m128i words = _mm_packs_epi32(rounded, rounded);
   return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
@@ -214,14 +211,13 @@ static void bicubic_horizontal(const StretchFilterState* state, int32_t row, uin
     const float* p = state->powers + size_t(i) * 3;
     out[i] = cubic(unpack_pixel(source[clamp_into(c - 1, last_column)]), unpack_pixel(source[c]),
                    unpack_pixel(source[clamp_into(c + 1, last_column)]),
-                   unpack_pixel(source[clamp_into(c + 2, last_column)]), _mm_set1_ps(p[0]),
-                   _mm_set1_ps(p[1]), _mm_set1_ps(p[2]));
+                   unpack_pixel(source[clamp_into(c + 2, last_column)]), _mm_set1_ps(p[0]), _mm_set1_ps(p[1]),
+                   _mm_set1_ps(p[2]));
   }
 }
 
 // The horizontally filtered source row, computed once while it stays among the rows in use.
-static const uint32_t* bicubic_cached(StretchFilterState* state, int32_t row,
-                                      const int32_t needed[4]) {
+static const uint32_t* bicubic_cached(StretchFilterState* state, int32_t row, const int32_t needed[4]) {
   for (int k = 0; k < 4; ++k) {
     if (state->cache_row[k] == row) return state->cache[k];
   }
@@ -240,8 +236,7 @@ static int bicubic_row(StretchFilterState* state, int32_t y, uint32_t* out) {
   const int32_t last_row = frame->source->height - 1;
   const int32_t r = frame->context->y_index[y];
   if (r < 0 || r > last_row) return 0;
-  const int32_t needed[4] = {clamp_into(r - 1, last_row), r, clamp_into(r + 1, last_row),
-                             clamp_into(r + 2, last_row)};
+  const int32_t needed[4] = {clamp_into(r - 1, last_row), r, clamp_into(r + 1, last_row), clamp_into(r + 2, last_row)};
   const uint32_t* rows[4];
   for (int k = 0; k < 4; ++k) {
     rows[k] = bicubic_cached(state, needed[k], needed);
@@ -299,8 +294,7 @@ int stretch_filter_open(StretchFilterState* state, StretchFilter kind, const Bli
     }
     const int64_t previous_row = int64_t(context->y_index[frame->row_first]) - 1;
     const int32_t height = frame->source->height;
-    state->previous_row =
-        int32_t(previous_row < -1 ? -1 : previous_row > height ? height : previous_row);
+    state->previous_row = int32_t(previous_row < -1 ? -1 : previous_row > height ? height : previous_row);
   }
   if (kind == kStretchBicubic) {
     state->powers = reinterpret_cast<float*>(block);
@@ -326,11 +320,16 @@ void stretch_filter_close(StretchFilterState* state) {
 
 int stretch_filter_row(StretchFilterState* state, int32_t y, uint32_t* out) {
   switch (state->kind) {
-    case kStretchFourSample: return four_sample_row(state, y, out);
+    case kStretchFourSample:
+      return four_sample_row(state, y, out);
     case kStretchBoxFloat:
-    case kStretchBoxInteger: return box_row(state, y, out);
-    case kStretchBilinear: return bilinear_row(state, y, out);
-    case kStretchBicubic: return bicubic_row(state, y, out);
-    default: return 0;
+    case kStretchBoxInteger:
+      return box_row(state, y, out);
+    case kStretchBilinear:
+      return bilinear_row(state, y, out);
+    case kStretchBicubic:
+      return bicubic_row(state, y, out);
+    default:
+      return 0;
   }
 }

@@ -12,9 +12,7 @@
 constexpr uint32_t kDestroyWaitMs = 500;
 constexpr uint32_t kDestroyStepMs = 10;
 
-static int pixels_usable(const uint32_t* pixels) {
-  return reinterpret_cast<uintptr_t>(pixels) > kLowestPixelAddress;
-}
+static int pixels_usable(const uint32_t* pixels) { return reinterpret_cast<uintptr_t>(pixels) > kLowestPixelAddress; }
 
 // Re-reads width, height, pitch and pixels of a DIB-backed Surface; one retry after a flush.
 int surface_read_geometry(Surface* surface) {
@@ -39,8 +37,7 @@ int surface_check_record(Surface* surface) {
       platform_yield();
       platform_flush();
       DibInfo info = {};
-      const int bitmap_ok =
-          platform_is_bitmap(surface->bitmap) || platform_describe_dib(surface->bitmap, &info);
+      const int bitmap_ok = platform_is_bitmap(surface->bitmap) || platform_describe_dib(surface->bitmap, &info);
       if (!bitmap_ok) return 0;
       if (platform_is_dc(surface->dc)) return 1;
       // The bitmap survived but GDI lost the DC: give the Surface a new one.
@@ -75,8 +72,7 @@ int surface_refresh_record(Surface* surface) {
 void surface_destroy_record(Surface* surface) {
   const uint8_t kind = surface->kind & 15;
   if (kind == kSurfaceDib || kind == kSurfaceWrapped) {
-    for (uint32_t waited = 0; surface->lock_count && waited < kDestroyWaitMs;
-         waited += kDestroyStepMs) {
+    for (uint32_t waited = 0; surface->lock_count && waited < kDestroyWaitMs; waited += kDestroyStepMs) {
       platform_sleep_ms(kDestroyStepMs);
     }
   }
@@ -153,8 +149,7 @@ static int fit_size(int32_t* width, int32_t* height, int exact, int* reduced) {
   return 1;
 }
 
-int surface_create_record(Surface* surface, int32_t width, int32_t height, int32_t flags,
-                          ThreadContext* context) {
+int surface_create_record(Surface* surface, int32_t width, int32_t height, int32_t flags, ThreadContext* context) {
   if (surface_check_record(surface)) surface_destroy_record(surface);
   *surface = Surface{};
   int reduced = 0;
@@ -185,8 +180,7 @@ int surface_create(Surface* surface, int32_t width, int32_t height, int32_t flag
   return surface_create_record(surface, width, height, flags, context);
 }
 
-int surface_virtualize(Surface* surface, int32_t width, int32_t height, uint32_t pitch,
-                       uint32_t* pixels) {
+int surface_virtualize(Surface* surface, int32_t width, int32_t height, uint32_t pitch, uint32_t* pixels) {
   ThreadContext* context = engine_enter(kResultBadArgument);
   if (!context || !engine_surface_ok(surface)) return 0;
   context->last_error = kResultOk;
@@ -314,8 +308,8 @@ int surface_copy(Surface* destination, Surface* source) {
   if (from) surface_unlock_record(source);
   if (to) surface_unlock_record(destination);
   if (!from) return 0;
-  return blit_copy(destination, 0, 0, source->width - 1, source->height - 1, source, 0, 0,
-                   source->width - 1, source->height - 1, 0);
+  return blit_copy(destination, 0, 0, source->width - 1, source->height - 1, source, 0, 0, source->width - 1,
+                   source->height - 1, 0);
 }
 
 int surface_compare(Surface* a, Surface* b, SurfaceDiff* out) {

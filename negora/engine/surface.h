@@ -17,10 +17,10 @@
 // Result categories kept in ThreadContext::last_error.
 enum : int32_t {
   kResultOk = 1,
-  kResultBadArgument = 2,   // unusable Surface or argument (null, not writable, a lock that failed)
-  kResultBadSize = 3,       // bad size or rectangle
-  kResultNoMemory = 4,      // a scratch, lut or work buffer could not be allocated
-  kResultBusy = 5,          // waiting while a Surface is released
+  kResultBadArgument = 2,  // unusable Surface or argument (null, not writable, a lock that failed)
+  kResultBadSize = 3,      // bad size or rectangle
+  kResultNoMemory = 4,     // a scratch, lut or work buffer could not be allocated
+  kResultBusy = 5,         // waiting while a Surface is released
 };
 
 // Surface kinds (low four bits of Surface::kind).
@@ -48,11 +48,11 @@ constexpr int kResizedSmaller = 99;
 struct Surface {
   int32_t width;
   int32_t height;
-  uint32_t pitch;             // distance between rows in pixels, at least width
-  uint32_t* pixels;           // first pixel of row 0
-  uint8_t kind;               // kSurfaceEmpty / kSurfaceDib / kSurfaceWrapped
-  uint8_t bits_per_pixel;     // 32 for DIB-backed Surfaces; informational
-  uint8_t lock_count;         // nesting depth of surface_lock on a DIB-backed Surface
+  uint32_t pitch;          // distance between rows in pixels, at least width
+  uint32_t* pixels;        // first pixel of row 0
+  uint8_t kind;            // kSurfaceEmpty / kSurfaceDib / kSurfaceWrapped
+  uint8_t bits_per_pixel;  // 32 for DIB-backed Surfaces; informational
+  uint8_t lock_count;      // nesting depth of surface_lock on a DIB-backed Surface
   uint8_t reserved;
   HDC dc;                     // memory DC owned by the Surface
   HBITMAP bitmap;             // the 32-bit top-down DIB section owned by the Surface
@@ -73,7 +73,7 @@ typedef void (*LutCallback)(LutPixel* record);
 
 // Per-thread engine state. Found by thread id; see engine_thread_context.
 struct ThreadContext {
-  uint32_t thread_id;  // 0 marks a free slot
+  uint32_t thread_id;                          // 0 marks a free slot
   int32_t clip_x0, clip_y0, clip_x1, clip_y1;  // inclusive; honoured by operations given flag 0x100
   int32_t last_error;                          // result category of the last operation
   uint32_t checker_light, checker_dark;        // checkerboard pixels of the texture raster ops
@@ -119,8 +119,7 @@ int surface_adopt_dib(Surface* surface, HBITMAP bitmap);
 // Copies any bitmap into a new Surface; the caller keeps the bitmap. 0 failed, 1 copied, 3 reduced.
 int surface_from_bitmap(Surface* surface, HBITMAP bitmap);
 // Wraps caller memory (kept alive by the caller until the Surface is destroyed). Returns 1.
-int surface_virtualize(Surface* surface, int32_t width, int32_t height, uint32_t pitch,
-                       uint32_t* pixels);
+int surface_virtualize(Surface* surface, int32_t width, int32_t height, uint32_t pitch, uint32_t* pixels);
 int surface_destroy(Surface* surface);
 uint32_t* surface_lock(Surface* surface);
 int surface_unlock(Surface* surface);

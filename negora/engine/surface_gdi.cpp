@@ -16,8 +16,7 @@ int surface_adopt_dib(Surface* surface, HBITMAP bitmap) {
   *surface = Surface{};
   DibInfo info = {};
   if (!platform_describe_dib(bitmap, &info) || info.planes != 1 || info.bits_per_pixel != 32 ||
-      info.compression != BI_RGB || info.width >= 65536 || info.height >= 65536 ||
-      info.height <= -65536) {
+      info.compression != BI_RGB || info.width >= 65536 || info.height >= 65536 || info.height <= -65536) {
     context->last_error = kResultBadSize;
     return 0;
   }
@@ -56,8 +55,8 @@ int surface_from_bitmap(Surface* surface, HBITMAP bitmap) {
   HBITMAP used = bitmap;
   HBITMAP scaled = nullptr;
   if (reduced) {
-    scaled = static_cast<HBITMAP>(
-        CopyImage(bitmap, IMAGE_BITMAP, surface->width, surface->height, LR_CREATEDIBSECTION));
+    scaled =
+        static_cast<HBITMAP>(CopyImage(bitmap, IMAGE_BITMAP, surface->width, surface->height, LR_CREATEDIBSECTION));
     BITMAP check = {};
     if (scaled && GetObjectW(scaled, sizeof(check), &check)) {
       used = scaled;
@@ -93,10 +92,8 @@ int surface_from_bitmap(Surface* surface, HBITMAP bitmap) {
         GdiFlush();
         Sleep(10);
       }
-      drawn = StretchBlt(surface->dc, 0, 0, surface->width, surface->height, second, 0, 0,
-                         description.bmWidth, description.bmHeight < 0 ? -description.bmHeight
-                                                                       : description.bmHeight,
-                         SRCCOPY);
+      drawn = StretchBlt(surface->dc, 0, 0, surface->width, surface->height, second, 0, 0, description.bmWidth,
+                         description.bmHeight < 0 ? -description.bmHeight : description.bmHeight, SRCCOPY);
     }
     SetStretchBltMode(surface->dc, mode);
     if (second) {

@@ -10,5 +10,4 @@ int surface_refresh_record(Surface* surface);
 void surface_destroy_record(Surface* surface);
 uint32_t* surface_lock_record(Surface* surface);
 int surface_unlock_record(Surface* surface);
-int surface_create_record(Surface* surface, int32_t width, int32_t height, int32_t flags,
-                          ThreadContext* context);
+int surface_create_record(Surface* surface, int32_t width, int32_t height, int32_t flags, ThreadContext* context);

@@ -22,8 +22,8 @@ int surface_resize(Surface* surface, int32_t width, int32_t height, int32_t qual
   const int reduced = fresh.width != width || fresh.height != height;
   surface_refresh_record(&fresh);
   // The exchange completes even when the stretch fails: the caller gets the new size either way.
-  stretch_copy(&fresh, 0, 0, fresh.width - 1, fresh.height - 1, surface, 0, 0, surface->width - 1,
-               surface->height - 1, quality == 2 ? kFlagHighQuality : 0);
+  stretch_copy(&fresh, 0, 0, fresh.width - 1, fresh.height - 1, surface, 0, 0, surface->width - 1, surface->height - 1,
+               quality == 2 ? kFlagHighQuality : 0);
   surface_destroy_record(surface);
   *surface = fresh;
   context->last_error = kResultOk;

@@ -36,9 +36,7 @@ inline double rz_chop(double v) {
 }
 
 // The next 24-bit value from f toward zero (f a nonzero 24-bit value).
-inline double rz_toward_zero(double f) {
-  return double(std::nextafter(float(f), 0.0f));
-}
+inline double rz_toward_zero(double f) { return double(std::nextafter(float(f), 0.0f)); }
 
 inline double rz_add(double a, double b) {
   const double s = a + b;

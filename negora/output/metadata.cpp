@@ -25,15 +25,18 @@ MetaForm meta_Form(const void* block) {
 uint32_t meta_BlockSize(const void* block) {
   const uint8_t* p = static_cast<const uint8_t*>(block);
   switch (meta_Form(block)) {
-    case kMetaFormCurrent: return readU32(p + 12) + 16;
-    case kMetaFormOld: return readU32(p + 4) + 8;
-    case kMetaFormBare: return kMetaBareSize;
-    default: return 0;
+    case kMetaFormCurrent:
+      return readU32(p + 12) + 16;
+    case kMetaFormOld:
+      return readU32(p + 4) + 8;
+    case kMetaFormBare:
+      return kMetaBareSize;
+    default:
+      return 0;
   }
 }
 
-const uint8_t* meta_FindEntry(const void* block, uint32_t block_size, uint32_t tag,
-                              uint32_t* data_size) {
+const uint8_t* meta_FindEntry(const void* block, uint32_t block_size, uint32_t tag, uint32_t* data_size) {
   if (data_size) *data_size = 0;
   if (!block || block_size < 8) return nullptr;
   const uint8_t* p = static_cast<const uint8_t*>(block);

@@ -10,8 +10,7 @@
 
 // A tag is four letters with the first in the lowest byte, so it reads as text in a file.
 constexpr uint32_t META_ID_CREATE(char a, char b, char c, char d) {
-  return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
-         uint32_t(uint8_t(d)) << 24;
+  return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
 }
 constexpr uint32_t META_ID_META = META_ID_CREATE('M', 'E', 'T', 'A');
 constexpr uint32_t META_ID_MARK = META_ID_CREATE('M', 'A', 'R', 'K');  // mark-up text
@@ -31,9 +30,9 @@ struct meta_tag_META {
 };
 static_assert(sizeof(meta_tag_META) == 16);
 
-constexpr uint32_t kMetaBareSize = 4096;         // a bare entry: tag and 4092 bytes of data
-constexpr uint32_t kMetaMaxEntry = 0x2000000;    // larger entries end a walk
-constexpr uint32_t kMetaOldFormMin = 16;         // second u32 in 16..65536: the older 8-byte form
+constexpr uint32_t kMetaBareSize = 4096;       // a bare entry: tag and 4092 bytes of data
+constexpr uint32_t kMetaMaxEntry = 0x2000000;  // larger entries end a walk
+constexpr uint32_t kMetaOldFormMin = 16;       // second u32 in 16..65536: the older 8-byte form
 constexpr uint32_t kMetaOldFormMax = 65536;
 
 // The three forms of a block, told apart by its first two u32.
@@ -53,5 +52,4 @@ uint32_t meta_BlockSize(const void* block);
 // Looks up the first entry with `tag` in a block of `block_size` readable bytes (any form). Returns
 // its data and stores the data size, or null when there is none. Entries larger than 0x2000000
 // bytes or running past the block's end end the walk.
-const uint8_t* meta_FindEntry(const void* block, uint32_t block_size, uint32_t tag,
-                              uint32_t* data_size);
+const uint8_t* meta_FindEntry(const void* block, uint32_t block_size, uint32_t tag, uint32_t* data_size);

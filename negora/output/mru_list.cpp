@@ -53,8 +53,8 @@ int mru_DrawThumbnail(MruEntry* entry, Surface* image) {
   if (r[2] <= 0 || r[3] <= 0) return 0;
   Surface thumb = {};
   surface_virtualize(&thumb, kMruThumbSide, kMruThumbSide, kMruThumbSide, entry->thumb);
-  const int ok = stretch_copy(&thumb, r[0], r[1], r[0] + r[2] - 1, r[1] + r[3] - 1, image, 0, 0,
-                              image->width - 1, image->height - 1, kFlagHighQuality);
+  const int ok = stretch_copy(&thumb, r[0], r[1], r[0] + r[2] - 1, r[1] + r[3] - 1, image, 0, 0, image->width - 1,
+                              image->height - 1, kFlagHighQuality);
   surface_destroy(&thumb);
   return ok ? 1 : 0;
 }

@@ -51,8 +51,8 @@ static bool store_list() {
   wchar_t path[MAX_PATH];
   if (!list_path(path)) return false;
   path_CreateFolders(path);
-  HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   const uint32_t version = kMruVersion;
   const bool ok = write_exactly(file, &version, sizeof version) && write_exactly(file, &g_list, sizeof g_list);

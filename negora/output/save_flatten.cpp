@@ -28,8 +28,8 @@ static int draw_layer(Surface* flat, LayerEntry* layer, bool first) {
   if (first) return blit_copy(flat, 0, 0, s->width - 1, s->height - 1, s, 0, 0, s->width - 1, s->height - 1, 0);
   // Layer blend modes beyond normal have no numbers of their own here: every layer composites as
   // normal, weighted by its own and the layer's transparency.
-  return blit_layer(flat, layer->x, layer->y, layer->x + s->width - 1, layer->y + s->height - 1, s, 0, 0,
-                    s->width - 1, s->height - 1, layer->transparency, 0, 0);
+  return blit_layer(flat, layer->x, layer->y, layer->x + s->width - 1, layer->y + s->height - 1, s, 0, 0, s->width - 1,
+                    s->height - 1, layer->transparency, 0, 0);
 }
 
 int save_Flatten(LayerEntry* layers, int count, SaveRequest* request, Surface* flat) {

@@ -74,8 +74,7 @@ static void run_writers(void* context) {
     r->flatten_helps = 0;
     r->converted = 0;
     job->result = g_writers.plugins(job->layers, r, job->path);
-    if (job->result == 0 && r->flatten_helps && r->img_type == 0 &&
-        save_Flatten(job->layers, 1, r, &job->flat)) {
+    if (job->result == 0 && r->flatten_helps && r->img_type == 0 && save_Flatten(job->layers, 1, r, &job->flat)) {
       LayerEntry flat = job->layers[0];
       flat.x = 0;
       flat.y = 0;
@@ -93,8 +92,8 @@ static void run_writers(void* context) {
 // The backup name: the path with "." and four hexadecimal digits put before its extension. The
 // first candidate that names nothing is taken; one longer than 259 characters is taken too (its
 // move then fails). *fresh is false when every candidate was taken by an existing file.
-static void backup_name(const wchar_t* path, const wchar_t* dot, const wchar_t* extension, wchar_t* out,
-                        int capacity, bool* fresh) {
+static void backup_name(const wchar_t* path, const wchar_t* dot, const wchar_t* extension, wchar_t* out, int capacity,
+                        bool* fresh) {
   srand(GetTickCount());
   const int stem = int(dot - path);
   *fresh = false;
@@ -159,8 +158,7 @@ int save_Image(const wchar_t* path, LayerEntry* layers, SaveRequest* request) {
   const DWORD attributes = GetFileAttributesW(path);
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_READONLY) && !request->quiet &&
-        lang_MessageBox(request->owner, kReadOnlyQuestion, kReadOnlyCaption, MB_ICONINFORMATION | MB_YESNO) !=
-            IDYES) {
+        lang_MessageBox(request->owner, kReadOnlyQuestion, kReadOnlyCaption, MB_ICONINFORMATION | MB_YESNO) != IDYES) {
       return fail(request, kReadOnly, path, extension);
     }
     SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);

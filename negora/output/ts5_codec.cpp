@@ -49,8 +49,7 @@ struct Out {
 // bytes. Bytes past the input end (when fewer than 3 remain) are zero filler. Returns false when
 // the token does not fit the capacity.
 template <bool kWrite>
-bool emitLiteral(Out<kWrite>& out, size_t capacity, const uint8_t* src, size_t count, size_t i,
-                 size_t& length) {
+bool emitLiteral(Out<kWrite>& out, size_t capacity, const uint8_t* src, size_t count, size_t i, size_t& length) {
   if (length > 128) {
     if (out.pos + 5 + length > capacity) return false;
     out.byte(0x01);
@@ -133,8 +132,8 @@ size_t findSmoothStart(const uint8_t* p, size_t jmax) {
 #if defined(__SSE2__)
   for (; j + 27 <= jmax; j += 16) {
     // Bit u of steps: the step into p[j + 1 + u] is smooth, u = 0..31.
-    const uint32_t steps = smoothMask(load16(p + j), load16(p + j + 1)) |
-                           smoothMask(load16(p + j + 16), load16(p + j + 17)) << 16;
+    const uint32_t steps =
+        smoothMask(load16(p + j), load16(p + j + 1)) | smoothMask(load16(p + j + 16), load16(p + j + 17)) << 16;
     const uint32_t six = steps & steps >> 1 & steps >> 2 & steps >> 3 & steps >> 4 & steps >> 5 & 0xFFFF;
     if (six) return j + lowestBit(six);
   }
@@ -146,7 +145,6 @@ size_t findSmoothStart(const uint8_t* p, size_t jmax) {
   }
   return jmax;
 }
-
 
 // giveUpAbove: counting may stop (returning 0) once the output is known to exceed it; the chain
 // selection uses it to drop trials that can no longer win. SIZE_MAX for a full count.
@@ -319,8 +317,7 @@ struct Ranks {
 
 void rankValues(const uint32_t histogram[256], Ranks* r) {
   for (int v = 0; v < 256; ++v) r->table[v] = uint8_t(v);
-  std::stable_sort(r->table, r->table + 256,
-                   [&](uint8_t a, uint8_t b) { return histogram[a] > histogram[b]; });
+  std::stable_sort(r->table, r->table + 256, [&](uint8_t a, uint8_t b) { return histogram[a] > histogram[b]; });
   for (int k = 0; k < 256; ++k) {
     r->rank[r->table[k]] = uint8_t(k);
     r->width[r->table[k]] = uint8_t(bitWidth(unsigned(k)));
@@ -337,8 +334,7 @@ inline unsigned groupWidth(const Ranks& r, const uint8_t* s, size_t count) {
 
 // Bit count of the rank pack's stream, or 0 when the output reaches input + 16 at the start of a
 // group, outgrows the capacity, or is known to exceed giveUpAbove bytes. Needs n + 16 > 261.
-uint64_t countRankBits(const Ranks& r, const uint8_t* src, size_t n, size_t g, size_t capacity,
-                       size_t giveUpAbove) {
+uint64_t countRankBits(const Ranks& r, const uint8_t* src, size_t n, size_t g, size_t capacity, size_t giveUpAbove) {
   const size_t limit = n + kLimitSlack;
   if (giveUpAbove < kTs5RankPackHeader) return 0;
   // 261 + ceil(bits / 8) >= limit  <=>  bits >= 8 * (limit - 261) - 7;
@@ -414,9 +410,8 @@ struct Trial {
   int group;  // rank pack group size
 };
 constexpr Trial kTrials[] = {
-    {kTs5CodecRuns, 0},     {kTs5CodecDeltaRuns, 0}, {kTs5CodecSparse, 0},
-    {kTs5CodecRankPack, 4}, {kTs5CodecRankPack, 2},  {kTs5CodecRankPack, 3},
-    {kTs5CodecRankPack, 8}, {kTs5CodecRankPack, 16},
+    {kTs5CodecRuns, 0},     {kTs5CodecDeltaRuns, 0}, {kTs5CodecSparse, 0},   {kTs5CodecRankPack, 4},
+    {kTs5CodecRankPack, 2}, {kTs5CodecRankPack, 3},  {kTs5CodecRankPack, 8}, {kTs5CodecRankPack, 16},
 };
 constexpr int kQuickTrials = 4;
 constexpr int kThoroughTrials = 8;
@@ -424,11 +419,16 @@ constexpr uint32_t kQuickMinimum = 16;  // below this, quick mode stores the byt
 
 size_t runTrial(const Trial& t, uint8_t* dst, size_t capacity, const uint8_t* src, size_t n) {
   switch (t.codec) {
-    case kTs5CodecRuns: return ts5_EncodeRuns(dst, capacity, src, n);
-    case kTs5CodecDeltaRuns: return ts5_EncodeDeltaRuns(dst, capacity, src, n);
-    case kTs5CodecSparse: return ts5_EncodeSparse(dst, capacity, src, n);
-    case kTs5CodecRankPack: return ts5_EncodeRankPack(dst, capacity, src, n, t.group);
-    default: return 0;
+    case kTs5CodecRuns:
+      return ts5_EncodeRuns(dst, capacity, src, n);
+    case kTs5CodecDeltaRuns:
+      return ts5_EncodeDeltaRuns(dst, capacity, src, n);
+    case kTs5CodecSparse:
+      return ts5_EncodeSparse(dst, capacity, src, n);
+    case kTs5CodecRankPack:
+      return ts5_EncodeRankPack(dst, capacity, src, n, t.group);
+    default:
+      return 0;
   }
 }
 
@@ -456,8 +456,7 @@ size_t ts5_EncodeSparse(uint8_t* dst, size_t capacity, const uint8_t* src, size_
   return size;
 }
 
-size_t ts5_EncodeRankPack(uint8_t* dst, size_t capacity, const uint8_t* src, size_t count,
-                          int group_size) {
+size_t ts5_EncodeRankPack(uint8_t* dst, size_t capacity, const uint8_t* src, size_t count, int group_size) {
   if (!src && count) return 0;
   return rankPack(dst, capacity, src, count, group_size);
 }
@@ -482,8 +481,8 @@ void ts5_FreeWorkArea(Ts5WorkArea* work) {
   work->buffer_size = 0;
 }
 
-int ts5_PackBlock(Ts5WorkArea* work, const uint8_t* raw, uint32_t count, int thorough,
-                  const uint8_t** stored, uint32_t* stored_size, uint8_t chain[kTs5ChainBytes]) {
+int ts5_PackBlock(Ts5WorkArea* work, const uint8_t* raw, uint32_t count, int thorough, const uint8_t** stored,
+                  uint32_t* stored_size, uint8_t chain[kTs5ChainBytes]) {
   if (!work || !work->memory || !raw || !stored || !stored_size || !chain) return kTs5PackFailed;
   if (count == 0 || count > kTs5BlockMax || count > work->buffer_size) return kTs5PackFailed;
 

@@ -29,8 +29,7 @@ size_t ts5_EncodeRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t 
 size_t ts5_EncodeDeltaRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t count);
 size_t ts5_EncodeSparse(uint8_t* dst, size_t capacity, const uint8_t* src, size_t count);
 // group_size is clamped to 1..16.
-size_t ts5_EncodeRankPack(uint8_t* dst, size_t capacity, const uint8_t* src, size_t count,
-                          int group_size);
+size_t ts5_EncodeRankPack(uint8_t* dst, size_t capacity, const uint8_t* src, size_t count, int group_size);
 
 // Two buffers of `buffer_size` bytes each in one zero-filled allocation, shared by every block of a
 // layer. buffer_size = min(processing size rounded up to 4, 65536) + 4096.
@@ -46,13 +45,13 @@ void ts5_FreeWorkArea(Ts5WorkArea* work);
 
 // Results of ts5_PackBlock.
 enum : int {
-  kTs5PackFailed = 0,       // bad arguments (null, count 0, count past the block or work area size)
+  kTs5PackFailed = 0,  // bad arguments (null, count 0, count past the block or work area size)
   kTs5PackOk = 1,
-  kTs5PackBadCodec = -1,    // the selection named a codec outside the trials (internal error)
+  kTs5PackBadCodec = -1,  // the selection named a codec outside the trials (internal error)
 };
 
 // Compresses `count` (1..65536) raw bytes. On kTs5PackOk, *stored points into the work area (valid
 // until the next call), *stored_size is its length and chain[16] names the codecs applied, pass k
 // at byte 2k; an all-zero chain means the bytes are stored as they are.
-int ts5_PackBlock(Ts5WorkArea* work, const uint8_t* raw, uint32_t count, int thorough,
-                  const uint8_t** stored, uint32_t* stored_size, uint8_t chain[kTs5ChainBytes]);
+int ts5_PackBlock(Ts5WorkArea* work, const uint8_t* raw, uint32_t count, int thorough, const uint8_t** stored,
+                  uint32_t* stored_size, uint8_t chain[kTs5ChainBytes]);

@@ -41,8 +41,7 @@ static bool flush(Ts5File* file) {
 
 Ts5File* ts5_FileCreate(const wchar_t* path) {
   if (!path) return nullptr;
-  HANDLE handle = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+  HANDLE handle = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   Ts5File* file = static_cast<Ts5File*>(calloc(1, sizeof(Ts5File)));
   if (!file) {

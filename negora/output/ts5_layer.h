@@ -21,12 +21,12 @@ constexpr int kLayerNameChars = 32;
 struct LayerEntry {
   int32_t x;
   int32_t y;
-  Surface surface;                 // the layer's pixels (the record itself, not a pointer)
-  wchar_t name[kLayerNameChars];   // UTF-16 on Windows
+  Surface surface;                // the layer's pixels (the record itself, not a pointer)
+  wchar_t name[kLayerNameChars];  // UTF-16 on Windows
   uint16_t options;
-  uint16_t frame_delay;            // frame animations only
+  uint16_t frame_delay;  // frame animations only
   uint8_t group_id;
   uint8_t transparency;
-  int32_t meta_size;               // bytes of the metadata block, 0 without one
-  void* meta_data;                 // metadata block (null, or owned by the caller)
+  int32_t meta_size;  // bytes of the metadata block, 0 without one
+  void* meta_data;    // metadata block (null, or owned by the caller)
 };

@@ -33,8 +33,8 @@ inline void mapAdd(PaletteMap* map, uint32_t pixel, int index) {
 }
 
 // Builds the palette in first-seen order; false when a 257th distinct pixel word appears.
-bool buildPalette(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t pitch,
-                  Ts5Coding* out, PaletteMap* map) {
+bool buildPalette(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t pitch, Ts5Coding* out,
+                  PaletteMap* map) {
   mapClear(map);
   int count = 0;
   bool haveLast = false;
@@ -59,8 +59,7 @@ bool buildPalette(const uint32_t* pixels, uint32_t width, uint32_t height, uint3
 
 }  // namespace
 
-void ts5_ChooseCoding(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t pitch,
-                      Ts5Coding* out) {
+void ts5_ChooseCoding(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t pitch, Ts5Coding* out) {
   memset(out, 0, sizeof *out);
   bool colour = false;
   bool transparent = false;
@@ -105,8 +104,8 @@ uint64_t ts5_PixelPartSize(const Ts5Coding* coding, uint32_t width, uint32_t hei
   return pixelCount * coding->channels;
 }
 
-void ts5_FillPixelPart(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t pitch,
-                       const Ts5Coding* coding, uint8_t* dst) {
+void ts5_FillPixelPart(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t pitch, const Ts5Coding* coding,
+                       uint8_t* dst) {
   const size_t plane = size_t(width) * height;
   if (coding->coding == kTs5CodingPalette) {
     for (int i = 0; i < kTs5PaletteEntries; ++i) {

@@ -44,10 +44,18 @@ void ts5_FillHeader(const SaveRequest* request, Ts5FileHeader* header) {
   header->kind = 1;
   header->subtype = request->img_subtype;
   switch (request->img_type) {
-    case 0: header->kind = 1; break;  // layered picture
-    case 1: header->kind = 3; break;  // list of images
-    case 2: header->kind = 2; break;  // frame animation
-    case 3: header->kind = 4; break;  // object animation
+    case 0:
+      header->kind = 1;
+      break;  // layered picture
+    case 1:
+      header->kind = 3;
+      break;  // list of images
+    case 2:
+      header->kind = 2;
+      break;  // frame animation
+    case 3:
+      header->kind = 4;
+      break;  // object animation
     default:
       header->kind = 1;
       header->subtype = 0;
@@ -79,8 +87,7 @@ void ts5_FillLayerRecord(const LayerEntry* layer, uint8_t kind, Ts5LayerRecord* 
   record->frame_delay = kind == 2 ? layer->frame_delay : 0;
   record->group_id = layer->group_id;
   record->transparency = layer->transparency;
-  for (int i = 0; i < kTs5NameChars - 1 && layer->name[i]; ++i)
-    record->name[i] = uint16_t(layer->name[i]);
+  for (int i = 0; i < kTs5NameChars - 1 && layer->name[i]; ++i) record->name[i] = uint16_t(layer->name[i]);
 }
 
 int ts5_WriteFile(LayerEntry* layers, SaveRequest* request, const wchar_t* path, int thorough) {
@@ -107,8 +114,7 @@ int ts5_WriteFile(LayerEntry* layers, SaveRequest* request, const wchar_t* path,
   ts5_UtcNow(&now);
   const size_t creatorLength = ts5_FormatCreator(&now, creator, sizeof creator);
   const Ts5RecordHeader creatorHead = {kTs5RecordCreator, uint16_t(creatorLength + 4)};
-  if (!ts5_FileWrite(file, &header, sizeof header) ||
-      !ts5_FileWrite(file, &creatorHead, sizeof creatorHead) ||
+  if (!ts5_FileWrite(file, &header, sizeof header) || !ts5_FileWrite(file, &creatorHead, sizeof creatorHead) ||
       !ts5_FileWrite(file, creator, creatorLength)) {
     failure = kWriteError;
   }
@@ -174,8 +180,7 @@ int ts5_WriteFile(LayerEntry* layers, SaveRequest* request, const wchar_t* path,
     block.head.length = sizeof(Ts5DataHeader);
     block.stored_size = storedSize;
     block.raw_size = raw;
-    if (!ts5_FileWrite(file, &block, sizeof block) || !ts5_FileWrite(file, stored, storedSize))
-      failure = kWriteError;
+    if (!ts5_FileWrite(file, &block, sizeof block) || !ts5_FileWrite(file, stored, storedSize)) failure = kWriteError;
     at += raw;
   }
 

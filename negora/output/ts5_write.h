@@ -38,8 +38,8 @@ void ts5_FillLayerRecord(const LayerEntry* layer, uint8_t kind, Ts5LayerRecord* 
 // --- Layer stream (pure) ---------------------------------------------------------------------------
 
 struct Ts5Coding {
-  uint8_t coding;    // kTs5CodingPlanar / Grey / Palette
-  uint8_t channels;  // planes in the pixel part: planar 3-4, grey 1-2, palette 1
+  uint8_t coding;                        // kTs5CodingPlanar / Grey / Palette
+  uint8_t channels;                      // planes in the pixel part: planar 3-4, grey 1-2, palette 1
   uint16_t palette_count;                // colours in use (palette coding)
   uint32_t palette[kTs5PaletteEntries];  // pixel words in first-seen order, the rest zero
 };
@@ -47,13 +47,12 @@ struct Ts5Coding {
 // Scans the pixels and chooses the coding: grey when blue = green = red everywhere, one more plane
 // with any transparency byte not 0, palette for at most 256 distinct non-grey pixel words whenever
 // that is no larger than the planes (width x height x channels >= width x height + 1024).
-void ts5_ChooseCoding(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t pitch,
-                      Ts5Coding* out);
+void ts5_ChooseCoding(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t pitch, Ts5Coding* out);
 // Bytes of the pixel part for a coding.
 uint64_t ts5_PixelPartSize(const Ts5Coding* coding, uint32_t width, uint32_t height);
 // Writes the pixel part (ts5_PixelPartSize bytes) into dst.
-void ts5_FillPixelPart(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t pitch,
-                       const Ts5Coding* coding, uint8_t* dst);
+void ts5_FillPixelPart(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t pitch, const Ts5Coding* coding,
+                       uint8_t* dst);
 
 // --- Platform file layer (ts5_file_win.cpp / ts5_file_host.cpp) ------------------------------------
 

@@ -5,15 +5,15 @@
 
 // Icon, cursor, bitmaps.
 #define IDI_NEGORA 101
-#define IDB_ABOUT 110       // about picture, 360 x 96
-#define IDB_STATUSBAR 111   // status bar background, 200 x 28
-#define IDB_BUTTONS 112     // four 24 x 24 button images: apply, reset, help, browse
-#define IDC_NEGORA 115      // application cursor
+#define IDB_ABOUT 110      // about picture, 360 x 96
+#define IDB_STATUSBAR 111  // status bar background, 200 x 28
+#define IDB_BUTTONS 112    // four 24 x 24 button images: apply, reset, help, browse
+#define IDC_NEGORA 115     // application cursor
 
 // Menus.
-#define IDM_MAIN 105        // menu bar
-#define IDM_IMAGE 106       // workspace context menu
-#define IDM_ZOOM 107        // status bar zoom menu
+#define IDM_MAIN 105   // menu bar
+#define IDM_IMAGE 106  // workspace context menu
+#define IDM_ZOOM 107   // status bar zoom menu
 
 // Dialogs and their controls.
 #define IDD_ABOUT 120

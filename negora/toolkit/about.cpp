@@ -124,8 +124,7 @@ static int fill(Surface* s, uint32_t colour) {
 // The background: bitmap 110 scaled to the resolution on top of a canvas of kCanvasHeight96.
 static int build_background() {
   HBITMAP bitmap = static_cast<HBITMAP>(
-      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kAboutBitmapId), IMAGE_BITMAP, 0, 0,
-                 LR_CREATEDIBSECTION));
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kAboutBitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   if (!bitmap) return 0;
   Surface picture = {};
   int ok = surface_from_bitmap(&picture, bitmap);
@@ -136,8 +135,8 @@ static int build_background() {
   }
   ok = surface_create(&g_background, picture.width, ui_Scale(kCanvasHeight96), kCreateExact) &&
        fill(&g_background, kCanvasColour) &&
-       blit_copy(&g_background, 0, 0, picture.width - 1, picture.height - 1, &picture, 0, 0,
-                 picture.width - 1, picture.height - 1, 0) &&
+       blit_copy(&g_background, 0, 0, picture.width - 1, picture.height - 1, &picture, 0, 0, picture.width - 1,
+                 picture.height - 1, 0) &&
        surface_create(&g_frame, g_background.width, g_background.height, kCreateExact) &&
        surface_copy(&g_frame, &g_background);
   surface_destroy(&picture);
@@ -160,8 +159,7 @@ static int build_strip() {
   SelectObject(measure, old);
   DeleteDC(measure);
 
-  int ok = surface_create(&g_strip, 64 * r + text.cx, text.cy + 8 * r, kCreateExact) &&
-           fill(&g_strip, 0x00FFFFFF);
+  int ok = surface_create(&g_strip, 64 * r + text.cx, text.cy + 8 * r, kCreateExact) && fill(&g_strip, 0x00FFFFFF);
   HDC dc = nullptr;
   if (ok) surface_get_dc(&g_strip, &dc);
   if (dc) {
@@ -223,8 +221,8 @@ void about_Paint(HDC dc, const RECT* rect) {
 
   surface_copy(&g_frame, &g_background);
   engine_set_clip(inset, band_top, g_frame.width - 1 - inset, band_bottom);
-  blit_rop(&g_frame, inset, strip_y, inset + g_strip.width - 1, strip_y + g_strip.height - 1, &g_strip, 0,
-           0, g_strip.width - 1, g_strip.height - 1, 8, 0x100);
+  blit_rop(&g_frame, inset, strip_y, inset + g_strip.width - 1, strip_y + g_strip.height - 1, &g_strip, 0, 0,
+           g_strip.width - 1, g_strip.height - 1, 8, 0x100);
   engine_set_clip(0, 0, g_frame.width - 1, g_frame.height - 1);
   squares(inset, band_top, band_bottom, offset);
   squares(g_frame.width - inset - ui_Scale(12), band_top, band_bottom, offset);
@@ -238,8 +236,7 @@ void about_Paint(HDC dc, const RECT* rect) {
   if (r.right > g_frame.width) r.right = g_frame.width;
   if (r.bottom > g_frame.height) r.bottom = g_frame.height;
   if (r.right > r.left && r.bottom > r.top) {
-    blit_to_dc(dc, r.left, r.top, r.right - 1, r.bottom - 1, &g_frame, r.left, r.top, r.right - 1,
-               r.bottom - 1);
+    blit_to_dc(dc, r.left, r.top, r.right - 1, r.bottom - 1, &g_frame, r.left, r.top, r.right - 1, r.bottom - 1);
   }
 }
 

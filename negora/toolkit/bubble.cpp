@@ -26,8 +26,7 @@ struct Colours {
   COLORREF title, title_right, body;
 };
 constexpr Colours kNormal = {0xD0E0E0, 0xA0B8CF, RGB(0, 17, 34), RGB(85, 34, 0), RGB(34, 68, 34)};
-constexpr Colours kProblem = {0xEEEE66, 0xEE9A66, RGB(34, 17, 0), RGB(153, 34, 0),
-                              RGB(102, 68, 34)};
+constexpr Colours kProblem = {0xEEEE66, 0xEE9A66, RGB(34, 17, 0), RGB(153, 34, 0), RGB(102, 68, 34)};
 
 static BubbleState g;
 static wchar_t g_class[40];
@@ -77,9 +76,8 @@ static HFONT make_font(const wchar_t* face, int height96, bool italic) {
 static bool create_window() {
   if (g.window) return true;
   if (!register_class()) return false;
-  HWND wnd = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_LAYERED,
-                             g_class, L"", WS_POPUP, -100, -100, 140, 14, nullptr, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
+  HWND wnd = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_LAYERED, g_class, L"",
+                             WS_POPUP, -100, -100, 140, 14, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!wnd) return false;
   const BubbleFonts f = bubble_ChooseFonts(font_IsInstalled(L"Segoe UI"), font_IsInstalled(L"Calibri"));
   g.window = wnd;
@@ -249,9 +247,8 @@ static bool paint(int width, int height, int th) {
   if (surface_lock(&g.surface)) {
     const int inset = ui_Scale(3), band = ui_Scale(g.body[0] ? 10 : 5);
     // White at opacity 0x88 to 0xCC: transparencies 0x77 to 0x33.
-    fill_roundrect_gradient_alpha(&g.surface, inset, inset, width - 1 - inset, inset + band - 1,
-                                  ui_Scale(3), ui_Scale(3), 0x77FFFFFFu, 0x77FFFFFFu, 0x33FFFFFFu,
-                                  0x33FFFFFFu);
+    fill_roundrect_gradient_alpha(&g.surface, inset, inset, width - 1 - inset, inset + band - 1, ui_Scale(3),
+                                  ui_Scale(3), 0x77FFFFFFu, 0x77FFFFFFu, 0x33FFFFFFu, 0x33FFFFFFu);
     surface_unlock(&g.surface);
   }
   shape_and_premultiply(width, height);
@@ -321,8 +318,7 @@ static void show_text(const wchar_t* text) {
     return;
   }
   SendMessageW(g.window, kBubblePresentMessage, 0, 0);
-  SetWindowPos(g.window, HWND_TOPMOST, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  SetWindowPos(g.window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 static void tick() {
@@ -382,8 +378,10 @@ static LRESULT CALLBACK BubbleProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 int bubble_Show(const wchar_t* text) {
   if (!text || !text[0]) {
-    if (g.window) SendMessageW(g.window, kBubbleShowMessage, 0, 0);
-    else g.title[0] = g.body[0] = g.shown[0] = 0;
+    if (g.window)
+      SendMessageW(g.window, kBubbleShowMessage, 0, 0);
+    else
+      g.title[0] = g.body[0] = g.shown[0] = 0;
     return 1;
   }
   if (!create_window()) return 0;

@@ -21,14 +21,14 @@ constexpr int kBubbleTextChars = 513;               // title and body: 512 chara
 // What the bubble holds; read-only outside bubble.cpp.
 struct BubbleState {
   HWND window;
-  wchar_t title[kBubbleTextChars];      // title and body as drawn: translated
+  wchar_t title[kBubbleTextChars];  // title and body as drawn: translated
   wchar_t body[kBubbleTextChars];
   wchar_t shown[2 * kBubbleTextChars];  // the text as last given, for the same-text rule
   POINT pointer;                        // pointer position at the last show
   HWND under;                           // window under the pointer at the last show
   int32_t elapsed_ms;
   int32_t interval_ms;
-  int32_t opacity;                      // constant opacity of the layered window, 0..232
+  int32_t opacity;  // constant opacity of the layered window, 0..232
   int problem;
   int destroy_pending;
   HFONT title_font, body_font;

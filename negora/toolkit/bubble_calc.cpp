@@ -14,8 +14,8 @@ BubbleFonts bubble_ChooseFonts(bool segoe, bool calibri) {
   return {L"Arial", 12, 12, true};
 }
 
-BubblePlace bubble_PlaceAt(int32_t px, int32_t py, int32_t w, int32_t th, bool hasBody,
-                           int32_t right, int32_t bottom, BubbleGaps g) {
+BubblePlace bubble_PlaceAt(int32_t px, int32_t py, int32_t w, int32_t th, bool hasBody, int32_t right, int32_t bottom,
+                           BubbleGaps g) {
   BubblePlace p;
   p.x = px < right - w - g.room ? px + g.gap : px - w - g.back;
   p.y = py < bottom - th * (hasBody ? 2 : 1) - g.room ? py + g.gap : py - th - g.back;
@@ -24,8 +24,7 @@ BubblePlace bubble_PlaceAt(int32_t px, int32_t py, int32_t w, int32_t th, bool h
 
 bool bubble_SurfaceFits(int32_t sw, int32_t sh, int32_t width, int32_t height) {
   // width = w + 12, so (6w + 72) / 4 is 1.5 x width.
-  return sw >= width && sh >= height && int64_t(sw) * 4 <= int64_t(width) * 6 &&
-         int64_t(sh) * 2 <= int64_t(height) * 3;
+  return sw >= width && sh >= height && int64_t(sw) * 4 <= int64_t(width) * 6 && int64_t(sh) * 2 <= int64_t(height) * 3;
 }
 
 void bubble_SurfaceSize(int32_t width, int32_t height, int32_t* sw, int32_t* sh) {

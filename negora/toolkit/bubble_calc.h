@@ -25,8 +25,8 @@ struct BubblePlace {
 struct BubbleGaps {
   int32_t gap, room, back;
 };
-BubblePlace bubble_PlaceAt(int32_t px, int32_t py, int32_t w, int32_t th, bool hasBody,
-                           int32_t right, int32_t bottom, BubbleGaps gaps);
+BubblePlace bubble_PlaceAt(int32_t px, int32_t py, int32_t w, int32_t th, bool hasBody, int32_t right, int32_t bottom,
+                           BubbleGaps gaps);
 
 // Whether a Surface of sw x sh can be kept for a window of width x height: at least that size and at
 // most a quarter (rounded as below) beyond it.

@@ -7,8 +7,8 @@
 // The copy is readable as a record; what lies beyond the 80 bytes is zero.
 constexpr int kExcRecordBytes = 80;
 union ExcRecordCopy {
-    unsigned char bytes[sizeof(EXCEPTION_RECORD)];
-    EXCEPTION_RECORD record;
+  unsigned char bytes[sizeof(EXCEPTION_RECORD)];
+  EXCEPTION_RECORD record;
 };
 
 // Copies the first 80 bytes of record into copy and clears the rest; nothing when either pointer is null.

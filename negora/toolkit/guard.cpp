@@ -9,86 +9,93 @@
 namespace {
 
 struct GuardFrame {
-    void* jump[5];  // __builtin_setjmp buffer
-    EXCEPTION_RECORD record;
-    GuardFrame* outer;
+  void* jump[5];  // __builtin_setjmp buffer
+  EXCEPTION_RECORD record;
+  GuardFrame* outer;
 };
 
 DWORD g_tls = TLS_OUT_OF_INDEXES;
 INIT_ONCE g_once = INIT_ONCE_STATIC_INIT;
 
-bool IsFault(DWORD code)
-{
-    if (code == 0x80000002 || code == 0x80000003 || code == 0x80000004)
-        return true;
-    switch (code) {
-    case 0xC0000005: case 0xC0000006: case 0xC0000008: case 0xC000001D: case 0xC0000025: case 0xC0000026:
-    case 0xC000008C: case 0xC000008D: case 0xC000008E: case 0xC000008F: case 0xC0000090: case 0xC0000091:
-    case 0xC0000092: case 0xC0000093: case 0xC0000094: case 0xC0000095: case 0xC0000096: case 0xC00000FD:
-    case 0xC00002B4: case 0xC00002B5:
-        return true;
-    }
-    return false;
+bool IsFault(DWORD code) {
+  if (code == 0x80000002 || code == 0x80000003 || code == 0x80000004) return true;
+  switch (code) {
+    case 0xC0000005:
+    case 0xC0000006:
+    case 0xC0000008:
+    case 0xC000001D:
+    case 0xC0000025:
+    case 0xC0000026:
+    case 0xC000008C:
+    case 0xC000008D:
+    case 0xC000008E:
+    case 0xC000008F:
+    case 0xC0000090:
+    case 0xC0000091:
+    case 0xC0000092:
+    case 0xC0000093:
+    case 0xC0000094:
+    case 0xC0000095:
+    case 0xC0000096:
+    case 0xC00000FD:
+    case 0xC00002B4:
+    case 0xC00002B5:
+      return true;
+  }
+  return false;
 }
 
 // Entered instead of the faulting instruction, with the stack pointer where the fault left it.
-__attribute__((noinline, noreturn)) void JumpBack()
-{
-    GuardFrame* frame = static_cast<GuardFrame*>(TlsGetValue(g_tls));
-    __builtin_longjmp(frame->jump, 1);
+__attribute__((noinline, noreturn)) void JumpBack() {
+  GuardFrame* frame = static_cast<GuardFrame*>(TlsGetValue(g_tls));
+  __builtin_longjmp(frame->jump, 1);
 }
 
-LONG CALLBACK OnException(EXCEPTION_POINTERS* info)
-{
-    GuardFrame* frame = static_cast<GuardFrame*>(TlsGetValue(g_tls));
-    if (!frame || !IsFault(info->ExceptionRecord->ExceptionCode))
-        return EXCEPTION_CONTINUE_SEARCH;
-    frame->record = *info->ExceptionRecord;
-    CONTEXT* c = info->ContextRecord;
-    // Clear the sticky floating-point flags so that nothing traps again on the way back.
+LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
+  GuardFrame* frame = static_cast<GuardFrame*>(TlsGetValue(g_tls));
+  if (!frame || !IsFault(info->ExceptionRecord->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
+  frame->record = *info->ExceptionRecord;
+  CONTEXT* c = info->ContextRecord;
+  // Clear the sticky floating-point flags so that nothing traps again on the way back.
 #if defined(_WIN64)
-    c->MxCsr &= ~0x3Fu;
-    c->FltSave.StatusWord &= ~0xFFu;
-    c->Rsp = (c->Rsp & ~static_cast<DWORD64>(15)) - 8;  // as if JumpBack had been called
-    c->Rip = reinterpret_cast<DWORD64>(&JumpBack);
+  c->MxCsr &= ~0x3Fu;
+  c->FltSave.StatusWord &= ~0xFFu;
+  c->Rsp = (c->Rsp & ~static_cast<DWORD64>(15)) - 8;  // as if JumpBack had been called
+  c->Rip = reinterpret_cast<DWORD64>(&JumpBack);
 #else
-    c->FloatSave.StatusWord &= ~0xFFu;
-    c->Esp = (c->Esp & ~static_cast<DWORD>(15)) - 4;
-    c->Eip = reinterpret_cast<DWORD>(&JumpBack);
+  c->FloatSave.StatusWord &= ~0xFFu;
+  c->Esp = (c->Esp & ~static_cast<DWORD>(15)) - 4;
+  c->Eip = reinterpret_cast<DWORD>(&JumpBack);
 #endif
-    return EXCEPTION_CONTINUE_EXECUTION;
+  return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-BOOL CALLBACK Install(INIT_ONCE*, void*, void**)
-{
-    g_tls = TlsAlloc();
-    if (g_tls == TLS_OUT_OF_INDEXES)
-        return FALSE;
-    return AddVectoredExceptionHandler(1, OnException) != nullptr;
+BOOL CALLBACK Install(INIT_ONCE*, void*, void**) {
+  g_tls = TlsAlloc();
+  if (g_tls == TLS_OUT_OF_INDEXES) return FALSE;
+  return AddVectoredExceptionHandler(1, OnException) != nullptr;
 }
 
-} // namespace
+}  // namespace
 
-int exc_Guard(ExcGuardedFn fn, void* context, ExcRecordCopy* copy)
-{
-    if (!fn)
-        return 0;
-    if (!InitOnceExecuteOnce(&g_once, Install, nullptr, nullptr)) {
-        fn(context);  // no guard can be had: run unguarded rather than not at all
-        return 1;
-    }
-    GuardFrame frame;
-    frame.outer = static_cast<GuardFrame*>(TlsGetValue(g_tls));
-    if (__builtin_setjmp(frame.jump)) {
-        // Back from a fault. Locals may live in clobbered registers: read the frame back from the slot.
-        GuardFrame* f = static_cast<GuardFrame*>(TlsGetValue(g_tls));
-        TlsSetValue(g_tls, f->outer);
-        exc_Recover(&f->record);
-        exc_CopyRecord(copy, &f->record);
-        return 0;
-    }
-    TlsSetValue(g_tls, &frame);
-    fn(context);
-    TlsSetValue(g_tls, frame.outer);
+int exc_Guard(ExcGuardedFn fn, void* context, ExcRecordCopy* copy) {
+  if (!fn) return 0;
+  if (!InitOnceExecuteOnce(&g_once, Install, nullptr, nullptr)) {
+    fn(context);  // no guard can be had: run unguarded rather than not at all
     return 1;
+  }
+  GuardFrame frame;
+  frame.outer = static_cast<GuardFrame*>(TlsGetValue(g_tls));
+  if (__builtin_setjmp(frame.jump)) {
+    // Back from a fault. Locals may live in clobbered registers: read the frame back from the slot.
+    GuardFrame* f = static_cast<GuardFrame*>(TlsGetValue(g_tls));
+    TlsSetValue(g_tls, f->outer);
+    exc_Recover(&f->record);
+    exc_CopyRecord(copy, &f->record);
+    return 0;
+  }
+  TlsSetValue(g_tls, &frame);
+  fn(context);
+  TlsSetValue(g_tls, frame.outer);
+  return 1;
 }

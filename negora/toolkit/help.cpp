@@ -12,11 +12,16 @@ constexpr int kParameterChars = MAX_PATH + 64;
 
 const wchar_t* help_TopicPage(int topic) {
   switch (topic) {
-    case kHelpContents: return L"negora_intro.htm";
-    case kHelpCameraSetup: return L"negora_camsetup.htm";
-    case kHelpAdjustments: return L"negora_adjustments.htm";
-    case kHelpMarkup: return L"easel_objects_meta_mark.htm";
-    default: return L"index.htm";
+    case kHelpContents:
+      return L"negora_intro.htm";
+    case kHelpCameraSetup:
+      return L"negora_camsetup.htm";
+    case kHelpAdjustments:
+      return L"negora_adjustments.htm";
+    case kHelpMarkup:
+      return L"easel_objects_meta_mark.htm";
+    default:
+      return L"index.htm";
   }
 }
 
@@ -54,8 +59,7 @@ int help_Show(HWND owner, int topic) {
   const bool have_file = search(L"Help.chm", file);
   SetCursor(previous ? previous : LoadCursorW(nullptr, IDC_ARROW));
   if (!have_file) {
-    lang_MessageBox(owner, L"Tessaro could not find \"Help.chm\"", L"File not found!!",
-                    MB_OK | MB_ICONERROR);
+    lang_MessageBox(owner, L"Tessaro could not find \"Help.chm\"", L"File not found!!", MB_OK | MB_ICONERROR);
     return 0;
   }
   HINSTANCE started;
@@ -64,8 +68,8 @@ int help_Show(HWND owner, int topic) {
     help_Parameter(parameter, kParameterChars, file, topic);
     started = ShellExecuteW(GetDesktopWindow(), L"open", viewer, parameter, nullptr, SW_SHOWMAXIMIZED);
   } else {
-    lang_MessageBox(owner, L"\"hh.exe\" was not found; Help will not be interactive.",
-                    L"HTML Help not found!!", MB_OK | MB_ICONINFORMATION);
+    lang_MessageBox(owner, L"\"hh.exe\" was not found; Help will not be interactive.", L"HTML Help not found!!",
+                    MB_OK | MB_ICONINFORMATION);
     started = ShellExecuteW(GetDesktopWindow(), L"open", file, nullptr, nullptr, SW_SHOWMAXIMIZED);
   }
   if (reinterpret_cast<INT_PTR>(started) <= 32) {

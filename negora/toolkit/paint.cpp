@@ -27,8 +27,7 @@ void paint_Blend(Surface* s, uint32_t* px, int x, int y, uint32_t colour, int co
   d = out;
 }
 
-int paint_RoundBox(Surface* s, int x0, int y0, int x1, int y1, int radius, uint32_t top,
-                   uint32_t bottom) {
+int paint_RoundBox(Surface* s, int x0, int y0, int x1, int y1, int radius, uint32_t top, uint32_t bottom) {
   if (x1 < x0) std::swap(x0, x1);
   if (y1 < y0) std::swap(y0, y1);
   uint32_t* px = surface_lock(s);

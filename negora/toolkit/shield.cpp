@@ -8,7 +8,7 @@
 
 constexpr int kDrawSide = 64;
 constexpr uint32_t kBackground = 0xFF9999CC;  // fully transparent
-constexpr WORD kShieldIconId = 32518;          // the system's shield icon
+constexpr WORD kShieldIconId = 32518;         // the system's shield icon
 
 // The icon's colour and alpha at kDrawSide x kDrawSide into the Surface, composited over the
 // transparent background. 0 when the icon's bits cannot be read.
@@ -25,12 +25,10 @@ static int draw_icon(HICON icon, Surface* surface) {
   static uint32_t colour[kDrawSide * kDrawSide];
   static uint32_t mask[kDrawSide * kDrawSide];
   HDC dc = CreateCompatibleDC(nullptr);
-  if (dc && info.hbmColor &&
-      GetDIBits(dc, info.hbmColor, 0, kDrawSide, colour, &bi, DIB_RGB_COLORS) == kDrawSide) {
+  if (dc && info.hbmColor && GetDIBits(dc, info.hbmColor, 0, kDrawSide, colour, &bi, DIB_RGB_COLORS) == kDrawSide) {
     bool has_alpha = false;
     for (uint32_t p : colour) has_alpha = has_alpha || (p >> 24) != 0;
-    bool mask_ok = info.hbmMask &&
-                   GetDIBits(dc, info.hbmMask, 0, kDrawSide, mask, &bi, DIB_RGB_COLORS) == kDrawSide;
+    bool mask_ok = info.hbmMask && GetDIBits(dc, info.hbmMask, 0, kDrawSide, mask, &bi, DIB_RGB_COLORS) == kDrawSide;
     uint32_t* px = surface_lock(surface);
     if (px) {
       for (int y = 0; y < kDrawSide; ++y) {
@@ -51,8 +49,8 @@ static int draw_icon(HICON icon, Surface* surface) {
 }
 
 HBITMAP shield_CreateBitmap() {
-  HICON icon = static_cast<HICON>(
-      LoadImageW(nullptr, MAKEINTRESOURCEW(kShieldIconId), IMAGE_ICON, kDrawSide, kDrawSide, 0));
+  HICON icon =
+      static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCEW(kShieldIconId), IMAGE_ICON, kDrawSide, kDrawSide, 0));
   if (!icon) return nullptr;
   Surface big = {};
   HBITMAP result = nullptr;
@@ -74,8 +72,7 @@ HBITMAP shield_CreateBitmap() {
         for (int x = 0; x < side; ++x) {
           const uint32_t p = src[y * big.pitch + x];
           const uint32_t a = 255 - (p >> 24);
-          const uint32_t r = ((p >> 16) & 255) * a / 255, g = ((p >> 8) & 255) * a / 255,
-                         b = (p & 255) * a / 255;
+          const uint32_t r = ((p >> 16) & 255) * a / 255, g = ((p >> 8) & 255) * a / 255, b = (p & 255) * a / 255;
           dst[y * side + x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
       }

@@ -24,9 +24,7 @@ int ui_Dpi() {
   return g_dpi;
 }
 
-int ui_ScaleAt(int length96, int dpi) {
-  return int(std::lround(double(length96) * dpi / 96.0));
-}
+int ui_ScaleAt(int length96, int dpi) { return int(std::lround(double(length96) * dpi / 96.0)); }
 
 int ui_Scale(int length96) { return ui_ScaleAt(length96, ui_Dpi()); }
 

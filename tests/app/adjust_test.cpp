@@ -15,16 +15,19 @@ namespace {
 struct Buffer {
   std::vector<uint16_t> pixels;
   DevelopedBuffer b = {};
-  Buffer(uint32_t w, uint32_t h) : pixels(size_t(w) * h * 3) {
-    b = {w, h, w * 6, pixels.data()};
-  }
+  Buffer(uint32_t w, uint32_t h) : pixels(size_t(w) * h * 3) { b = {w, h, w * 6, pixels.data()}; }
   uint16_t* at(uint32_t x, uint32_t y) { return &pixels[(size_t(y) * b.width + x) * 3]; }
   void Random(std::mt19937& rng) {
     for (uint16_t& v : pixels) {
       switch (rng() % 5) {
-        case 0: v = 0; break;
-        case 1: v = 65535; break;
-        default: v = uint16_t(rng());
+        case 0:
+          v = 0;
+          break;
+        case 1:
+          v = 65535;
+          break;
+        default:
+          v = uint16_t(rng());
       }
     }
   }
@@ -133,8 +136,8 @@ TEST_F(Adjust, EachCurveDrivesItsOwnChannel) {
   OwnedSurface out;
   ASSERT_EQ(1, adj_Render(&buf.b, &out.s));
   ASSERT_NE(nullptr, surface_lock(&out.s));
-  EXPECT_EQ(0x00FF0000u, out.at(0, 0));               // red 255, green 0, blue 0
-  const uint32_t top = out.at(2, 0);  // red 0, green 255, blue about half
+  EXPECT_EQ(0x00FF0000u, out.at(0, 0));  // red 255, green 0, blue 0
+  const uint32_t top = out.at(2, 0);     // red 0, green 255, blue about half
   EXPECT_EQ(0x0000FF00u, top & 0xFFFFFF00u);
   EXPECT_NEAR(128, int(top & 255), 1);
   const uint32_t mid = out.at(1, 0);
@@ -214,7 +217,7 @@ TEST_F(Adjust, AmountOneIsTwiceUpAndLeftMinusThreeTimesThePixel) {
   ASSERT_EQ(1, adj_Render(&buf.b, &out.s));
   ASSERT_NE(nullptr, surface_lock(&out.s));
   auto shown = [](int32_t x) { return uint32_t(std::min(255, (std::max(0, std::min(65535, x)) + 128) >> 8)); };
-  EXPECT_EQ(shown(1000), out.at(0, 0) & 255);                      // its own neighbours
+  EXPECT_EQ(shown(1000), out.at(0, 0) & 255);                            // its own neighbours
   EXPECT_EQ(shown(2 * 3000 + 2 * 1000 - 3 * 3000), out.at(1, 0) & 255);  // up = itself, left = 1000
   EXPECT_EQ(shown(2 * 1000 + 2 * 5000 - 3 * 5000), out.at(0, 1) & 255);  // 0 after clamping
   EXPECT_EQ(shown(2 * 3000 + 2 * 5000 - 3 * 2000), out.at(1, 1) & 255);
@@ -304,9 +307,10 @@ TEST(LiveUpdate, IntervalFollowsTheRenderTime) {
   struct Row {
     int interval, render, next, reset;
   } rows[] = {
-      {20, 0, 20, 0},      {20, -1, 20, 0},    {20, 8, 20, 0},        {20, 12, 25, 0},
-      {20, 30, 47, 1},     {20, 100, 135, 1},  {100, 70, 97, 0},      {1000, 600, 760, 0},
-      {1000, 500, 635, 1}, {1000, 2000, 1000, 0}, {20, 2147483647, 1000, 1}, {135, 8, 20, 1},
+      {20, 0, 20, 0},        {20, -1, 20, 0},           {20, 8, 20, 0},
+      {20, 12, 25, 0},       {20, 30, 47, 1},           {20, 100, 135, 1},
+      {100, 70, 97, 0},      {1000, 600, 760, 0},       {1000, 500, 635, 1},
+      {1000, 2000, 1000, 0}, {20, 2147483647, 1000, 1}, {135, 8, 20, 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.interval << " / " << row.render);

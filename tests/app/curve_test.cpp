@@ -89,11 +89,11 @@ TEST(Curve, EvaluateSelectsTheCurveByKindAndIndex) {
   EXPECT_NEAR(0, curve_Evaluate(&set, 0, 200), 1e-9);
   EXPECT_NEAR(255, curve_Evaluate(&set, 1, 20), 1e-9);
   EXPECT_NEAR(55, curve_Evaluate(&set, 2, 200), 1e-9);
-  EXPECT_NEAR(77, curve_Evaluate(&set, 3, 77), 1e-9);   // kind 23 has no curve 3
+  EXPECT_NEAR(77, curve_Evaluate(&set, 3, 77), 1e-9);  // kind 23 has no curve 3
   EXPECT_NEAR(77, curve_Evaluate(&set, -1, 77), 1e-9);
   EXPECT_NEAR(255, curve_Evaluate(&set, 2, -40), 1e-9);  // x clamped to 0 first
   set.kind = kCurveKindSingle;
-  EXPECT_NEAR(100, curve_Evaluate(&set, 0, 10), 1e-9);   // curve 3 whatever the index
+  EXPECT_NEAR(100, curve_Evaluate(&set, 0, 10), 1e-9);  // curve 3 whatever the index
   EXPECT_NEAR(100, curve_Evaluate(&set, 2, 250), 1e-9);
   set.kind = 5;
   EXPECT_NEAR(42, curve_Evaluate(&set, 0, 42), 1e-9);
@@ -160,11 +160,8 @@ TEST(Spline, DegenerateInputs) {
     double x;
     double expected;
   } rows[] = {
-      {"null points", 2, nullptr, 77, 77},
-      {"one point", 1, line, 77, 77},
-      {"too many points", 257, line, 77, 77},
-      {"x above 255", 2, line, 300, 255},
-      {"x below 0", 2, line, -5, 0},
+      {"null points", 2, nullptr, 77, 77}, {"one point", 1, line, 77, 77}, {"too many points", 257, line, 77, 77},
+      {"x above 255", 2, line, 300, 255},  {"x below 0", 2, line, -5, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

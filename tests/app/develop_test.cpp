@@ -124,27 +124,41 @@ TEST_F(Session, OutputParametersFollowTheSettings) {
       {"no white balance", [](DevelopSettings* s, const std::wstring&) { s->white_balance = 0; },
        [](Expected* e) { e->use_camera_wb = 0; }},
       {"average of the image", [](DevelopSettings* s, const std::wstring&) { s->white_balance = 2; },
-       [](Expected* e) { e->use_camera_wb = 0; e->use_auto_wb = 1; }},
+       [](Expected* e) {
+         e->use_camera_wb = 0;
+         e->use_auto_wb = 1;
+       }},
       {"grey box",
        [](DevelopSettings* s, const std::wstring&) {
          s->white_balance = 3;
-         s->grey_box[0] = 10; s->grey_box[1] = 20; s->grey_box[2] = 300; s->grey_box[3] = 400;
-       },
-       [](Expected* e) {
-         e->use_camera_wb = 0; e->use_auto_wb = 1;
-         e->greybox[0] = 10; e->greybox[1] = 20; e->greybox[2] = 300; e->greybox[3] = 400;
-       }},
-      {"grey box unused without its mode",
-       [](DevelopSettings* s, const std::wstring&) { s->grey_box[0] = 10; }, [](Expected*) {}},
-      {"custom multipliers",
-       [](DevelopSettings* s, const std::wstring&) {
-         s->white_balance = 4;
-         s->custom_multipliers[0] = 2.0f; s->custom_multipliers[1] = 1.0f;
-         s->custom_multipliers[2] = 1.5f; s->custom_multipliers[3] = 0.5f;
+         s->grey_box[0] = 10;
+         s->grey_box[1] = 20;
+         s->grey_box[2] = 300;
+         s->grey_box[3] = 400;
        },
        [](Expected* e) {
          e->use_camera_wb = 0;
-         e->user_mul[0] = 2.0f; e->user_mul[2] = 1.5f; e->user_mul[3] = 0.5f;
+         e->use_auto_wb = 1;
+         e->greybox[0] = 10;
+         e->greybox[1] = 20;
+         e->greybox[2] = 300;
+         e->greybox[3] = 400;
+       }},
+      {"grey box unused without its mode", [](DevelopSettings* s, const std::wstring&) { s->grey_box[0] = 10; },
+       [](Expected*) {}},
+      {"custom multipliers",
+       [](DevelopSettings* s, const std::wstring&) {
+         s->white_balance = 4;
+         s->custom_multipliers[0] = 2.0f;
+         s->custom_multipliers[1] = 1.0f;
+         s->custom_multipliers[2] = 1.5f;
+         s->custom_multipliers[3] = 0.5f;
+       },
+       [](Expected* e) {
+         e->use_camera_wb = 0;
+         e->user_mul[0] = 2.0f;
+         e->user_mul[2] = 1.5f;
+         e->user_mul[3] = 0.5f;
        }},
       {"unknown white balance", [](DevelopSettings* s, const std::wstring&) { s->white_balance = 9; },
        [](Expected* e) { e->use_camera_wb = 0; }},
@@ -161,27 +175,62 @@ TEST_F(Session, OutputParametersFollowTheSettings) {
       {"quality 2", [](DevelopSettings* s, const std::wstring&) { s->quality = 2; },
        [](Expected* e) { e->user_qual = 2; }},
       {"sRGB wins over typed gamma",
-       [](DevelopSettings* s, const std::wstring&) { s->gamma_power = 3.0; s->gamma_toe = 1.0; },
+       [](DevelopSettings* s, const std::wstring&) {
+         s->gamma_power = 3.0;
+         s->gamma_toe = 1.0;
+       },
        [](Expected*) {}},
       {"typed gamma",
-       [](DevelopSettings* s, const std::wstring&) { s->srgb_gamma = 0; s->gamma_power = 2.4; s->gamma_toe = 12.9; },
-       [](Expected* e) { e->gamm0 = 1 / 2.4; e->gamm1 = 12.9; }},
+       [](DevelopSettings* s, const std::wstring&) {
+         s->srgb_gamma = 0;
+         s->gamma_power = 2.4;
+         s->gamma_toe = 12.9;
+       },
+       [](Expected* e) {
+         e->gamm0 = 1 / 2.4;
+         e->gamm1 = 12.9;
+       }},
       {"manual thresholds",
-       [](DevelopSettings* s, const std::wstring&) { s->auto_thresholds = 0; s->saturation = 3000; s->denoise = 100; },
-       [](Expected* e) { e->user_sat = 3000; e->threshold = 100.0f; }},
+       [](DevelopSettings* s, const std::wstring&) {
+         s->auto_thresholds = 0;
+         s->saturation = 3000;
+         s->denoise = 100;
+       },
+       [](Expected* e) {
+         e->user_sat = 3000;
+         e->threshold = 100.0f;
+       }},
       {"thresholds unused when automatic",
-       [](DevelopSettings* s, const std::wstring&) { s->saturation = 3000; s->denoise = 100; }, [](Expected*) {}},
+       [](DevelopSettings* s, const std::wstring&) {
+         s->saturation = 3000;
+         s->denoise = 100;
+       },
+       [](Expected*) {}},
       {"flags",
        [](DevelopSettings* s, const std::wstring&) {
-         s->no_auto_bright = 1; s->no_stretch_rotate = 1; s->four_color_rgb = 1; s->use_embedded_matrix = 1;
+         s->no_auto_bright = 1;
+         s->no_stretch_rotate = 1;
+         s->four_color_rgb = 1;
+         s->use_embedded_matrix = 1;
        },
-       [](Expected* e) { e->no_auto_bright = 1; e->use_fuji_rotate = 0; e->four_color_rgb = 1; }},
-      {"median passes", [](DevelopSettings* s, const std::wstring&) { s->median_filter = 1; s->median_passes = 3; },
+       [](Expected* e) {
+         e->no_auto_bright = 1;
+         e->use_fuji_rotate = 0;
+         e->four_color_rgb = 1;
+       }},
+      {"median passes",
+       [](DevelopSettings* s, const std::wstring&) {
+         s->median_filter = 1;
+         s->median_passes = 3;
+       },
        [](Expected* e) { e->med_passes = 3; }},
       {"median passes without the filter", [](DevelopSettings* s, const std::wstring&) { s->median_passes = 3; },
        [](Expected*) {}},
       {"aberration", [](DevelopSettings* s, const std::wstring&) { s->correct_aberration = 1; },
-       [](Expected* e) { e->aber0 = 1.0001; e->aber2 = 0.9999; }},
+       [](Expected* e) {
+         e->aber0 = 1.0001;
+         e->aber2 = 0.9999;
+       }},
       {"existing dark frame and dead pixels",
        [](DevelopSettings* s, const std::wstring& f) {
          lstrcpyW(s->dark_frame_file, f.c_str());
@@ -308,16 +357,16 @@ TEST_F(Session, FileNamesReachTheDecoderExactlyInTheCodePage) {
 // Opening and developing
 
 const std::vector<std::wstring> kGoodOpen = {
-    L"LOADER\nLoading file...",          L"RAW\nLoading RAW file...",
-    L"RAW\nUnpacking image...",          L"RAW\nUnpacking data...",
-    L"RAW\nProcessing 48-bit image...",  L"RAW\nGenerating final image...",
-    L"RAW\nRefreshing buffers...",       L"RAW\nRAW file loaded successfully...",
+    L"LOADER\nLoading file...",           L"RAW\nLoading RAW file...",
+    L"RAW\nUnpacking image...",           L"RAW\nUnpacking data...",
+    L"RAW\nProcessing 48-bit image...",   L"RAW\nGenerating final image...",
+    L"RAW\nRefreshing buffers...",        L"RAW\nRAW file loaded successfully...",
     L"OPEN\nFile loaded successfully...",
 };
 
 TEST_F(Session, OpensADngFixture) {
-  HWND main = CreateWindowW(L"STATIC", L"Tessaro Negora", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                            nullptr, nullptr);
+  HWND main =
+      CreateWindowW(L"STATIC", L"Tessaro Negora", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   wnd_SetMainWindow(main);
   DngRecipe recipe = dng_DefaultRecipe();
   recipe.artist = "  Test Bench \t";
@@ -512,7 +561,8 @@ TEST_F(Session, BadInputKeepsThePreviousImageAndPath) {
       {"text file named .CR2", not_raw.c_str(), refused(L"Unsupported file format or not RAW file"), true},
       {"empty file", empty.c_str(), refused(L"Input/output error"), true},
       {"first 100 KB of a CR2", header_only.c_str(), refused(L"Unsupported file format or not RAW file"), true},
-      {"CR2 cut in its raw data (a fatal unpack error)", cut.c_str(),
+      {"CR2 cut in its raw data (a fatal unpack error)",
+       cut.c_str(),
        {L"LOADER\nLoading file...", L"RAW\nLoading RAW file...", L"RAW\nUnpacking image...",
         L"RAW ERROR\nInput/output error", L"LOADER\nLoading FAILED!!..."},
        true},
@@ -654,7 +704,8 @@ TEST(SessionText, TitleAndProgress) {
   struct Row {
     int done, total, value;
   } rows[] = {{0, 0, 10001}, {5, 4, 10001}, {0, 4, 0}, {1, 3, 3333}, {2, 3, 6667}, {4, 4, 10000}, {-1, 0, 10001}};
-  for (const Row& row : rows) EXPECT_EQ(row.value, app_ProgressValue(row.done, row.total)) << row.done << "/" << row.total;
+  for (const Row& row : rows)
+    EXPECT_EQ(row.value, app_ProgressValue(row.done, row.total)) << row.done << "/" << row.total;
   announce_Clear();
   EXPECT_EQ(0, app_ProgressHandler(nullptr, LIBRAW_PROGRESS_INTERPOLATE, 1, 4));
   ASSERT_EQ(1, announce_Count());

@@ -70,16 +70,16 @@ TEST(DevPage, NumberReading) {
   struct U {
     const wchar_t* text;
     uint32_t value;
-  } unsigned_rows[] = {{L"42", 42},   {L"   42", 42}, {L"-5", 0},         {L"12.7", 12},
-                       {L"12abc", 12}, {L"abc", 0},  {L"", 0},           {L"+3", 0},
-                       {L"4294967295", 4294967295u}, {L"4294967296", 0}, {L"\t7", 0}};
+  } unsigned_rows[] = {{L"42", 42},        {L"   42", 42}, {L"-5", 0},
+                       {L"12.7", 12},      {L"12abc", 12}, {L"abc", 0},
+                       {L"", 0},           {L"+3", 0},     {L"4294967295", 4294967295u},
+                       {L"4294967296", 0}, {L"\t7", 0}};
   for (const U& row : unsigned_rows) EXPECT_EQ(row.value, devpage_ReadUnsigned(row.text)) << row.text;
   struct S {
     const wchar_t* text;
     int32_t value;
-  } signed_rows[] = {{L"-5", -5},      {L"  -12x", -12},       {L"-", 0},           {L"17", 17},
-                     {L"2147483647", INT_MAX}, {L"2147483648", 0}, {L"-2147483648", INT_MIN},
-                     {L"- 3", 0}};
+  } signed_rows[] = {{L"-5", -5},        {L"  -12x", -12},          {L"-", 0},  {L"17", 17}, {L"2147483647", INT_MAX},
+                     {L"2147483648", 0}, {L"-2147483648", INT_MIN}, {L"- 3", 0}};
   for (const S& row : signed_rows) EXPECT_EQ(row.value, devpage_ReadSigned(row.text)) << row.text;
   EXPECT_EQ(2.4, devpage_ReadDouble(L"2.4"));
   EXPECT_EQ(12.7, devpage_ReadDouble(L" 12.7abc"));
@@ -98,8 +98,8 @@ TEST(DevPage, AberrationShownInHundredthsOfAPercent) {
   struct Row {
     double factor;
     int32_t shown;
-  } rows[] = {{1.0001, 1}, {0.9999, -1}, {1.0, 0}, {1.00127, 13}, {1.00125, 13}, {0.99875, -13},
-              {1.5, 5000}, {2.0, 9999}, {0.0, -9999}, {1e300, 9999}, {-1e300, -9999}};
+  } rows[] = {{1.0001, 1}, {0.9999, -1}, {1.0, 0},     {1.00127, 13}, {1.00125, 13},  {0.99875, -13},
+              {1.5, 5000}, {2.0, 9999},  {0.0, -9999}, {1e300, 9999}, {-1e300, -9999}};
   for (const Row& row : rows) EXPECT_EQ(row.shown, devpage_AberrationShown(row.factor)) << row.factor;
   EXPECT_EQ(0, devpage_AberrationShown(std::nan("")));
   EXPECT_DOUBLE_EQ(1.00127, devpage_AberrationFactor(L"12.7"));
@@ -142,8 +142,8 @@ TEST(DevPage, DefaultsAsTheGammaPageShowsThem) {
 TEST(DevPage, RadioGroups) {
   struct Row {
     int32_t page, value, checked_id;
-  } loads[] = {{kPageWhiteBalance, 0, 1021}, {kPageWhiteBalance, 1, 1022}, {kPageWhiteBalance, 3, 1024},
-               {kPageWhiteBalance, 4, 1025}, {kPageWhiteBalance, 7, 1021}, {kPageWhiteBalance, -1, 1021},
+  } loads[] = {{kPageWhiteBalance, 0, 1021},  {kPageWhiteBalance, 1, 1022},  {kPageWhiteBalance, 3, 1024},
+               {kPageWhiteBalance, 4, 1025},  {kPageWhiteBalance, 7, 1021},  {kPageWhiteBalance, -1, 1021},
                {kPageInterpolation, 0, 1021}, {kPageInterpolation, 2, 1023}, {kPageInterpolation, 3, 1024},
                {kPageInterpolation, 9, 1021}};
   for (const Row& row : loads) {

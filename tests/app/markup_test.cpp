@@ -62,8 +62,8 @@ int64_t LocalStamp(int year, int month, int day, int hour, int minute, int secon
 }
 
 TEST(Markup, TextByteForByte) {
-  const MarkupFields fields = {"Canon", "EOS 30D", " \t Jane Roe \r\n", LocalStamp(2007, 3, 9, 8, 5, 7),
-                               1.0f / 1000, 5.6f, 400.0f, 17.5f};
+  const MarkupFields fields = {
+      "Canon", "EOS 30D", " \t Jane Roe \r\n", LocalStamp(2007, 3, 9, 8, 5, 7), 1.0f / 1000, 5.6f, 400.0f, 17.5f};
   char text[kMarkupChars];
   const size_t n = app_BuildMarkup(&fields, text);
   const std::string expected =
@@ -77,8 +77,8 @@ TEST(Markup, TextByteForByte) {
 }
 
 TEST(Markup, EmptyFieldsAndRoundedNumbers) {
-  const MarkupFields fields = {"", "", nullptr, LocalStamp(2020, 12, 31, 23, 59, 59), 0.0f, 11.0f / 3,
-                               12800.0f, 123.456f};
+  const MarkupFields fields = {"",   "",        nullptr,  LocalStamp(2020, 12, 31, 23, 59, 59),
+                               0.0f, 11.0f / 3, 12800.0f, 123.456f};
   char text[kMarkupChars];
   app_BuildMarkup(&fields, text);
   const std::string s = text;

@@ -21,8 +21,7 @@ bool RunSampleProgram(const std::wstring& arguments) {
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return false;
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
   WaitForSingleObject(pi.hProcess, 120000);
   DWORD code = 1;
   GetExitCodeProcess(pi.hProcess, &code);
@@ -49,8 +48,7 @@ bool ReadPpm(const std::wstring& path, Ppm* out) {
   out->width = w;
   out->height = h;
   out->samples.resize(count);
-  for (size_t i = 0; i < count; ++i)
-    out->samples[i] = uint16_t(bytes[header + 2 * i] << 8 | bytes[header + 2 * i + 1]);
+  for (size_t i = 0; i < count; ++i) out->samples[i] = uint16_t(bytes[header + 2 * i] << 8 | bytes[header + 2 * i + 1]);
   return true;
 }
 

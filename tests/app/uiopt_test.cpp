@@ -114,7 +114,7 @@ TEST_F(UiOptionsFile, AFailedSaveSaysWhy) {
   const std::wstring lead = L"The settings for this module could not be written to disk.\nReason:\n";
   ASSERT_EQ(0u, text.find(lead)) << std::string(text.begin(), text.end());
   EXPECT_GT(text.size(), lead.size());  // the system's text for the error follows
-  EXPECT_EQ(0, uiopt_Load());  // and nothing was taken for a settings file
+  EXPECT_EQ(0, uiopt_Load());           // and nothing was taken for a settings file
 }
 
 }  // namespace

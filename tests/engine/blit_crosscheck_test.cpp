@@ -27,26 +27,40 @@ uint32_t Clamp(int64_t v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 uint32_t TableValue(int code, int64_t d, int64_t s) {
   switch (code) {
-    case 9: return Clamp((256 * d) / (s + 1));
-    case 18: return Clamp(d <= 127 ? (2 * d * s + 127) / 255
-                                   : (65025 - 2 * (255 - d) * (255 - s) + 127) / 255);
-    case 19: return Clamp((256 * d) / (256 - s));
-    default: return s == 0 ? 0 : Clamp(255 + (d - 255) * 256 / s);  // burn
+    case 9:
+      return Clamp((256 * d) / (s + 1));
+    case 18:
+      return Clamp(d <= 127 ? (2 * d * s + 127) / 255 : (65025 - 2 * (255 - d) * (255 - s) + 127) / 255);
+    case 19:
+      return Clamp((256 * d) / (256 - s));
+    default:
+      return s == 0 ? 0 : Clamp(255 + (d - 255) * 256 / s);  // burn
   }
 }
 
 uint32_t RefChannel(int code, uint32_t d, uint32_t s) {
   switch (code) {
-    case 4: case 6: return Clamp(int64_t(d) + s);
-    case 5: return Clamp(int64_t(d) - s);
-    case 7: return Clamp(int64_t(d) - (255 - int64_t(s)));
-    case 8: return (d * W(s)) >> 8;
-    case 10: return Clamp(int64_t(d) + s - 128);
-    case 11: return std::min(d, s);
-    case 12: return std::max(d, s);
-    case 13: return d > s ? d - s : s - d;
-    case 17: return 255 - (((255 - d) * W(255 - s)) >> 8);
-    default: return TableValue(code, d, s);
+    case 4:
+    case 6:
+      return Clamp(int64_t(d) + s);
+    case 5:
+      return Clamp(int64_t(d) - s);
+    case 7:
+      return Clamp(int64_t(d) - (255 - int64_t(s)));
+    case 8:
+      return (d * W(s)) >> 8;
+    case 10:
+      return Clamp(int64_t(d) + s - 128);
+    case 11:
+      return std::min(d, s);
+    case 12:
+      return std::max(d, s);
+    case 13:
+      return d > s ? d - s : s - d;
+    case 17:
+      return 255 - (((255 - d) * W(255 - s)) >> 8);
+    default:
+      return TableValue(code, d, s);
   }
 }
 
@@ -66,24 +80,34 @@ bool HasEntry(int code) { return (code >= 1 && code <= 24 && code != 14) || code
 uint32_t RefRop(int code, uint32_t d, uint32_t s, int32_t x, int32_t y) {
   const uint32_t td = d >> 24, ts = s >> 24;
   switch (code) {
-    case 1: return d | s;
-    case 2: return d & s;
-    case 3: return d ^ s;
-    case 15: return MixPixel(Checker(x, y), d, W(ts));
-    case 16: return MixPixel(s, Checker(x, y), W(ts));
-    case 21: case 22: {
+    case 1:
+      return d | s;
+    case 2:
+      return d & s;
+    case 3:
+      return d ^ s;
+    case 15:
+      return MixPixel(Checker(x, y), d, W(ts));
+    case 16:
+      return MixPixel(s, Checker(x, y), W(ts));
+    case 21:
+    case 22: {
       const uint32_t yd = rgb_to_yuv(d), ys = rgb_to_yuv(s);
       const uint32_t m = code == 21 ? ((ys & 0xFF0000) | (yd & 0xFFFF)) : ((yd & 0xFF0000) | (ys & 0xFFFF));
       return (td << 24) | (yuv_to_rgb(m) & 0xFFFFFF);
     }
-    case 23: case 24: {
+    case 23:
+    case 24: {
       const uint32_t hd = rgb_to_hhsv(d), hs = rgb_to_hhsv(s);
       const uint32_t m = code == 23 ? ((hs & 0xFFFF0000) | (hd & 0xFFFF)) : ((hd & 0xFFFF00FF) | (hs & 0xFF00));
       return (td << 24) | (hhsv_to_rgb(m) & 0xFFFFFF);
     }
-    case 253: return (255 - (((255 - td) * (255 - ts) * 257) >> 16)) << 24 | (d & 0xFFFFFF);
-    case 254: return s;  // no look-up tables set
-    default: break;
+    case 253:
+      return (255 - (((255 - td) * (255 - ts) * 257) >> 16)) << 24 | (d & 0xFFFFFF);
+    case 254:
+      return s;  // no look-up tables set
+    default:
+      break;
   }
   if (!HasEntry(code)) return s;
   uint32_t c[4];
@@ -203,12 +227,21 @@ int RefBlit(Image& d, Image& s, const Params& q, const int32_t clip[4]) {
       const uint32_t sp = s.at(sx, sy);
       uint32_t& dp = d.at(x, y);
       switch (op) {
-        case 0: dp = sp; break;
-        case 1: dp = RefBlend(q.flags & 15, dp, sp); break;
-        case 2: dp = RefRop(code, dp, sp, int32_t(x), int32_t(y)); break;
-        case 3: dp = RefRopAlpha(code, dp, sp, sp >> 24, int32_t(x), int32_t(y), false); break;
+        case 0:
+          dp = sp;
+          break;
+        case 1:
+          dp = RefBlend(q.flags & 15, dp, sp);
+          break;
+        case 2:
+          dp = RefRop(code, dp, sp, int32_t(x), int32_t(y));
+          break;
+        case 3:
+          dp = RefRopAlpha(code, dp, sp, sp >> 24, int32_t(x), int32_t(y), false);
+          break;
         default: {
-          const uint32_t ts = Clamp((65535 * int64_t(q.b) + 32767 + int64_t(sp >> 24) * (65535 - 257 * int64_t(q.b))) >> 16);
+          const uint32_t ts =
+              Clamp((65535 * int64_t(q.b) + 32767 + int64_t(sp >> 24) * (65535 - 257 * int64_t(q.b))) >> 16);
           dp = RefRopAlpha(code, dp, sp, ts, int32_t(x), int32_t(y), true);
         }
       }
@@ -219,21 +252,28 @@ int RefBlit(Image& d, Image& s, const Params& q, const int32_t clip[4]) {
 
 int EngineBlit(Surface* d, Surface* s, const Params& q) {
   switch (q.op) {
-    case 0: return blit_copy(d, q.dx0, q.dy0, q.dx1, q.dy1, s, q.sx0, q.sy0, q.sx1, q.sy1, q.flags);
-    case 1: return blit_alpha(d, q.dx0, q.dy0, q.dx1, q.dy1, s, q.sx0, q.sy0, q.sx1, q.sy1, q.flags);
-    case 2: return blit_rop(d, q.dx0, q.dy0, q.dx1, q.dy1, s, q.sx0, q.sy0, q.sx1, q.sy1, q.code, q.flags);
-    case 3: return blit_rop_alpha(d, q.dx0, q.dy0, q.dx1, q.dy1, s, q.sx0, q.sy0, q.sx1, q.sy1, q.code, q.flags);
-    case 4: return blit_layer(d, q.dx0, q.dy0, q.dx1, q.dy1, s, q.sx0, q.sy0, q.sx1, q.sy1, q.b, q.code, q.flags);
-    case 5: return blit_tile(d, q.dx0, q.dy0, q.dx1, q.dy1, s, q.sx0, q.sy0, q.sx1, q.sy1, q.flags);
-    default: return blit_tile_alpha(d, q.dx0, q.dy0, q.dx1, q.dy1, s, q.sx0, q.sy0, q.sx1, q.sy1, q.flags);
+    case 0:
+      return blit_copy(d, q.dx0, q.dy0, q.dx1, q.dy1, s, q.sx0, q.sy0, q.sx1, q.sy1, q.flags);
+    case 1:
+      return blit_alpha(d, q.dx0, q.dy0, q.dx1, q.dy1, s, q.sx0, q.sy0, q.sx1, q.sy1, q.flags);
+    case 2:
+      return blit_rop(d, q.dx0, q.dy0, q.dx1, q.dy1, s, q.sx0, q.sy0, q.sx1, q.sy1, q.code, q.flags);
+    case 3:
+      return blit_rop_alpha(d, q.dx0, q.dy0, q.dx1, q.dy1, s, q.sx0, q.sy0, q.sx1, q.sy1, q.code, q.flags);
+    case 4:
+      return blit_layer(d, q.dx0, q.dy0, q.dx1, q.dy1, s, q.sx0, q.sy0, q.sx1, q.sy1, q.b, q.code, q.flags);
+    case 5:
+      return blit_tile(d, q.dx0, q.dy0, q.dx1, q.dy1, s, q.sx0, q.sy0, q.sx1, q.sy1, q.flags);
+    default:
+      return blit_tile_alpha(d, q.dx0, q.dy0, q.dx1, q.dy1, s, q.sx0, q.sy0, q.sx1, q.sy1, q.flags);
   }
 }
 
 TEST(BlitCrossCheck, EveryBlitMatchesThePerPixelReference) {
   std::mt19937 rng(20240611);
   engine_set_lut(nullptr);
-  const int32_t codes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
-                           19, 20, 21, 22, 23, 24, 253, 254, 99};
+  const int32_t codes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,  12,  13,
+                           14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 253, 254, 99};
   auto pick = [&rng](int32_t lo, int32_t hi) { return lo + int32_t(rng() % uint32_t(hi - lo + 1)); };
   for (int iteration = 0; iteration < 3000; ++iteration) {
     const int32_t dw = pick(1, 48), dh = pick(1, 12), sw = pick(1, 48), sh = pick(1, 12);
@@ -288,11 +328,10 @@ TEST(BlitCrossCheck, EveryBlitMatchesThePerPixelReference) {
     Image ref_d = {dw, dh, read(dst)}, ref_s = {sw, sh, read(src)};
     const std::vector<uint32_t> dmem_before = dmem;
     const int expected = RefBlit(ref_d, ref_s, q, clip);
-    SCOPED_TRACE(testing::Message() << "iteration " << iteration << " op " << q.op << " code " << q.code
-                                    << " b " << q.b << " flags " << q.flags << " d(" << q.dx0 << ","
-                                    << q.dy0 << ")-(" << q.dx1 << "," << q.dy1 << ") s(" << q.sx0 << ","
-                                    << q.sy0 << ")-(" << q.sx1 << "," << q.sy1 << ") sizes " << dw
-                                    << "x" << dh << " " << sw << "x" << sh);
+    SCOPED_TRACE(testing::Message() << "iteration " << iteration << " op " << q.op << " code " << q.code << " b " << q.b
+                                    << " flags " << q.flags << " d(" << q.dx0 << "," << q.dy0 << ")-(" << q.dx1 << ","
+                                    << q.dy1 << ") s(" << q.sx0 << "," << q.sy0 << ")-(" << q.sx1 << "," << q.sy1
+                                    << ") sizes " << dw << "x" << dh << " " << sw << "x" << sh);
     ASSERT_EQ(expected, EngineBlit(dst, src, q));
     ASSERT_EQ(ref_d.p, read(dst));
     ASSERT_EQ(0, dst->lock_count);
@@ -300,7 +339,8 @@ TEST(BlitCrossCheck, EveryBlitMatchesThePerPixelReference) {
     if (!dib) {
       // Nothing outside the picture's rows may change.
       for (int32_t y = 0; y < dh; ++y)
-        for (uint32_t x = uint32_t(dw); x < dpitch; ++x) ASSERT_EQ(dmem_before[size_t(y) * dpitch + x], dmem[size_t(y) * dpitch + x]);
+        for (uint32_t x = uint32_t(dw); x < dpitch; ++x)
+          ASSERT_EQ(dmem_before[size_t(y) * dpitch + x], dmem[size_t(y) * dpitch + x]);
     }
   }
 }

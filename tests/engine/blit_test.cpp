@@ -90,12 +90,11 @@ TEST(BlendTables, Corners) {
     BlendTable table;
     int d, s, expected;
   } rows[] = {
-      {kBlendDiv, 0, 0, 0},       {kBlendDiv, 1, 0, 255},     {kBlendDiv, 255, 255, 255},
-      {kBlendDiv, 0, 255, 0},     {kBlendDiv, 100, 199, 128}, {kBlendOver, 0, 0, 0},
-      {kBlendOver, 255, 255, 255}, {kBlendOver, 127, 255, 254}, {kBlendOver, 128, 0, 1},
-      {kBlendOver, 255, 0, 255},  {kBlendDodge, 255, 255, 255}, {kBlendDodge, 0, 255, 0},
-      {kBlendDodge, 128, 0, 128}, {kBlendBurn, 255, 0, 0},     {kBlendBurn, 255, 255, 255},
-      {kBlendBurn, 0, 255, 0},    {kBlendBurn, 128, 255, 128}, {kBlendBurn, 0, 1, 0},
+      {kBlendDiv, 0, 0, 0},        {kBlendDiv, 1, 0, 255},    {kBlendDiv, 255, 255, 255},   {kBlendDiv, 0, 255, 0},
+      {kBlendDiv, 100, 199, 128},  {kBlendOver, 0, 0, 0},     {kBlendOver, 255, 255, 255},  {kBlendOver, 127, 255, 254},
+      {kBlendOver, 128, 0, 1},     {kBlendOver, 255, 0, 255}, {kBlendDodge, 255, 255, 255}, {kBlendDodge, 0, 255, 0},
+      {kBlendDodge, 128, 0, 128},  {kBlendBurn, 255, 0, 0},   {kBlendBurn, 255, 255, 255},  {kBlendBurn, 0, 255, 0},
+      {kBlendBurn, 128, 255, 128}, {kBlendBurn, 0, 1, 0},
   };
   engine_thread_context();
   for (const Row& row : rows) {
@@ -151,8 +150,8 @@ TEST(BlitFrame, RejectsBadRectanglesAndAcceptsEmptyClips) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(row.result, blit_copy(&dst.s, row.dx0, row.dy0, row.dx1, row.dy1, &src.s, row.sx0,
-                                    row.sy0, row.sx1, row.sy1, 0));
+    EXPECT_EQ(row.result,
+              blit_copy(&dst.s, row.dx0, row.dy0, row.dx1, row.dy1, &src.s, row.sx0, row.sy0, row.sx1, row.sy1, 0));
     if (!row.result) {
       EXPECT_EQ(kResultBadSize, engine_thread_context()->last_error);
     }
@@ -165,8 +164,7 @@ TEST(BlitFrame, RejectsBadRectanglesAndAcceptsEmptyClips) {
   EXPECT_EQ(std::vector<uint32_t>(24, 1), dst.Pixels());
   engine_set_clip(1, 1, 2, 2);
   EXPECT_EQ(1, blit_copy(&dst.s, 0, 0, 5, 3, &src.s, 0, 0, 5, 3, kFlagClip));
-  EXPECT_EQ((std::vector<uint32_t>{1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 1, 1, 1, 2, 2, 1, 1, 1, 1, 1, 1,
-                                   1, 1, 1}),
+  EXPECT_EQ((std::vector<uint32_t>{1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 1, 1, 1, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
             dst.Pixels());
 }
 
@@ -224,19 +222,16 @@ TEST(BlitTile, MirroredTwoByTwoOverSixColumns) {
   tile.Load({10, 11, 20, 21});
   TestSurface dst(6, 3, 0);
   EXPECT_EQ(1, blit_tile(&dst.s, 0, 0, 5, 2, &tile.s, 0, 0, 1, 1, kFlagMirror));
-  EXPECT_EQ((std::vector<uint32_t>{10, 11, 11, 10, 10, 11, 20, 21, 21, 20, 20, 21, 20, 21, 21, 20,
-                                   20, 21}),
+  EXPECT_EQ((std::vector<uint32_t>{10, 11, 11, 10, 10, 11, 20, 21, 21, 20, 20, 21, 20, 21, 21, 20, 20, 21}),
             dst.Pixels());
   dst.Fill(0);
   engine_set_clip(2, 0, 5, 0);
   EXPECT_EQ(1, blit_tile(&dst.s, 0, 0, 5, 2, &tile.s, 0, 0, 1, 1, kFlagMirror | kFlagClip));
-  EXPECT_EQ((std::vector<uint32_t>{0, 0, 11, 10, 10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
-            dst.Pixels());
+  EXPECT_EQ((std::vector<uint32_t>{0, 0, 11, 10, 10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), dst.Pixels());
   dst.Fill(0);
   EXPECT_EQ(1, blit_tile(&dst.s, 0, 0, 5, 0, &tile.s, 0, 0, 1, 1, 0));
   const std::vector<uint32_t> plain = dst.Pixels();
-  EXPECT_EQ((std::vector<uint32_t>{10, 11, 10, 11, 10, 11}),
-            std::vector<uint32_t>(plain.begin(), plain.begin() + 6));
+  EXPECT_EQ((std::vector<uint32_t>{10, 11, 10, 11, 10, 11}), std::vector<uint32_t>(plain.begin(), plain.begin() + 6));
   EXPECT_EQ(0, blit_tile(&dst.s, 6, 0, 9, 0, &tile.s, 0, 0, 1, 1, 0));
 }
 
@@ -279,8 +274,8 @@ TEST(EngineLut, BuildsTablesAndRejectsBadRequests) {
   ASSERT_EQ(1, engine_set_lut(&request));
   EXPECT_EQ(0x007F0000u | 0x4080, RopOnce(kRopLut, 0x00000000, 0x00404080));
 
-  request = {4, 0, nullptr, nullptr, nullptr,
-             [](LutPixel* p) { p->pixel = (p->pixel ^ p->other) + uint32_t(p->data); }, 0, 5};
+  request = {4, 0, nullptr, nullptr, nullptr, [](LutPixel* p) { p->pixel = (p->pixel ^ p->other) + uint32_t(p->data); },
+             0, 5};
   ASSERT_EQ(1, engine_set_lut(&request));
   EXPECT_EQ((0x0F0F0F0Fu ^ 0xF0F0F0F0u) + 5, RopOnce(kRopLut, 0x0F0F0F0F, 0xF0F0F0F0));
 

@@ -69,9 +69,8 @@ TEST(ColourConvert, FullRoundTripSweep) {
     int worst = 0;
     uint32_t worst_at = 0;
   } spaces[] = {
-      {"YUV", rgb_to_yuv, yuv_to_rgb, 2},   {"HSL", rgb_to_hsl, hsl_to_rgb, 4},
-      {"HHSL", rgb_to_hhsl, hhsl_to_rgb, 1}, {"HSV", rgb_to_hsv, hsv_to_rgb, 3},
-      {"HHSV", rgb_to_hhsv, hhsv_to_rgb, 1},
+      {"YUV", rgb_to_yuv, yuv_to_rgb, 2}, {"HSL", rgb_to_hsl, hsl_to_rgb, 4},    {"HHSL", rgb_to_hhsl, hhsl_to_rgb, 1},
+      {"HSV", rgb_to_hsv, hsv_to_rgb, 3}, {"HHSV", rgb_to_hhsv, hhsv_to_rgb, 1},
   };
   for (Space& space : spaces) {
     for (uint32_t rgb = 0; rgb < 0x1000000; ++rgb) {
@@ -84,8 +83,8 @@ TEST(ColourConvert, FullRoundTripSweep) {
         }
       }
     }
-    std::printf("round trip %-4s largest channel error %d (first at 0x%06X)\n", space.name,
-                space.worst, space.worst_at);
+    std::printf("round trip %-4s largest channel error %d (first at 0x%06X)\n", space.name, space.worst,
+                space.worst_at);
     EXPECT_LE(space.worst, space.limit) << space.name;
   }
 }

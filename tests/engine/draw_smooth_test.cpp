@@ -35,11 +35,26 @@ struct TruncatingScope {
   TruncatingScope() : saved(_mm_getcsr()) { _mm_setcsr((saved & ~0x6000u) | 0x6000u); }
   ~TruncatingScope() { _mm_setcsr(saved); }
 };
-float HwAdd(float a, float b) { asm volatile("addss %1, %0" : "+x"(a) : "x"(b)); return a; }
-float HwSub(float a, float b) { asm volatile("subss %1, %0" : "+x"(a) : "x"(b)); return a; }
-float HwMul(float a, float b) { asm volatile("mulss %1, %0" : "+x"(a) : "x"(b)); return a; }
-float HwDiv(float a, float b) { asm volatile("divss %1, %0" : "+x"(a) : "x"(b)); return a; }
-float HwSqrt(float a) { asm volatile("sqrtss %0, %0" : "+x"(a)); return a; }
+float HwAdd(float a, float b) {
+  asm volatile("addss %1, %0" : "+x"(a) : "x"(b));
+  return a;
+}
+float HwSub(float a, float b) {
+  asm volatile("subss %1, %0" : "+x"(a) : "x"(b));
+  return a;
+}
+float HwMul(float a, float b) {
+  asm volatile("mulss %1, %0" : "+x"(a) : "x"(b));
+  return a;
+}
+float HwDiv(float a, float b) {
+  asm volatile("divss %1, %0" : "+x"(a) : "x"(b));
+  return a;
+}
+float HwSqrt(float a) {
+  asm volatile("sqrtss %0, %0" : "+x"(a));
+  return a;
+}
 
 TEST(DrawSmooth, TruncatingArithmeticMatchesTheProcessorsMode) {
   std::mt19937 rng(17);
@@ -47,9 +62,12 @@ TEST(DrawSmooth, TruncatingArithmeticMatchesTheProcessorsMode) {
   std::uniform_int_distribution<int> exponent(-30, 40), small(-600, 600);
   auto operand = [&](int kind) -> float {
     switch (kind % 3) {
-      case 0: return std::ldexp(unit(rng), exponent(rng));
-      case 1: return float(small(rng)) + (rng() & 1 ? 0.5f : 0.0f);
-      default: return float(small(rng)) * 8 + 4;
+      case 0:
+        return std::ldexp(unit(rng), exponent(rng));
+      case 1:
+        return float(small(rng)) + (rng() & 1 ? 0.5f : 0.0f);
+      default:
+        return float(small(rng)) * 8 + 4;
     }
   };
   int mismatches = 0;
@@ -69,8 +87,7 @@ TEST(DrawSmooth, TruncatingArithmeticMatchesTheProcessorsMode) {
     for (int k = 0; k < 5; ++k) {
       if (double(hw[k]) != emulated[k]) {
         ++mismatches;
-        ADD_FAILURE() << "operation " << k << " of " << a << ", " << b << ": " << hw[k] << " vs "
-                      << emulated[k];
+        ADD_FAILURE() << "operation " << k << " of " << a << ", " << b << ": " << hw[k] << " vs " << emulated[k];
       }
     }
   }
@@ -82,9 +99,8 @@ typedef std::function<bool(int64_t j, int64_t* s, int64_t* e)> IntervalFn;
 
 // Groups of eight subpixel rows from j0, each applied to the pixel row of its last subpixel row:
 // coverage is the count of subpixel columns per pixel, result coverage_pixel(d, colour, count).
-std::vector<uint32_t> ReferenceCoverage(std::vector<uint32_t> pixels, int32_t w, int32_t h,
-                                        int64_t j0, int64_t j1, uint32_t colour,
-                                        const IntervalFn& interval) {
+std::vector<uint32_t> ReferenceCoverage(std::vector<uint32_t> pixels, int32_t w, int32_t h, int64_t j0, int64_t j1,
+                                        uint32_t colour, const IntervalFn& interval) {
   for (int64_t first = j0; first <= j1; first += 8) {
     const int64_t last = std::min(first + 7, j1);
     const int64_t row = last >> 3;
@@ -159,8 +175,8 @@ TEST(DrawSmooth, RadialGradientMatchesTheTruncatingReference) {
         if (p == kBackground) continue;  // the span rule is the flat ellipse's, tested there
         const float dy = std::fabs(HwSub(float(y), cy));
         const float u = HwSub(HwAdd(float(x), 0.5f), cx);
-        const float sum = HwAdd(HwDiv(HwMul(HwMul(u, u), 16777216.0f), a2),
-                                HwDiv(HwMul(HwMul(dy, dy), 16777216.0f), b2));
+        const float sum =
+            HwAdd(HwDiv(HwMul(HwMul(u, u), 16777216.0f), a2), HwDiv(HwMul(HwMul(dy, dy), 16777216.0f), b2));
         const int64_t r = std::min<int64_t>(int64_t(HwSqrt(sum)), 4096);
         ASSERT_EQ(mix_pixel(centre, edge, uint32_t(r >> 4)), p) << x << "," << y;
         // Where the normalised radius reaches 1 the pixel is the edge colour.
@@ -210,8 +226,13 @@ TEST(DrawSmooth, SpanRopCoverage) {
     const char* name;
     int32_t rop;
     uint8_t coverage;
-  } rows[] = {{"none", kRopSub, 0}, {"half", kRopSub, 32}, {"full", kRopSub, 64}, {"over full", kRopSub, 200},
-              {"copy at a quarter", kRopCopy, 16}, {"unknown code copies", 99, 48}, {"add, one subpixel", kRopAdd, 1}};
+  } rows[] = {{"none", kRopSub, 0},
+              {"half", kRopSub, 32},
+              {"full", kRopSub, 64},
+              {"over full", kRopSub, 200},
+              {"copy at a quarter", kRopCopy, 16},
+              {"unknown code copies", 99, 48},
+              {"add, one subpixel", kRopAdd, 1}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     uint32_t pixels[3] = {d, d, d};
@@ -235,14 +256,16 @@ TEST(DrawSmooth, RoundedRectangles) {
   EXPECT_EQ(flat.Pixels(), plain.Pixels());
   // The exclusive flag leaves out the last row and column.
   TestSurface exclusive(20, 12, kBackground);
-  ASSERT_EQ(1, Draw(exclusive, [&](Surface* s) { return fill_roundrect_smooth(s, 2, 1, 17, 9, 0, 0, c, 0, kDrawExclusive); }));
+  ASSERT_EQ(1, Draw(exclusive,
+                    [&](Surface* s) { return fill_roundrect_smooth(s, 2, 1, 17, 9, 0, 0, c, 0, kDrawExclusive); }));
   EXPECT_EQ(c, exclusive.Get(16, 8));
   EXPECT_EQ(kBackground, exclusive.Get(17, 8));
   EXPECT_EQ(kBackground, exclusive.Get(16, 9));
   // Corners of 4: the corner pixel stays clear, edge middles and inside are full, the rounding is
   // partial, and the shape is mirror-symmetric. The raster operation applies (SUB).
   TestSurface round(20, 14, 0x00FFFFFF);
-  ASSERT_EQ(1, Draw(round, [&](Surface* s) { return fill_roundrect_smooth(s, 1, 1, 18, 12, 4, 4, 0x00102030, kRopSub, 0); }));
+  ASSERT_EQ(
+      1, Draw(round, [&](Surface* s) { return fill_roundrect_smooth(s, 1, 1, 18, 12, 4, 4, 0x00102030, kRopSub, 0); }));
   const uint32_t full = 0x00EFDFCF;
   EXPECT_EQ(0x00FFFFFFu, round.Get(1, 1));
   EXPECT_EQ(full, round.Get(9, 1));
@@ -266,7 +289,8 @@ TEST(DrawSmooth, GradientRoundedRectangles) {
   // composited form lays that over the destination.
   TestSurface g(16, 10, kBackground), h(16, 10, kBackground);
   ASSERT_EQ(1, Draw(g, [&](Surface* s) { return fill_roundrect_gradient(s, 1, 1, 14, 8, 3, 3, tl, tr, bl, br); }));
-  ASSERT_EQ(1, Draw(h, [&](Surface* s) { return fill_roundrect_gradient_alpha(s, 1, 1, 14, 8, 3, 3, tl, tr, bl, br); }));
+  ASSERT_EQ(1,
+            Draw(h, [&](Surface* s) { return fill_roundrect_gradient_alpha(s, 1, 1, 14, 8, 3, 3, tl, tr, bl, br); }));
   for (int32_t y : {4, 5, 8}) {
     for (int32_t x : {5, 9, 14}) {
       SCOPED_TRACE(testing::Message() << x << "," << y);

@@ -58,22 +58,27 @@ TEST(Draw, DocumentedExamples) {
   } rows[] = {
       {"fill_rect exclusive over (0,0,10,10) fills 10 x 10",
        [](Surface* s) { return fill_rect(s, 0, 0, 10, 10, kInk, kDrawExclusive); }, 1, Box(0, 0, 9, 9)},
-      {"fill_rect inclusive fills 11 x 11",
-       [](Surface* s) { return fill_rect(s, 0, 0, 10, 10, kInk, 0); }, 1, Box(0, 0, 10, 10)},
+      {"fill_rect inclusive fills 11 x 11", [](Surface* s) { return fill_rect(s, 0, 0, 10, 10, kInk, 0); }, 1,
+       Box(0, 0, 10, 10)},
       {"fill_rect corners given backwards, exclusive",
        [](Surface* s) { return fill_rect(s, 10, 10, 0, 0, kInk, kDrawExclusive); }, 1, Box(0, 0, 9, 9)},
       {"draw_line (0,0)-(3,1)",
-       [](Surface* s) { return draw_line(s, 0, 0, 3, 1, kInk, 0); }, 4, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+       [](Surface* s) { return draw_line(s, 0, 0, 3, 1, kInk, 0); },
+       4,
+       {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
       {"draw_line backwards (3,1)-(0,0)",
-       [](Surface* s) { return draw_line(s, 3, 1, 0, 0, kInk, 0); }, 4, {{3, 1}, {2, 1}, {1, 0}, {0, 0}}},
-      {"draw_rect (0,0,4,4): 16 pixels, 17",
-       [](Surface* s) { return draw_rect(s, 0, 0, 4, 4, kInk); }, 17, border},
-      {"draw_rect (5,5,5,9): the vertical line",
-       [](Surface* s) { return draw_rect(s, 5, 5, 5, 9, kInk); }, 5, Box(5, 5, 5, 9)},
+       [](Surface* s) { return draw_line(s, 3, 1, 0, 0, kInk, 0); },
+       4,
+       {{3, 1}, {2, 1}, {1, 0}, {0, 0}}},
+      {"draw_rect (0,0,4,4): 16 pixels, 17", [](Surface* s) { return draw_rect(s, 0, 0, 4, 4, kInk); }, 17, border},
+      {"draw_rect (5,5,5,9): the vertical line", [](Surface* s) { return draw_rect(s, 5, 5, 5, 9, kInk); }, 5,
+       Box(5, 5, 5, 9)},
       {"draw_rect_alpha of an opaque colour is draw_rect",
        [](Surface* s) { return draw_rect_alpha(s, 4, 4, 0, 0, kInk); }, 17, border},
       {"fill_ellipse (0,0,9,9) row 0 and rows 4, 5",
-       [](Surface* s) { return fill_ellipse(s, 0, 0, 9, 9, kInk); }, 1, {}},
+       [](Surface* s) { return fill_ellipse(s, 0, 0, 9, 9, kInk); },
+       1,
+       {}},
   };
   for (Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -123,8 +128,7 @@ TEST(Draw, FlatEllipseMatchesItsSpanRuleAndClipsToTheSurface) {
 }
 
 // Four-corner gradient reference: row weights from the given corners, L and R per row, P per pixel.
-uint32_t GradientAt(int32_t x, int32_t y, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                    const uint32_t c[4]) {
+uint32_t GradientAt(int32_t x, int32_t y, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint32_t c[4]) {
   const uint32_t wy = y1 == y0 ? 128 : uint32_t((int64_t(y - y0) * 256) / (y1 - y0));
   const uint32_t wx = x1 == x0 ? 128 : uint32_t((int64_t(x - x0) * 256) / (x1 - x0));
   return mix_pixel(mix_pixel(c[0], c[2], wy), mix_pixel(c[1], c[3], wy), wx);
@@ -155,9 +159,12 @@ TEST(Draw, GradientsFollowTheirCornersInEveryForm) {
     if (r.flags & kFlagClip) engine_set_clip(r.clip[0], r.clip[1], r.clip[2], r.clip[3]);
     const int result = Draw(t, [&](Surface* s) {
       switch (r.form) {
-        case 1: return fill_rect_gradient_alpha(s, r.x0, r.y0, r.x1, r.y1, c[0], c[1], c[2], c[3], r.flags);
-        case 2: return fill_rect_gradient_rop(s, r.x0, r.y0, r.x1, r.y1, c[0], c[1], c[2], c[3], r.rop, r.flags);
-        default: return fill_rect_gradient(s, r.x0, r.y0, r.x1, r.y1, c[0], c[1], c[2], c[3], r.flags);
+        case 1:
+          return fill_rect_gradient_alpha(s, r.x0, r.y0, r.x1, r.y1, c[0], c[1], c[2], c[3], r.flags);
+        case 2:
+          return fill_rect_gradient_rop(s, r.x0, r.y0, r.x1, r.y1, c[0], c[1], c[2], c[3], r.rop, r.flags);
+        default:
+          return fill_rect_gradient(s, r.x0, r.y0, r.x1, r.y1, c[0], c[1], c[2], c[3], r.flags);
       }
     });
     ResetClip();
@@ -165,8 +172,16 @@ TEST(Draw, GradientsFollowTheirCornersInEveryForm) {
     // Normalise as the fill does, colours travelling with their corners.
     int32_t x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1;
     uint32_t k[4] = {c[0], c[1], c[2], c[3]};
-    if (x0 > x1) { std::swap(x0, x1); std::swap(k[0], k[1]); std::swap(k[2], k[3]); }
-    if (y0 > y1) { std::swap(y0, y1); std::swap(k[0], k[2]); std::swap(k[1], k[3]); }
+    if (x0 > x1) {
+      std::swap(x0, x1);
+      std::swap(k[0], k[1]);
+      std::swap(k[2], k[3]);
+    }
+    if (y0 > y1) {
+      std::swap(y0, y1);
+      std::swap(k[0], k[2]);
+      std::swap(k[1], k[3]);
+    }
     const int32_t last_x = r.flags & kDrawExclusive ? x1 - 1 : x1, last_y = r.flags & kDrawExclusive ? y1 - 1 : y1;
     const RopEnv env = rop_env(engine_thread_context());
     for (int32_t y = 0; y < 14; ++y) {
@@ -185,7 +200,8 @@ TEST(Draw, GradientsFollowTheirCornersInEveryForm) {
   }
   // A single column gets wx = 128: the middle of L and R.
   TestSurface t(4, 3, kBackground);
-  Draw(t, [](Surface* s) { return fill_rect_gradient(s, 2, 0, 2, 2, 0x00000000, 0x00FFFFFF, 0x00000000, 0x00FFFFFF, 0); });
+  Draw(t,
+       [](Surface* s) { return fill_rect_gradient(s, 2, 0, 2, 2, 0x00000000, 0x00FFFFFF, 0x00000000, 0x00FFFFFF, 0); });
   EXPECT_EQ(0x007F7F7Fu, t.Get(2, 1));
 }
 
@@ -197,16 +213,26 @@ TEST(Draw, RectangleFillFormsAndTheirShortCuts) {
     std::function<int(Surface*)> op;
     uint32_t expected;
   } rows[] = {
-      {"fill_rect writes the transparency too", [](Surface* s) { return fill_rect(s, 0, 0, 3, 3, 0xFF123456, 0); }, 0xFF123456},
-      {"fill_rect_alpha opaque writes", [](Surface* s) { return fill_rect_alpha(s, 0, 0, 3, 3, 0x00123456, 0); }, 0x00123456},
-      {"fill_rect_alpha composites", [](Surface* s) { return fill_rect_alpha(s, 0, 0, 3, 3, 0x80FFFFFF, 0); }, composite_over(d, 0x80FFFFFF)},
-      {"fill_rect_alpha forced blend of opaque", [](Surface* s) { return fill_rect_alpha(s, 0, 0, 3, 3, 0x00ABCDEF, kDrawForceBlend); }, 0x00ABCDEF},
-      {"fill_rect_rop 0 writes", [](Surface* s) { return fill_rect_rop(s, 0, 0, 3, 3, 0x11111111, kRopCopy, 0); }, 0x11111111},
-      {"fill_rect_rop OR sets the top byte", [](Surface* s) { return fill_rect_rop(s, 0, 0, 3, 3, 0xFF000000, kRopOr, 0); }, d | 0xFF000000},
-      {"fill_rect_rop ADD raises transparency", [](Surface* s) { return fill_rect_rop(s, 0, 0, 3, 3, 0x40000000, kRopAdd, 0); }, 0xC0604020},
-      {"equal gradient corners are a flat fill", [](Surface* s) { return fill_rect_gradient(s, 0, 0, 3, 3, 7, 7, 7, 7, 0); }, 7},
-      {"gradient_alpha without transparency is the plain gradient", [](Surface* s) { return fill_rect_gradient_alpha(s, 0, 0, 3, 3, 9, 9, 9, 9, 0); }, 9},
-      {"gradient_rop 0 is the plain gradient", [](Surface* s) { return fill_rect_gradient_rop(s, 0, 0, 3, 3, 5, 5, 5, 5, kRopCopy, 0); }, 5},
+      {"fill_rect writes the transparency too", [](Surface* s) { return fill_rect(s, 0, 0, 3, 3, 0xFF123456, 0); },
+       0xFF123456},
+      {"fill_rect_alpha opaque writes", [](Surface* s) { return fill_rect_alpha(s, 0, 0, 3, 3, 0x00123456, 0); },
+       0x00123456},
+      {"fill_rect_alpha composites", [](Surface* s) { return fill_rect_alpha(s, 0, 0, 3, 3, 0x80FFFFFF, 0); },
+       composite_over(d, 0x80FFFFFF)},
+      {"fill_rect_alpha forced blend of opaque",
+       [](Surface* s) { return fill_rect_alpha(s, 0, 0, 3, 3, 0x00ABCDEF, kDrawForceBlend); }, 0x00ABCDEF},
+      {"fill_rect_rop 0 writes", [](Surface* s) { return fill_rect_rop(s, 0, 0, 3, 3, 0x11111111, kRopCopy, 0); },
+       0x11111111},
+      {"fill_rect_rop OR sets the top byte",
+       [](Surface* s) { return fill_rect_rop(s, 0, 0, 3, 3, 0xFF000000, kRopOr, 0); }, d | 0xFF000000},
+      {"fill_rect_rop ADD raises transparency",
+       [](Surface* s) { return fill_rect_rop(s, 0, 0, 3, 3, 0x40000000, kRopAdd, 0); }, 0xC0604020},
+      {"equal gradient corners are a flat fill",
+       [](Surface* s) { return fill_rect_gradient(s, 0, 0, 3, 3, 7, 7, 7, 7, 0); }, 7},
+      {"gradient_alpha without transparency is the plain gradient",
+       [](Surface* s) { return fill_rect_gradient_alpha(s, 0, 0, 3, 3, 9, 9, 9, 9, 0); }, 9},
+      {"gradient_rop 0 is the plain gradient",
+       [](Surface* s) { return fill_rect_gradient_rop(s, 0, 0, 3, 3, 5, 5, 5, 5, kRopCopy, 0); }, 5},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -217,8 +243,7 @@ TEST(Draw, RectangleFillFormsAndTheirShortCuts) {
 }
 
 // The one-pixel line rule: nx = dx + sign(dx), ny likewise; step along the longer axis.
-Points LineReference(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t w, int32_t h,
-                     const int32_t* clip) {
+Points LineReference(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t w, int32_t h, const int32_t* clip) {
   Points out;
   auto put = [&](int64_t x, int64_t y) {
     if (x < 0 || y < 0 || x >= w || y >= h) return;
@@ -308,14 +333,17 @@ TEST(Draw, TrianglesMatchTheEdgeRule) {
     if (i % 5 == 0) v[3] = v[1];  // a horizontal edge
     SCOPED_TRACE(testing::Message() << v[0] << "," << v[1] << " " << v[2] << "," << v[3] << " " << v[4] << "," << v[5]);
     const bool clipped = i % 2 == 0;
-    if (clipped) engine_set_clip(clip[0], clip[1], clip[2], clip[3]); else ResetClip();
+    if (clipped)
+      engine_set_clip(clip[0], clip[1], clip[2], clip[3]);
+    else
+      ResetClip();
     TestSurface t(30, 22, kBackground);
     const int result = Draw(t, [&](Surface* s) { return fill_triangle(s, v[0], v[1], v[2], v[3], v[4], v[5], kInk); });
-    const int32_t lim[4] = {clipped ? clip[0] : 0, clipped ? clip[1] : 0, clipped ? clip[2] : 29, clipped ? clip[3] : 21};
+    const int32_t lim[4] = {clipped ? clip[0] : 0, clipped ? clip[1] : 0, clipped ? clip[2] : 29,
+                            clipped ? clip[3] : 21};
     Points expected;
     const int32_t ymin = std::min({v[1], v[3], v[5]}), ymax = std::max({v[1], v[3], v[5]});
-    const bool beside = std::max({v[0], v[2], v[4]}) < 0 || std::min({v[0], v[2], v[4]}) > 29 ||
-                        ymax < 0 || ymin > 21;
+    const bool beside = std::max({v[0], v[2], v[4]}) < 0 || std::min({v[0], v[2], v[4]}) > 29 || ymax < 0 || ymin > 21;
     for (int32_t y = std::max(ymin, lim[1]); !beside && y <= std::min(ymax, lim[3]); ++y) {
       int64_t lo = INT64_MAX, hi = INT64_MIN;
       for (int e = 0; e < 3; ++e) {
@@ -330,7 +358,8 @@ TEST(Draw, TrianglesMatchTheEdgeRule) {
         lo = std::min(lo, x);
         hi = std::max(hi, x);
       }
-      for (int64_t x = std::max<int64_t>(lo, lim[0]); x <= std::min<int64_t>(hi, lim[2]); ++x) expected.insert({int32_t(x), y});
+      for (int64_t x = std::max<int64_t>(lo, lim[0]); x <= std::min<int64_t>(hi, lim[2]); ++x)
+        expected.insert({int32_t(x), y});
     }
     ASSERT_EQ(expected, Painted(t));
     ASSERT_EQ(expected.empty() ? 0 : 1, result);
@@ -356,8 +385,10 @@ TEST(Draw, RefusalsAndBadSurfaces) {
       {"line crossing only the clip's outside", [](Surface* s) { return draw_line(s, 0, 0, 9, 1, kInk, kFlagClip); }},
       {"outline below", [](Surface* s) { return draw_rect(s, 0, 10, 9, 20, kInk); }},
       {"triangle right of the Surface", [](Surface* s) { return fill_triangle(s, 10, 0, 20, 5, 15, 9, kInk); }},
-      {"smooth rounded rectangle with x0 = x1", [](Surface* s) { return fill_roundrect_smooth(s, 4, 0, 4, 9, 2, 2, kInk, 0, 0); }},
-      {"gradient rounded rectangle with y0 = y1", [](Surface* s) { return fill_roundrect_gradient(s, 0, 4, 9, 4, 2, 2, 1, 2, 3, 4); }},
+      {"smooth rounded rectangle with x0 = x1",
+       [](Surface* s) { return fill_roundrect_smooth(s, 4, 0, 4, 9, 2, 2, kInk, 0, 0); }},
+      {"gradient rounded rectangle with y0 = y1",
+       [](Surface* s) { return fill_roundrect_gradient(s, 0, 4, 9, 4, 2, 2, 1, 2, 3, 4); }},
   };
   engine_set_clip(5, 5, 9, 9);
   for (const Row& row : empty) {

@@ -36,9 +36,12 @@ struct TestSurface {
   static uint32_t RandomPixel(std::mt19937& rng) {
     uint32_t p = rng();
     switch (rng() % 4) {
-      case 0: return p & 0x00FFFFFFu;
-      case 1: return p | 0xFF000000u;
-      default: return p;
+      case 0:
+        return p & 0x00FFFFFFu;
+      case 1:
+        return p | 0xFF000000u;
+      default:
+        return p;
     }
   }
   uint32_t& At(int32_t x, int32_t y) { return s.pixels[size_t(y) * s.pitch + x]; }

@@ -7,9 +7,7 @@
 
 namespace {
 
-int32_t LastError() {
-  return engine_thread_context()->last_error;
-}
+int32_t LastError() { return engine_thread_context()->last_error; }
 
 TEST(FilterTranslate, AppliesPresentTablesWithinTheClampedRectangle) {
   uint8_t invert[256], plus1[256];
@@ -19,8 +17,7 @@ TEST(FilterTranslate, AppliesPresentTablesWithinTheClampedRectangle) {
   }
   TestSurface t(3, 2, 0x10203040);
   EXPECT_EQ(1, filter_translate(&t.s, 1, -5, 9, 0, plus1, nullptr, invert, nullptr));
-  EXPECT_EQ((std::vector<uint32_t>{0x10203040, 0x10DF3041, 0x10DF3041, 0x10203040, 0x10203040,
-                                   0x10203040}),
+  EXPECT_EQ((std::vector<uint32_t>{0x10203040, 0x10DF3041, 0x10DF3041, 0x10203040, 0x10203040, 0x10203040}),
             t.Pixels());
   EXPECT_EQ(0, filter_translate(&t.s, 0, 0, 2, 1, nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(kResultBadSize, LastError());
@@ -64,8 +61,7 @@ TEST(FilterConvolute, DivisorRules) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     dst.Fill(0x55555555);
-    EXPECT_EQ(row.result, filter_convolute(&dst.s, 0, 0, 2, 0, &src.s, row.kernel.data(),
-                                           row.columns, row.rows, 1));
+    EXPECT_EQ(row.result, filter_convolute(&dst.s, 0, 0, 2, 0, &src.s, row.kernel.data(), row.columns, row.rows, 1));
     if (row.result) {
       std::vector<uint32_t> got = dst.Pixels();
       for (uint32_t& p : got) p &= 0xFF;

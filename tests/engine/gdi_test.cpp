@@ -13,8 +13,7 @@ namespace {
 
 // A DIB section of the given depth and compression; 32-bit ones are filled with fill32, 24-bit ones
 // with the colour 0x102030.
-HBITMAP MakeDib(int w, int h, int bits, DWORD compression = BI_RGB, uint32_t fill32 = 0,
-                bool top_down = true) {
+HBITMAP MakeDib(int w, int h, int bits, DWORD compression = BI_RGB, uint32_t fill32 = 0, bool top_down = true) {
   struct {
     BITMAPINFOHEADER header;
     DWORD masks[3];
@@ -29,8 +28,8 @@ HBITMAP MakeDib(int w, int h, int bits, DWORD compression = BI_RGB, uint32_t fil
   info.masks[1] = 0xFF00;
   info.masks[2] = 0xFF;
   void* bits_out = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
-                                    &bits_out, nullptr, 0);
+  HBITMAP bitmap =
+      CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits_out, nullptr, 0);
   if (bitmap && bits == 32) {
     for (int i = 0; i < w * h; ++i) static_cast<uint32_t*>(bits_out)[i] = fill32;
   }
@@ -39,7 +38,9 @@ HBITMAP MakeDib(int w, int h, int bits, DWORD compression = BI_RGB, uint32_t fil
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         uint8_t* p = static_cast<uint8_t*>(bits_out) + y * stride + x * 3;
-        p[0] = 0x30; p[1] = 0x20; p[2] = 0x10;
+        p[0] = 0x30;
+        p[1] = 0x20;
+        p[2] = 0x10;
       }
   }
   return bitmap;

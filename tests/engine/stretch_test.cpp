@@ -27,8 +27,7 @@ struct Tables {
 Tables MapTables(Surface* dst, Rect d, Surface* src, Rect s) {
   ThreadContext* context = engine_thread_context();
   Tables t;
-  EXPECT_EQ(1, map_coordinates(context, dst, d.x0, d.y0, d.x1, d.y1, src, s.x0, s.y0, s.x1, s.y1,
-                               &t.first, &t.last));
+  EXPECT_EQ(1, map_coordinates(context, dst, d.x0, d.y0, d.x1, d.y1, src, s.x0, s.y0, s.x1, s.y1, &t.first, &t.last));
   t.xi.assign(context->x_index, context->x_index + 65537);
   t.yi.assign(context->y_index, context->y_index + 65537);
   t.xf.assign(context->x_fraction, context->x_fraction + 65537);
@@ -64,12 +63,11 @@ struct Reference {
       const int32_t lc = std::max(t.xi[x + 1] - 1, 0);
       const int32_t mc = (pc + lc + 1) >> 1;
       pc = lc;
-      const uint32_t s[4] = {At(Clamp(mc, w - 1), mr), At(Clamp(lc, w - 1), mr),
-                             At(Clamp(mc, w - 1), lr), At(Clamp(lc, w - 1), lr)};
+      const uint32_t s[4] = {At(Clamp(mc, w - 1), mr), At(Clamp(lc, w - 1), mr), At(Clamp(mc, w - 1), lr),
+                             At(Clamp(lc, w - 1), lr)};
       uint32_t f = 0;
       for (int k = 0; k < 4; ++k) {
-        f |= ((Channel(s[0], k) + Channel(s[1], k) + Channel(s[2], k) + Channel(s[3], k)) >> 2)
-             << (8 * k);
+        f |= ((Channel(s[0], k) + Channel(s[1], k) + Channel(s[2], k) + Channel(s[3], k)) >> 2) << (8 * k);
       }
       out->push_back(f);
     }
@@ -171,12 +169,21 @@ void ReferenceStretch(StretchFilter filter, TestSurface& dst, Rect d, TestSurfac
   for (int32_t y = row_first; y <= row_last; ++y) {
     bool ok = false;
     switch (filter) {
-      case kStretchFourSample: ok = ref.FourSample(y, &prev_row, &out); break;
+      case kStretchFourSample:
+        ok = ref.FourSample(y, &prev_row, &out);
+        break;
       case kStretchBoxFloat:
-      case kStretchBoxInteger: ok = ref.Box(y, &prev_row, &out); break;
-      case kStretchBilinear: ok = ref.Bilinear(y, &out); break;
-      case kStretchBicubic: ok = ref.Bicubic(y, &out); break;
-      default: break;
+      case kStretchBoxInteger:
+        ok = ref.Box(y, &prev_row, &out);
+        break;
+      case kStretchBilinear:
+        ok = ref.Bilinear(y, &out);
+        break;
+      case kStretchBicubic:
+        ok = ref.Bicubic(y, &out);
+        break;
+      default:
+        break;
     }
     if (!ok) continue;
     for (int32_t x = t.first; x <= t.last; ++x) put(x, y, out[size_t(x - t.first)]);
@@ -185,12 +192,14 @@ void ReferenceStretch(StretchFilter filter, TestSurface& dst, Rect d, TestSurfac
 
 enum Member { kCopy, kAlpha, kRop, kRopAlpha, kLayer };
 
-int RunMember(Member m, TestSurface& dst, Rect d, TestSurface& src, Rect s, int32_t flags,
-              int32_t rop, int32_t b) {
+int RunMember(Member m, TestSurface& dst, Rect d, TestSurface& src, Rect s, int32_t flags, int32_t rop, int32_t b) {
   switch (m) {
-    case kCopy: return stretch_copy(&dst.s, d.x0, d.y0, d.x1, d.y1, &src.s, s.x0, s.y0, s.x1, s.y1, flags);
-    case kAlpha: return stretch_alpha(&dst.s, d.x0, d.y0, d.x1, d.y1, &src.s, s.x0, s.y0, s.x1, s.y1, flags);
-    case kRop: return stretch_rop(&dst.s, d.x0, d.y0, d.x1, d.y1, &src.s, s.x0, s.y0, s.x1, s.y1, rop, flags);
+    case kCopy:
+      return stretch_copy(&dst.s, d.x0, d.y0, d.x1, d.y1, &src.s, s.x0, s.y0, s.x1, s.y1, flags);
+    case kAlpha:
+      return stretch_alpha(&dst.s, d.x0, d.y0, d.x1, d.y1, &src.s, s.x0, s.y0, s.x1, s.y1, flags);
+    case kRop:
+      return stretch_rop(&dst.s, d.x0, d.y0, d.x1, d.y1, &src.s, s.x0, s.y0, s.x1, s.y1, rop, flags);
     case kRopAlpha:
       return stretch_rop_alpha(&dst.s, d.x0, d.y0, d.x1, d.y1, &src.s, s.x0, s.y0, s.x1, s.y1, rop, flags);
     case kLayer:
@@ -200,15 +209,18 @@ int RunMember(Member m, TestSurface& dst, Rect d, TestSurface& src, Rect s, int3
 }
 
 // What a member makes of destination pixel d and filtered pixel f (the blits' per-pixel rules).
-uint32_t Combine(Member m, uint32_t d, uint32_t f, int32_t flags, int32_t rop, int32_t b, int32_t x,
-                 int32_t y) {
+uint32_t Combine(Member m, uint32_t d, uint32_t f, int32_t flags, int32_t rop, int32_t b, int32_t x, int32_t y) {
   ThreadContext* context = engine_thread_context();
   const RopEnv env = rop_env(context);
   switch (m) {
-    case kCopy: return f;
-    case kAlpha: return composite(flags & 15, d, f);
-    case kRop: return rop_pixel(rop, d, f, env, x, y);
-    case kRopAlpha: return rop_alpha_pixel(rop, d, f, px_t(f), env, x, y, 0);
+    case kCopy:
+      return f;
+    case kAlpha:
+      return composite(flags & 15, d, f);
+    case kRop:
+      return rop_pixel(rop, d, f, env, x, y);
+    case kRopAlpha:
+      return rop_alpha_pixel(rop, d, f, px_t(f), env, x, y, 0);
     case kLayer:
       transparency_ramp_build(context, b);
       return rop_alpha_pixel(rop, d, f, context->transparency_ramp[px_t(f)], env, x, y, 1);
@@ -229,33 +241,231 @@ struct Case {
 
 TEST(Stretch, EveryMemberPicksItsFilterAndMatchesTheReference) {
   const Case cases[] = {
-      {"200x100 to 100x50, four-sample", kCopy, 200, 100, {0, 0, 199, 99}, 100, 50, {0, 0, 99, 49}, 0, 0, 0, kStretchFourSample},
-      {"200x100 to 100x50 hq copy: box", kCopy, 200, 100, {0, 0, 199, 99}, 100, 50, {0, 0, 99, 49}, 0x200, 0, 0, kStretchBoxFloat},
-      {"200x100 to 100x50 hq rop: box", kRop, 200, 100, {0, 0, 199, 99}, 100, 50, {0, 0, 99, 49}, 0x200, kRopAdd, 0, kStretchBoxInteger},
-      {"150x100 to 100x80 hq copy: bicubic", kCopy, 150, 100, {0, 0, 149, 99}, 100, 80, {0, 0, 99, 79}, 0x200, 0, 0, kStretchBicubic},
-      {"150x100 to 100x80 hq alpha: bicubic", kAlpha, 150, 100, {0, 0, 149, 99}, 100, 80, {0, 0, 99, 79}, 0x200, 0, 0, kStretchBicubic},
-      {"150x100 to 100x80 hq rop: four-sample", kRop, 150, 100, {0, 0, 149, 99}, 100, 80, {0, 0, 99, 79}, 0x200, kRopSub, 0, kStretchFourSample},
-      {"150x100 to 100x80 without hq", kAlpha, 150, 100, {0, 0, 149, 99}, 100, 80, {0, 0, 99, 79}, 1, 0, 0, kStretchFourSample},
+      {"200x100 to 100x50, four-sample",
+       kCopy,
+       200,
+       100,
+       {0, 0, 199, 99},
+       100,
+       50,
+       {0, 0, 99, 49},
+       0,
+       0,
+       0,
+       kStretchFourSample},
+      {"200x100 to 100x50 hq copy: box",
+       kCopy,
+       200,
+       100,
+       {0, 0, 199, 99},
+       100,
+       50,
+       {0, 0, 99, 49},
+       0x200,
+       0,
+       0,
+       kStretchBoxFloat},
+      {"200x100 to 100x50 hq rop: box",
+       kRop,
+       200,
+       100,
+       {0, 0, 199, 99},
+       100,
+       50,
+       {0, 0, 99, 49},
+       0x200,
+       kRopAdd,
+       0,
+       kStretchBoxInteger},
+      {"150x100 to 100x80 hq copy: bicubic",
+       kCopy,
+       150,
+       100,
+       {0, 0, 149, 99},
+       100,
+       80,
+       {0, 0, 99, 79},
+       0x200,
+       0,
+       0,
+       kStretchBicubic},
+      {"150x100 to 100x80 hq alpha: bicubic",
+       kAlpha,
+       150,
+       100,
+       {0, 0, 149, 99},
+       100,
+       80,
+       {0, 0, 99, 79},
+       0x200,
+       0,
+       0,
+       kStretchBicubic},
+      {"150x100 to 100x80 hq rop: four-sample",
+       kRop,
+       150,
+       100,
+       {0, 0, 149, 99},
+       100,
+       80,
+       {0, 0, 99, 79},
+       0x200,
+       kRopSub,
+       0,
+       kStretchFourSample},
+      {"150x100 to 100x80 without hq",
+       kAlpha,
+       150,
+       100,
+       {0, 0, 149, 99},
+       100,
+       80,
+       {0, 0, 99, 79},
+       1,
+       0,
+       0,
+       kStretchFourSample},
       {"10x10 to 40x40: bilinear", kCopy, 10, 10, {0, 0, 9, 9}, 40, 40, {0, 0, 39, 39}, 0, 0, 0, kStretchBilinear},
-      {"10x10 to 40x40 hq copy: bicubic", kCopy, 10, 10, {0, 0, 9, 9}, 40, 40, {0, 0, 39, 39}, 0x200, 0, 0, kStretchBicubic},
-      {"10x10 to 40x40 hq rop alpha: bilinear", kRopAlpha, 10, 10, {0, 0, 9, 9}, 40, 40, {0, 0, 39, 39}, 0x200, kRopMul, 0, kStretchBilinear},
-      {"10x10 to 40x40 hq layer: bilinear", kLayer, 10, 10, {0, 0, 9, 9}, 40, 40, {0, 0, 39, 39}, 0x200, kRopDiff, 77, kStretchBilinear},
-      {"uneven boxes 97x61 to 13x7 hq", kCopy, 97, 61, {0, 0, 96, 60}, 13, 7, {0, 0, 12, 6}, 0x200, 0, 0, kStretchBoxFloat},
-      {"uneven four-sample 97x61 to 13x7", kRopAlpha, 97, 61, {0, 0, 96, 60}, 13, 7, {0, 0, 12, 6}, 0, kRopScrn, 0, kStretchFourSample},
+      {"10x10 to 40x40 hq copy: bicubic",
+       kCopy,
+       10,
+       10,
+       {0, 0, 9, 9},
+       40,
+       40,
+       {0, 0, 39, 39},
+       0x200,
+       0,
+       0,
+       kStretchBicubic},
+      {"10x10 to 40x40 hq rop alpha: bilinear",
+       kRopAlpha,
+       10,
+       10,
+       {0, 0, 9, 9},
+       40,
+       40,
+       {0, 0, 39, 39},
+       0x200,
+       kRopMul,
+       0,
+       kStretchBilinear},
+      {"10x10 to 40x40 hq layer: bilinear",
+       kLayer,
+       10,
+       10,
+       {0, 0, 9, 9},
+       40,
+       40,
+       {0, 0, 39, 39},
+       0x200,
+       kRopDiff,
+       77,
+       kStretchBilinear},
+      {"uneven boxes 97x61 to 13x7 hq",
+       kCopy,
+       97,
+       61,
+       {0, 0, 96, 60},
+       13,
+       7,
+       {0, 0, 12, 6},
+       0x200,
+       0,
+       0,
+       kStretchBoxFloat},
+      {"uneven four-sample 97x61 to 13x7",
+       kRopAlpha,
+       97,
+       61,
+       {0, 0, 96, 60},
+       13,
+       7,
+       {0, 0, 12, 6},
+       0,
+       kRopScrn,
+       0,
+       kStretchFourSample},
       {"beyond 64: integer box", kAlpha, 300, 20, {0, 0, 299, 19}, 4, 5, {0, 0, 3, 4}, 0x200, 0, 0, kStretchBoxInteger},
-      {"enlarge one way, reduce the other", kCopy, 100, 10, {0, 0, 99, 9}, 50, 40, {0, 0, 49, 39}, 0, 0, 0, kStretchBilinear},
-      {"layer reduction", kLayer, 64, 64, {0, 0, 63, 63}, 20, 20, {0, 0, 19, 19}, 0x200, kRopMax, 120, kStretchBoxInteger},
-      {"source part and offset destination", kAlpha, 80, 60, {10, 5, 69, 44}, 50, 40, {-7, 3, 31, 50}, 0x200, 0, 0, kStretchBicubic},
-      {"source rectangle beyond the source", kCopy, 40, 30, {-10, -6, 49, 35}, 30, 30, {2, 2, 25, 21}, 0, 0, 0, kStretchFourSample},
-      {"source rectangle beyond, hq box", kCopy, 40, 30, {-10, -6, 49, 35}, 30, 30, {2, 2, 17, 13}, 0x200, 0, 0, kStretchBoxFloat},
-      {"enlarge beyond the source", kRop, 12, 9, {-3, -2, 14, 11}, 40, 40, {0, 0, 39, 39}, 0x200, kRopXor, 0, kStretchBilinear},
+      {"enlarge one way, reduce the other",
+       kCopy,
+       100,
+       10,
+       {0, 0, 99, 9},
+       50,
+       40,
+       {0, 0, 49, 39},
+       0,
+       0,
+       0,
+       kStretchBilinear},
+      {"layer reduction",
+       kLayer,
+       64,
+       64,
+       {0, 0, 63, 63},
+       20,
+       20,
+       {0, 0, 19, 19},
+       0x200,
+       kRopMax,
+       120,
+       kStretchBoxInteger},
+      {"source part and offset destination",
+       kAlpha,
+       80,
+       60,
+       {10, 5, 69, 44},
+       50,
+       40,
+       {-7, 3, 31, 50},
+       0x200,
+       0,
+       0,
+       kStretchBicubic},
+      {"source rectangle beyond the source",
+       kCopy,
+       40,
+       30,
+       {-10, -6, 49, 35},
+       30,
+       30,
+       {2, 2, 25, 21},
+       0,
+       0,
+       0,
+       kStretchFourSample},
+      {"source rectangle beyond, hq box",
+       kCopy,
+       40,
+       30,
+       {-10, -6, 49, 35},
+       30,
+       30,
+       {2, 2, 17, 13},
+       0x200,
+       0,
+       0,
+       kStretchBoxFloat},
+      {"enlarge beyond the source",
+       kRop,
+       12,
+       9,
+       {-3, -2, 14, 11},
+       40,
+       40,
+       {0, 0, 39, 39},
+       0x200,
+       kRopXor,
+       0,
+       kStretchBilinear},
   };
   std::mt19937 rng(7);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int full = c.member == kCopy || c.member == kAlpha;
-    EXPECT_EQ(c.filter, stretch_choose_filter(c.d.x0, c.d.y0, c.d.x1, c.d.y1, c.s.x0, c.s.y0, c.s.x1,
-                                              c.s.y1, c.flags, full));
+    EXPECT_EQ(c.filter,
+              stretch_choose_filter(c.d.x0, c.d.y0, c.d.x1, c.d.y1, c.s.x0, c.s.y0, c.s.x1, c.s.y1, c.flags, full));
     TestSurface src(c.src_w, c.src_h), dst(c.dst_w, c.dst_h);
     src.FillRandom(rng);
     dst.FillRandom(rng);
@@ -305,11 +515,21 @@ TEST(Stretch, SameSizeFallsBackToTheBlits) {
     b.Load(a.Pixels());
     ASSERT_EQ(1, RunMember(m, a, d, src, s, 0x200 | 1, kRopOver, 90));
     switch (m) {
-      case kCopy: blit_copy(&b.s, d.x0, d.y0, d.x1, d.y1, &src.s, s.x0, s.y0, s.x1, s.y1, 0x201); break;
-      case kAlpha: blit_alpha(&b.s, d.x0, d.y0, d.x1, d.y1, &src.s, s.x0, s.y0, s.x1, s.y1, 0x201); break;
-      case kRop: blit_rop(&b.s, d.x0, d.y0, d.x1, d.y1, &src.s, s.x0, s.y0, s.x1, s.y1, kRopOver, 0x201); break;
-      case kRopAlpha: blit_rop_alpha(&b.s, d.x0, d.y0, d.x1, d.y1, &src.s, s.x0, s.y0, s.x1, s.y1, kRopOver, 0x201); break;
-      case kLayer: blit_layer(&b.s, d.x0, d.y0, d.x1, d.y1, &src.s, s.x0, s.y0, s.x1, s.y1, 90, kRopOver, 0x201); break;
+      case kCopy:
+        blit_copy(&b.s, d.x0, d.y0, d.x1, d.y1, &src.s, s.x0, s.y0, s.x1, s.y1, 0x201);
+        break;
+      case kAlpha:
+        blit_alpha(&b.s, d.x0, d.y0, d.x1, d.y1, &src.s, s.x0, s.y0, s.x1, s.y1, 0x201);
+        break;
+      case kRop:
+        blit_rop(&b.s, d.x0, d.y0, d.x1, d.y1, &src.s, s.x0, s.y0, s.x1, s.y1, kRopOver, 0x201);
+        break;
+      case kRopAlpha:
+        blit_rop_alpha(&b.s, d.x0, d.y0, d.x1, d.y1, &src.s, s.x0, s.y0, s.x1, s.y1, kRopOver, 0x201);
+        break;
+      case kLayer:
+        blit_layer(&b.s, d.x0, d.y0, d.x1, d.y1, &src.s, s.x0, s.y0, s.x1, s.y1, 90, kRopOver, 0x201);
+        break;
     }
     EXPECT_EQ(b.Pixels(), a.Pixels());
   }
@@ -342,22 +562,21 @@ TEST(Stretch, UniformSourcesStayUniformUnderEveryFilter) {
     const char* name;
     int32_t sw, sh, dw, dh, flags;
   } rows[] = {
-      {"four-sample", 37, 29, 11, 13, 0},   {"box float", 37, 29, 11, 13, 0x200},
-      {"box integer", 200, 9, 3, 2, 0x200}, {"bilinear", 7, 5, 31, 23, 0},
+      {"four-sample", 37, 29, 11, 13, 0},         {"box float", 37, 29, 11, 13, 0x200},
+      {"box integer", 200, 9, 3, 2, 0x200},       {"bilinear", 7, 5, 31, 23, 0},
       {"bicubic enlarging", 7, 5, 31, 23, 0x200}, {"bicubic reducing", 30, 20, 17, 13, 0x200},
-      {"1x1 enlarged", 1, 1, 23, 17, 0},     {"1x1 enlarged hq", 1, 1, 23, 17, 0x200},
+      {"1x1 enlarged", 1, 1, 23, 17, 0},          {"1x1 enlarged hq", 1, 1, 23, 17, 0x200},
       {"box of three 255s", 3, 1, 1, 1, 0x200},
   };
   for (const Row& row : rows) {
     for (uint32_t value : {0xFFFFFFFFu, 0x00000000u, 0x80FF7F01u, 0x12345678u}) {
       SCOPED_TRACE(row.name);
       TestSurface src(row.sw, row.sh, value), dst(row.dw, row.dh, 0x5A5A5A5A);
-      ASSERT_EQ(1, stretch_copy(&dst.s, 0, 0, row.dw - 1, row.dh - 1, &src.s, 0, 0, row.sw - 1,
-                                row.sh - 1, row.flags));
+      ASSERT_EQ(1, stretch_copy(&dst.s, 0, 0, row.dw - 1, row.dh - 1, &src.s, 0, 0, row.sw - 1, row.sh - 1, row.flags));
       for (uint32_t p : dst.Pixels()) ASSERT_EQ(value, p);
       dst.Fill(0x5A5A5A5A);
-      ASSERT_EQ(1, stretch_rop(&dst.s, 0, 0, row.dw - 1, row.dh - 1, &src.s, 0, 0, row.sw - 1,
-                               row.sh - 1, kRopOr, row.flags));
+      ASSERT_EQ(1, stretch_rop(&dst.s, 0, 0, row.dw - 1, row.dh - 1, &src.s, 0, 0, row.sw - 1, row.sh - 1, kRopOr,
+                               row.flags));
       for (uint32_t p : dst.Pixels()) ASSERT_EQ(value | 0x5A5A5A5Au, p);
     }
   }
@@ -387,8 +606,8 @@ TEST(Stretch, FailuresAndEmptyClips) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     for (int32_t flags : {0, 0x200}) {
-      EXPECT_EQ(row.expected, stretch_copy(&dst.s, row.d.x0, row.d.y0, row.d.x1, row.d.y1, &src.s,
-                                           row.s.x0, row.s.y0, row.s.x1, row.s.y1, flags));
+      EXPECT_EQ(row.expected, stretch_copy(&dst.s, row.d.x0, row.d.y0, row.d.x1, row.d.y1, &src.s, row.s.x0, row.s.y0,
+                                           row.s.x1, row.s.y1, flags));
       EXPECT_EQ(row.error, context->last_error);
     }
   }
@@ -410,8 +629,7 @@ TEST(Stretch, ResizeUsesTheFilteredStretch) {
     TestSurface t(150, 100), copy(150, 100), expected(100, 80);
     t.FillRandom(rng);
     copy.Load(t.Pixels());
-    ASSERT_EQ(1, stretch_copy(&expected.s, 0, 0, 99, 79, &copy.s, 0, 0, 149, 99,
-                              quality == 2 ? 0x200 : 0));
+    ASSERT_EQ(1, stretch_copy(&expected.s, 0, 0, 99, 79, &copy.s, 0, 0, 149, 99, quality == 2 ? 0x200 : 0));
     ASSERT_EQ(1, surface_resize(&t.s, 100, 80, quality));
     EXPECT_EQ(expected.Pixels(), t.Pixels());
   }

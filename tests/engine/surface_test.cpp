@@ -23,9 +23,7 @@
 
 namespace {
 
-int32_t LastError() {
-  return engine_thread_context()->last_error;
-}
+int32_t LastError() { return engine_thread_context()->last_error; }
 
 bool IsEmpty(const Surface& s) {
   const Surface zero = {};
@@ -293,8 +291,7 @@ TEST(SurfaceCopy, CopiesIntoNewOrWrappedDestinations) {
   surface_virtualize(&wrapped, 3, 2, 4, memory);
   EXPECT_EQ(1, surface_copy(&wrapped, &source.s));
   EXPECT_EQ(kSurfaceWrapped, wrapped.kind);
-  EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 0, 4, 5, 6, 0}),
-            std::vector<uint32_t>(memory, memory + 8));
+  EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 0, 4, 5, 6, 0}), std::vector<uint32_t>(memory, memory + 8));
   Surface empty = {};
   EXPECT_EQ(0, surface_copy(&fresh, &empty));
 }

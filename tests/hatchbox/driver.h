@@ -13,26 +13,26 @@ namespace hbtest {
 
 // What a run showed. Texts are empty when the thing never appeared.
 struct HatchboxRun {
-  bool finished = false;       // ended on its own within the time limit
+  bool finished = false;  // ended on its own within the time limit
   DWORD pid = 0;
   DWORD exitCode = 0;
   double seconds = 0;
-  std::wstring folder;         // the extraction folder the run should use
+  std::wstring folder;               // the extraction folder the run should use
   std::vector<std::wstring> titles;  // splash titles in the order seen (each once)
   bool sawSplash = false;
-  RECT splashClient = {};      // last client rectangle seen
-  std::wstring boxCaption;     // hatchbox's own message box
+  RECT splashClient = {};   // last client rectangle seen
+  std::wstring boxCaption;  // hatchbox's own message box
   std::wstring boxText;
-  std::wstring titleAtBox;     // splash title while that box was up
+  std::wstring titleAtBox;  // splash title while that box was up
   bool splashVisibleAtBox = false;
-  std::wstring setupBoxText;   // the demo installer's box (non-silent runs)
+  std::wstring setupBoxText;  // the demo installer's box (non-silent runs)
   bool splashVisibleAtSetupBox = true;
   bool folderExistedAtSetupBox = false;
 };
 
 struct RunOptions {
-  std::wstring args;           // hatchbox's command line after the program name
-  bool closeSplash = false;    // close the splash with its close box as soon as it shows
+  std::wstring args;         // hatchbox's command line after the program name
+  bool closeSplash = false;  // close the splash with its close box as soon as it shows
   DWORD timeoutMs = 60000;
   // Called with hatchbox's message box and the splash (may be null) before the box is answered.
   std::function<void(HWND box, HWND splash)> onBox;

@@ -106,10 +106,17 @@ TEST_F(LangCore, TranslatesTheDocumentedCases) {
 
 TEST_F(LangCore, KeepListNamesNeverChange) {
   // The built-in names and the maker's names set for this build (empty ones are not entries).
-  std::vector<std::wstring> names = {L"Tessaro",        L"Tessaro Easel",   L"Tessaro Batcher",
-                                     L"Tessaro Negora", L"Tessaro Gallery", L"Negora",
-                                     L"TS5",            L"" TESSARO_KEEP_COMPANY, L"" TESSARO_KEEP_FULL_NAME,
-                                     L"" TESSARO_KEEP_SURNAME, L"" TESSARO_KEEP_BRAND};
+  std::vector<std::wstring> names = {L"Tessaro",
+                                     L"Tessaro Easel",
+                                     L"Tessaro Batcher",
+                                     L"Tessaro Negora",
+                                     L"Tessaro Gallery",
+                                     L"Negora",
+                                     L"TS5",
+                                     L"" TESSARO_KEEP_COMPANY,
+                                     L"" TESSARO_KEEP_FULL_NAME,
+                                     L"" TESSARO_KEEP_SURNAME,
+                                     L"" TESSARO_KEEP_BRAND};
   std::wstring pairs = L"Easel=Staffelei\r\nGallery=Galerie\r\n";
   for (const std::wstring& n : names)
     if (!n.empty()) pairs += n + L"=changed\r\n";

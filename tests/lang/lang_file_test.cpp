@@ -134,8 +134,8 @@ TEST_F(LangFiles, EveryEncodingGivesTheSameTable) {
       {"UTF-16LE without mark", Utf16(text, false)},
       {"8-bit code page", ansi},
       {"lone LF line breaks", Utf8(L"#CODE=de-DE\n#XLAT_BEGIN\ncolour=Farbe\nOpen file=Datei \u00f6ffnen\n"
-                                  L"All Files=Alle Dateien\nLoad RAW camera file=RAW-Kameradatei laden\n"
-                                  L"\u00d6l=oil\n")},
+                                   L"All Files=Alle Dateien\nLoad RAW camera file=RAW-Kameradatei laden\n"
+                                   L"\u00d6l=oil\n")},
   };
   Pairs expected;
   for (const Row& row : rows) {
@@ -221,7 +221,8 @@ TEST_F(LangFiles, MalformedFilesGiveAClearResult) {
       {"only the header", "#LANG\r\n#VER=1.7\r\n#CODE=de-DE\r\n", 0, 0},
       {"huge line", hugeLine, 1, 1},
       {"40,000 pairs", manyPairs, 1, kLangMaxPairs},
-      {"sides of 5,000 characters", header + std::string(5000, 'a') + "=b\r\nc=" + std::string(5000, 'd') + "\r\n", 1, 0},
+      {"sides of 5,000 characters", header + std::string(5000, 'a') + "=b\r\nc=" + std::string(5000, 'd') + "\r\n", 1,
+       0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -330,9 +331,7 @@ TEST_F(LangFiles, FileDialogFilterListStaysInItsArea) {
 }
 
 // The shipped files, as the build installs them beside the programs.
-std::wstring Shipped(const wchar_t* name) {
-  return std::wstring(TESSARO_BINARY_DIR L"\\bin\\Language\\") + name;
-}
+std::wstring Shipped(const wchar_t* name) { return std::wstring(TESSARO_BINARY_DIR L"\\bin\\Language\\") + name; }
 
 // Every pair of a shipped file must be reachable: its source, translated on its own, gives its
 // target. A source that starts or ends with a non-letter, holds ". " or a line break, repeats an

@@ -325,10 +325,10 @@ std::vector<DWORD> Render(const std::function<int(HDC, RECT*)>& draw, int* resul
 
 TEST_F(LangGui, DrawTextDrawsTheTranslation) {
   int plainResult = 0, langResult = 0;
-  auto expected = Render([](HDC dc, RECT* r) { return DrawTextW(dc, L"Datei \u00f6ffnen.", -1, r, DT_SINGLELINE); },
-                         &plainResult);
-  auto original = Render([](HDC dc, RECT* r) { return DrawTextW(dc, L"Open file.", -1, r, DT_SINGLELINE); },
-                         &plainResult);
+  auto expected =
+      Render([](HDC dc, RECT* r) { return DrawTextW(dc, L"Datei \u00f6ffnen.", -1, r, DT_SINGLELINE); }, &plainResult);
+  auto original =
+      Render([](HDC dc, RECT* r) { return DrawTextW(dc, L"Open file.", -1, r, DT_SINGLELINE); }, &plainResult);
   ASSERT_NE(expected, original);
   // Without a table: the text as it is.
   auto drawn = Render([](HDC dc, RECT* r) { return lang_DrawText(dc, L"Open file.", r, DT_SINGLELINE); }, &langResult);

@@ -36,10 +36,14 @@ enum Encoder { kRuns, kDelta, kSparse, kRank };
 
 size_t encode(Encoder e, int group, uint8_t* dst, size_t capacity, const Bytes& in) {
   switch (e) {
-    case kRuns: return ts5_EncodeRuns(dst, capacity, in.data(), in.size());
-    case kDelta: return ts5_EncodeDeltaRuns(dst, capacity, in.data(), in.size());
-    case kSparse: return ts5_EncodeSparse(dst, capacity, in.data(), in.size());
-    case kRank: return ts5_EncodeRankPack(dst, capacity, in.data(), in.size(), group);
+    case kRuns:
+      return ts5_EncodeRuns(dst, capacity, in.data(), in.size());
+    case kDelta:
+      return ts5_EncodeDeltaRuns(dst, capacity, in.data(), in.size());
+    case kSparse:
+      return ts5_EncodeSparse(dst, capacity, in.data(), in.size());
+    case kRank:
+      return ts5_EncodeRankPack(dst, capacity, in.data(), in.size(), group);
   }
   return 0;
 }
@@ -82,16 +86,15 @@ TEST(Ts5Encoders, ExamplesByteForByte) {
        hex({0xFF, 0x09, 0x02, 0x09, 0x09, X, 0x00}), 0},
       {"runs: 131 equal = 128-run + 3-run", kRuns, repeat(131, 9), hex({0xFF, 0x09, 0x82, 0x09, 0x00}), 0},
       {"runs: 256 equal = two 128-runs", kRuns, repeat(256, 9), hex({0xFF, 0x09, 0xFF, 0x09, 0x00}), 0},
-      {"runs: 257 equal = one long run", kRuns, repeat(257, 9),
-       hex({0x80, 0x01, 0x01, 0x00, 0x00, 0x09, 0x00}), 0},
+      {"runs: 257 equal = one long run", kRuns, repeat(257, 9), hex({0x80, 0x01, 0x01, 0x00, 0x00, 0x09, 0x00}), 0},
       {"runs: one byte left = 3-byte literal", kRuns, text("a"), hex({0x02, 'a', X, X, 0x00}), 0},
       {"runs: two bytes left = 3-byte literal", kRuns, text("ab"), hex({0x02, 'a', 'b', X, 0x00}), 0},
       // 140 bytes without three equal in a row: one long literal of 136, then 4 left.
       {"runs: a literal above 128 bytes is long", kRuns, periodic(text("ab"), 70), hex({}), 0},
       {"delta: the worked example", kDelta, Bytes{10, 12, 14, 13, 13, 20, 21, 22},
        hex({0x87, 0x0A, 0x99, 0x76, 0x8E, -2, 0x00}), 0x8},
-      {"delta: steps of -7 form a run", kDelta, Bytes{50, 43, 36, 29, 22, 15},
-       hex({0x85, 50, 0x00, 0x00, -2, 0x00}), 0x0},
+      {"delta: steps of -7 form a run", kDelta, Bytes{50, 43, 36, 29, 22, 15}, hex({0x85, 50, 0x00, 0x00, -2, 0x00}),
+       0x0},
       {"delta: steps of 8 break every run", kDelta, Bytes{10, 18, 26, 34, 42, 50, 58},
        hex({0x06, 10, 18, 26, 34, 42, 50, 58, 0x00}), 0},
       {"sparse: the worked example", kSparse, Bytes{0, 0, 5, 0, 0, 0, 0, 9, 0, 0},
@@ -281,8 +284,8 @@ TEST(Ts5Encoders, RankPackGroupsAndWidths) {
     size_t produced = 0, slack = 0;
     Bytes back(in.size() + 64);
     std::string error;
-    ASSERT_TRUE(ts5read_DecodeCodec(kTs5CodecRankPack, out.data(), out.size(), back.data(),
-                                    back.size(), &produced, &slack, &error))
+    ASSERT_TRUE(ts5read_DecodeCodec(kTs5CodecRankPack, out.data(), out.size(), back.data(), back.size(), &produced,
+                                    &slack, &error))
         << error;
     back.resize(produced);
     EXPECT_EQ(back, in);
@@ -300,10 +303,9 @@ TEST(Ts5Encoders, FailAtInputPlus16AndRankPackFloor) {
   Bytes distinct(256);
   for (int i = 0; i < 256; ++i) distinct[i] = uint8_t(i);
   const Row rows[] = {
-      {"runs: literals that cost more than they carry", kRuns,
-       0, periodic(Bytes{1, 1, 1, 2, 0, 0, 0, 0, 1}, 44), true},
-      {"delta: literals that cost more than they carry", kDelta, 0,
-       periodic(Bytes{0, 0, 0, 0x14, 0, 0, 0, 0}, 44), true},
+      {"runs: literals that cost more than they carry", kRuns, 0, periodic(Bytes{1, 1, 1, 2, 0, 0, 0, 0, 1}, 44), true},
+      {"delta: literals that cost more than they carry", kDelta, 0, periodic(Bytes{0, 0, 0, 0x14, 0, 0, 0, 0}, 44),
+       true},
       {"sparse: 256 distinct bytes", kSparse, 0, distinct, true},
       {"rank pack: 245 equal bytes, groups of 16", kRank, 16, repeat(245, 0), true},
       {"rank pack: 245 random bytes", kRank, 4, Bytes(distinct.begin(), distinct.begin() + 245), true},
@@ -336,13 +338,27 @@ Bytes generate(std::mt19937& rng, size_t n, int kind) {
   const size_t per = 1 + rng() % 40;
   for (size_t i = 0; i < n; ++i) {
     switch (kind) {
-      case 0: d[i] = uint8_t(rng()); break;                                 // noise
-      case 1: d[i] = uint8_t((i / per) % vals * 40); break;                 // runs
-      case 2: d[i] = uint8_t(i / per + (rng() % 5)); break;                 // gradient with noise
-      case 3: d[i] = rng() % 50 == 0 ? uint8_t(rng()) : 0xEE; break;        // sparse on a background
-      case 4: d[i] = uint8_t(rng() % vals * 37); break;                     // few values
-      case 5: d[i] = rng() % 4 ? 0 : uint8_t(rng() % vals * 37); break;     // few values, sparse
-      default: d[i] = uint8_t((i * i / per) >> 3); break;                   // smooth curve
+      case 0:
+        d[i] = uint8_t(rng());
+        break;  // noise
+      case 1:
+        d[i] = uint8_t((i / per) % vals * 40);
+        break;  // runs
+      case 2:
+        d[i] = uint8_t(i / per + (rng() % 5));
+        break;  // gradient with noise
+      case 3:
+        d[i] = rng() % 50 == 0 ? uint8_t(rng()) : 0xEE;
+        break;  // sparse on a background
+      case 4:
+        d[i] = uint8_t(rng() % vals * 37);
+        break;  // few values
+      case 5:
+        d[i] = rng() % 4 ? 0 : uint8_t(rng() % vals * 37);
+        break;  // few values, sparse
+      default:
+        d[i] = uint8_t((i * i / per) >> 3);
+        break;  // smooth curve
     }
   }
   return d;
@@ -389,8 +405,7 @@ class Ts5Pack : public ::testing::Test {
     Packed p;
     const uint8_t* stored = nullptr;
     uint32_t size = 0;
-    EXPECT_EQ(ts5_PackBlock(&work_, in.data(), uint32_t(in.size()), thorough, &stored, &size, p.chain),
-              kTs5PackOk);
+    EXPECT_EQ(ts5_PackBlock(&work_, in.data(), uint32_t(in.size()), thorough, &stored, &size, p.chain), kTs5PackOk);
     p.stored.assign(stored, stored + size);
     return p;
   }
@@ -433,8 +448,8 @@ TEST_F(Ts5Pack, EqualSizesGoToTheEarlierCodec) {
   };
   const Row rows[] = {
       // byte runs 14 = delta runs 14
-      {"runs before delta runs",
-       Bytes{0, 0, 0, 0, 0, 3, 0, 3, 0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0, 3, 0}, kTs5CodecRuns},
+      {"runs before delta runs", Bytes{0, 0, 0, 0, 0, 3, 0, 3, 0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0, 3, 0},
+       kTs5CodecRuns},
       // byte runs 9 = sparse 9
       {"runs before sparse", Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}, kTs5CodecRuns},
   };
@@ -456,10 +471,9 @@ TEST_F(Ts5Pack, EqualSizesGoToTheEarlierCodec) {
     const int thorough = round % 2;
     const size_t n = round % 3 == 0 ? 246 + rng() % 300 : 16 + rng() % 60;
     const Bytes in = generate(rng, n, 1 + round % 6);
-    size_t sizes[8] = {
-        ts5_EncodeRuns(nullptr, work_.buffer_size, in.data(), n),
-        ts5_EncodeDeltaRuns(nullptr, work_.buffer_size, in.data(), n),
-        ts5_EncodeSparse(nullptr, work_.buffer_size, in.data(), n)};
+    size_t sizes[8] = {ts5_EncodeRuns(nullptr, work_.buffer_size, in.data(), n),
+                       ts5_EncodeDeltaRuns(nullptr, work_.buffer_size, in.data(), n),
+                       ts5_EncodeSparse(nullptr, work_.buffer_size, in.data(), n)};
     const int trials = thorough ? 8 : 4;
     for (int g = 0; g < trials - 3; ++g)
       sizes[3 + g] = ts5_EncodeRankPack(nullptr, work_.buffer_size, in.data(), n, groups[g]);
@@ -495,8 +509,7 @@ TEST_F(Ts5Pack, AtMostSixPasses) {
   const uint8_t* stored = nullptr;
   uint32_t size = 0;
   uint8_t chain[16];
-  ASSERT_EQ(ts5_PackBlock(&again, p.stored.data(), uint32_t(p.stored.size()), 0, &stored, &size, chain),
-            kTs5PackOk);
+  ASSERT_EQ(ts5_PackBlock(&again, p.stored.data(), uint32_t(p.stored.size()), 0, &stored, &size, chain), kTs5PackOk);
   EXPECT_NE(chain[0], 0);
   EXPECT_LT(size, p.stored.size());
   ts5_FreeWorkArea(&again);
@@ -541,8 +554,7 @@ TEST_F(Ts5Pack, RoundTripsThroughTheReader) {
       chained += p.passes() > 1;
       Bytes back;
       std::string error;
-      ASSERT_TRUE(ts5read_DecodeBlock(p.stored.data(), p.stored.size(), p.chain, uint32_t(n), &back, &error))
-          << error;
+      ASSERT_TRUE(ts5read_DecodeBlock(p.stored.data(), p.stored.size(), p.chain, uint32_t(n), &back, &error)) << error;
       ASSERT_EQ(back, in);
     }
   }

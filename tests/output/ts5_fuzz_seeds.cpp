@@ -53,8 +53,10 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   std::vector<uint32_t> gradient(24 * 16), palette(40 * 20), grey(30 * 10);
   for (size_t i = 0; i < gradient.size(); ++i)
-    gradient[i] = uint32_t(i % 24 * 10) << 16 | uint32_t(i / 24 * 15) << 8 | uint32_t(i % 7) | (i % 24 < 3 ? 0x40000000u : 0);
-  for (size_t i = 0; i < palette.size(); ++i) palette[i] = (i / 8 % 3 == 0) ? 0x00FF0000 : (i % 5 ? 0x0000FF00 : 0x00123456);
+    gradient[i] =
+        uint32_t(i % 24 * 10) << 16 | uint32_t(i / 24 * 15) << 8 | uint32_t(i % 7) | (i % 24 < 3 ? 0x40000000u : 0);
+  for (size_t i = 0; i < palette.size(); ++i)
+    palette[i] = (i / 8 % 3 == 0) ? 0x00FF0000 : (i % 5 ? 0x0000FF00 : 0x00123456);
   for (size_t i = 0; i < grey.size(); ++i) grey[i] = 0x010101u * uint32_t(i / 10) | (i % 31 == 0 ? 0x80000000u : 0);
   bool ok = true;
   for (int thorough = 0; thorough < 2; ++thorough) {

@@ -30,9 +30,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Pixels = std::vector<uint32_t>;
 
-std::string outPath(const std::string& name) {
-  return std::string(TESSARO_BINARY_DIR) + SEP "ts5_" + name + ".ts5";
-}
+std::string outPath(const std::string& name) { return std::string(TESSARO_BINARY_DIR) + SEP "ts5_" + name + ".ts5"; }
 std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 Bytes readFile(const std::string& path) {
@@ -146,7 +144,8 @@ TEST(Ts5Write, HeaderBytesFollowTheImageKind) {
     uint8_t imgType, subtype;
     uint8_t kind, writtenSubtype;
   };
-  const Row rows[] = {{0, 0, 1, 0}, {0, 9, 1, 9}, {1, 2, 3, 2}, {2, 3, 2, 3}, {3, 4, 4, 4}, {4, 5, 1, 0}, {255, 6, 1, 0}};
+  const Row rows[] = {{0, 0, 1, 0}, {0, 9, 1, 9}, {1, 2, 3, 2},  {2, 3, 2, 3},
+                      {3, 4, 4, 4}, {4, 5, 1, 0}, {255, 6, 1, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(int(row.imgType));
     Layer layer(2, 2, Pixels(4, 0));
@@ -154,7 +153,8 @@ TEST(Ts5Write, HeaderBytesFollowTheImageKind) {
     const Written w = writeAndRead(&layer.entry, "header", 0, row.imgType, row.subtype);
     ASSERT_EQ(w.result, 1);
     ASSERT_GE(w.file.size(), 16u);
-    const Bytes expected = {0x5F, 0x54, 0x53, 0x35, 0x10, 0, 0, 0, 0x1F, 0, 0x03, 0, row.kind, row.writtenSubtype, 0, 0};
+    const Bytes expected = {0x5F, 0x54, 0x53, 0x35, 0x10, 0, 0, 0, 0x1F, 0, 0x03, 0, row.kind, row.writtenSubtype,
+                            0,    0};
     EXPECT_EQ(Bytes(w.file.begin(), w.file.begin() + 16), expected);
     // The frame delay is written for frame animations only.
     EXPECT_EQ(le16(w.file, kLayerAt + 18), row.kind == 2 ? 250 : 0);
@@ -176,8 +176,8 @@ TEST(Ts5Write, CreatorRecordCarriesUtcTime) {
   EXPECT_EQ(le16(w.file, 18), 62);
   const std::string text(w.file.begin() + 20, w.file.begin() + 78);
   unsigned year, month, day, hour, minute, second;
-  ASSERT_EQ(sscanf(text.c_str(), "\r\n Halvard's Tessaro 4.49.01 \r\n %4u-%2u-%2u %2u:%2u:%2u UTC \r\n", &year,
-                   &month, &day, &hour, &minute, &second),
+  ASSERT_EQ(sscanf(text.c_str(), "\r\n Halvard's Tessaro 4.49.01 \r\n %4u-%2u-%2u %2u:%2u:%2u UTC \r\n", &year, &month,
+                   &day, &hour, &minute, &second),
             6)
       << text;
   EXPECT_EQ(text.substr(text.size() - 7), " UTC \r\n");
@@ -190,8 +190,8 @@ TEST(Ts5Write, CreatorRecordCarriesUtcTime) {
     gmtime_r(&t, &utc);
 #endif
     matches = unsigned(utc.tm_year + 1900) == year && unsigned(utc.tm_mon + 1) == month &&
-              unsigned(utc.tm_mday) == day && unsigned(utc.tm_hour) == hour &&
-              unsigned(utc.tm_min) == minute && unsigned(utc.tm_sec) == second;
+              unsigned(utc.tm_mday) == day && unsigned(utc.tm_hour) == hour && unsigned(utc.tm_min) == minute &&
+              unsigned(utc.tm_sec) == second;
   }
   EXPECT_TRUE(matches) << text;
   EXPECT_EQ(w.image.creator, text);
@@ -310,8 +310,11 @@ TEST(Ts5Write, LayerRecordFields) {
     int32_t x, y;
     int16_t wantX, wantY;
   };
-  const Row rows[] = {{-40000, 40000, -32767, 32767}, {-32768, 32768, -32767, 32767}, {-32767, 32767, -32767, 32767},
-                      {0, 0, 0, 0}, {-5, 123, -5, 123}};
+  const Row rows[] = {{-40000, 40000, -32767, 32767},
+                      {-32768, 32768, -32767, 32767},
+                      {-32767, 32767, -32767, 32767},
+                      {0, 0, 0, 0},
+                      {-5, 123, -5, 123}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.x);
     Layer layer(3, 2, Pixels(6, 0x00336699));
@@ -373,8 +376,8 @@ TEST(Ts5Write, MetadataBlocksInAllThreeForms) {
     EXPECT_EQ(w.image.layers[0].metadata, block);
     EXPECT_EQ(w.image.layers[0].pixels, px);
     uint32_t size = 0;
-    const uint8_t* mark = meta_FindEntry(w.image.layers[0].metadata.data(),
-                                         uint32_t(w.image.layers[0].metadata.size()), META_ID_MARK, &size);
+    const uint8_t* mark = meta_FindEntry(w.image.layers[0].metadata.data(), uint32_t(w.image.layers[0].metadata.size()),
+                                         META_ID_MARK, &size);
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(mark)), markup);
   }

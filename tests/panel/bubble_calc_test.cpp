@@ -61,12 +61,9 @@ TEST(BubbleCalc, SurfaceIsKeptUnlessTooSmallOrMuchTooLarge) {
     int sw, sh;
     bool fits;
   } rows[] = {
-      {"exact", 112, 30, true},
-      {"a half wider and higher", 168, 45, true},
-      {"too wide", 169, 30, false},
-      {"too high", 112, 46, false},
-      {"too narrow", 111, 30, false},
-      {"too low", 112, 29, false},
+      {"exact", 112, 30, true},       {"a half wider and higher", 168, 45, true},
+      {"too wide", 169, 30, false},   {"too high", 112, 46, false},
+      {"too narrow", 111, 30, false}, {"too low", 112, 29, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -83,8 +80,8 @@ TEST(BubbleCalc, FadeAndTimerInterval) {
   struct Row {
     int elapsed, opacity, interval;
   } rows[] = {
-      {0, 232, 249},  {1999, 232, 249}, {2000, 232, 25}, {3500, 116, 25},
-      {4900, 7, 25},  {4999, 0, 25},    {5000, 0, 999},  {60000, 0, 999},
+      {0, 232, 249}, {1999, 232, 249}, {2000, 232, 25}, {3500, 116, 25},
+      {4900, 7, 25}, {4999, 0, 25},    {5000, 0, 999},  {60000, 0, 999},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.elapsed);
@@ -98,9 +95,8 @@ TEST(BubbleCalc, ProblemTexts) {
     const wchar_t* text;
     int problem;
   } rows[] = {
-      {L"Failed", 1},           {L"Save FAILED", 1},          {L"Warning: low memory", 1},
-      {L"RAW ERROR\nx", 1},     {L"Color Histogram", 0},      {L"fai l", 0},
-      {L"Zoom Level Indicator", 0}, {nullptr, 0},
+      {L"Failed", 1},          {L"Save FAILED", 1}, {L"Warning: low memory", 1},  {L"RAW ERROR\nx", 1},
+      {L"Color Histogram", 0}, {L"fai l", 0},       {L"Zoom Level Indicator", 0}, {nullptr, 0},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(bubble_IsProblem(r.text), r.problem) << (r.text ? "text" : "null");

@@ -67,8 +67,8 @@ TEST_F(Bubble, MadeOnFirstShowAsLayeredTopmostNoActivateWindow) {
   EXPECT_EQ(std::wcsncmp(cls, L"TessGlass_Bubble_", 17), 0);
   for (int i = 17; i < 21; ++i) EXPECT_TRUE(cls[i] >= L'0' && cls[i] <= L'9');
   const LONG_PTR ex = GetWindowLongPtrW(w, GWL_EXSTYLE);
-  for (LONG_PTR bit : {LONG_PTR(WS_EX_NOACTIVATE), LONG_PTR(WS_EX_TOOLWINDOW), LONG_PTR(WS_EX_TOPMOST),
-                        LONG_PTR(WS_EX_LAYERED)}) {
+  for (LONG_PTR bit :
+       {LONG_PTR(WS_EX_NOACTIVATE), LONG_PTR(WS_EX_TOOLWINDOW), LONG_PTR(WS_EX_TOPMOST), LONG_PTR(WS_EX_LAYERED)}) {
     EXPECT_TRUE(ex & bit) << std::hex << bit;
   }
   EXPECT_TRUE(GetWindowLongPtrW(w, GWL_STYLE) & WS_POPUP);
@@ -174,8 +174,8 @@ TEST_F(Bubble, EmptyTextAndAnotherWindowHide) {
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"BubbleTestOther";
   RegisterClassW(&wc);
-  HWND other = CreateWindowExW(WS_EX_TOPMOST, L"BubbleTestOther", L"", WS_POPUP | WS_VISIBLE, 600, 100, 100,
-                               100, nullptr, nullptr, nullptr, nullptr);
+  HWND other = CreateWindowExW(WS_EX_TOPMOST, L"BubbleTestOther", L"", WS_POPUP | WS_VISIBLE, 600, 100, 100, 100,
+                               nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(other, nullptr);
   point(650, 150);
   if (WindowFromPoint(POINT{650, 150}) != other) {
@@ -269,8 +269,7 @@ InkSpan ink_unclipped(HFONT font, const wchar_t* text) {
 // ink the text has when drawn freely is in the bubble, inside its opaque shape.
 TEST_F(Bubble, BodyTextIsDrawnWhole) {
   for (const wchar_t* text : {L"Hand (1331,804)\nRight-click for menu", L"Hand (10,20)\nRight-click for menu",
-                              L"Color Histogram\nColor distribution for current layer",
-                              L"Zoom\nwww.jjjfff.Wyf/"}) {
+                              L"Color Histogram\nColor distribution for current layer", L"Zoom\nwww.jjjfff.Wyf/"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
     ASSERT_EQ(bubble_Show(text), 1);
     const BubbleState* s = bubble_State();
@@ -296,7 +295,7 @@ TEST_F(Bubble, BodyTextIsDrawnWhole) {
 struct ShowWatch {
   WNDPROC proc = nullptr;
   int presents = 0;
-  int shown = 0;               // times it became visible
+  int shown = 0;  // times it became visible
   int presents_when_shown = -1;
   RECT rect_when_shown = {};
 };
@@ -326,8 +325,8 @@ TEST_F(Bubble, ShowsAgainOnlyWithItsNewPicture) {
     HWND w = bubble_State()->window;
     ASSERT_FALSE(IsWindowVisible(w));
     g_watch = ShowWatch{};
-    g_watch.proc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watch_proc)));
+    g_watch.proc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watch_proc)));
     ASSERT_EQ(bubble_Show(L"Hand (10,20)\nRight-click for menu"), 1);
     SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_watch.proc));
     EXPECT_TRUE(IsWindowVisible(w));

@@ -29,12 +29,8 @@ TEST(PanelCalc, SlideOffsetOfA3500MsAnnouncement) {
     uint32_t elapsed;
     int32_t x;
   } rows[] = {
-      {"just shown", 0, 20},
-      {"last resting moment", 3499, 20},
-      {"slide begins", 3500, 19},
-      {"accelerating", 3633, -69},
-      {"half way through the slide", 4567, -291},
-      {"left the workspace", 5133, -300},
+      {"just shown", 0, 20},         {"last resting moment", 3499, 20},          {"slide begins", 3500, 19},
+      {"accelerating", 3633, -69},   {"half way through the slide", 4567, -291}, {"left the workspace", 5133, -300},
       {"at the expiry", 5633, -300},
   };
   for (uint32_t start : {1000u, 0xFFFFF000u}) {  // also across the tick count's wrap

@@ -28,8 +28,7 @@ struct Rgb {
 Rgb rgb_of(uint32_t p) { return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)}; }
 int transparency(uint32_t p) { return int(p >> 24); }
 bool close_to(Rgb a, Rgb b, int tolerance) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-         std::abs(a.b - b.b) <= tolerance;
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 Rgb lerp(uint32_t top, uint32_t bottom, int y, int height) {
   const Rgb a = rgb_of(top), b = rgb_of(bottom);
@@ -89,8 +88,7 @@ struct StyleRow {
 const StyleRow kStyles[] = {
     {"news", L"RAW\nUnpacking image...", 0xCCDDEE, 0x668899, 0xCCDDEE, 0x996633, {0x22, 0x44, 0x66}},
     {"alert", L"RAW ERROR\nOut of Memory", 0xFFDD33, 0xFF6633, 0xFFFFCC, 0xCC3300, {0x80, 0x40, 0x40}},
-    {"alert in other case", L"Save\nwriting FAILED here", 0xFFDD33, 0xFF6633, 0xFFFFCC, 0xCC3300,
-     {0x80, 0x40, 0x40}},
+    {"alert in other case", L"Save\nwriting FAILED here", 0xFFDD33, 0xFF6633, 0xFFFFCC, 0xCC3300, {0x80, 0x40, 0x40}},
 };
 
 TEST_F(Panel, RendersNewsAndAlertStyles) {
@@ -130,8 +128,7 @@ TEST_F(Panel, RendersNewsAndAlertStyles) {
         }
       }
     }
-    EXPECT_TRUE(close_to(darkest, row.body, 48))
-        << darkest.r << "," << darkest.g << "," << darkest.b;
+    EXPECT_TRUE(close_to(darkest, row.body, 48)) << darkest.r << "," << darkest.g << "," << darkest.b;
   }
 }
 
@@ -170,8 +167,7 @@ TEST_F(Panel, TitleOnlyPanelIsAsHighAsItsTitle) {
 }
 
 TEST_F(Panel, LongTitleWrapsAndGrows) {
-  const wchar_t* title =
-      L"A title made of many words that is certainly wider than the panel allows on one line";
+  const wchar_t* title = L"A title made of many words that is certainly wider than the panel allows on one line";
   ASSERT_EQ(panel_Show(title, 3500), 1);
   EXPECT_LE(surface().width, 296 + 24 + 12);
   EXPECT_GE(surface().height, 2 * title_line_height() + 6);
@@ -294,11 +290,11 @@ TEST_F(Panel, CloseBoxShortensTheExpiry) {
   const RECT r = *panel_Rect();
   const RECT box = panel_State()->close_box;
   g_tick += 500;
-  EXPECT_EQ(panel_ButtonUp(r.left - 5, r.top + 5), 0);        // beside the panel
-  EXPECT_EQ(panel_ButtonUp(r.left + 3, r.top + 8), 1);        // on it, not the box
+  EXPECT_EQ(panel_ButtonUp(r.left - 5, r.top + 5), 0);  // beside the panel
+  EXPECT_EQ(panel_ButtonUp(r.left + 3, r.top + 8), 1);  // on it, not the box
   EXPECT_EQ(panel_State()->expiry, expiry);
   EXPECT_EQ(g_repaints, 1);
-  EXPECT_EQ(panel_ButtonUp(box.left + 8, box.top + 8), 1);   // the close box
+  EXPECT_EQ(panel_ButtonUp(box.left + 8, box.top + 8), 1);  // the close box
   EXPECT_EQ(panel_State()->expiry, g_tick + panel_SlideOutTime());
   EXPECT_EQ(g_repaints, 2);
   EXPECT_LT(panel_SlideOffset(), 20);  // sliding at once

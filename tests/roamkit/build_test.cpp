@@ -12,9 +12,8 @@
 
 namespace {
 
-const wchar_t* const kAdjusted[] = {L"Easel.exe",      L"Batcher.exe",       L"Negora.exe",
-                                    L"Update.exe",     L"Gallery.exe",       L"tool_Other.exe",
-                                    L"tool_Language.exe", L"tool_Plugins.exe"};
+const wchar_t* const kAdjusted[] = {L"Easel.exe",   L"Batcher.exe",    L"Negora.exe",        L"Update.exe",
+                                    L"Gallery.exe", L"tool_Other.exe", L"tool_Language.exe", L"tool_Plugins.exe"};
 
 // Tree copies list their files in the file system's order: sort the lines within those sections.
 std::vector<std::wstring> SortTreeSections(std::vector<std::wstring> log) {
@@ -30,9 +29,9 @@ std::vector<std::wstring> SortTreeSections(std::vector<std::wstring> log) {
 
 std::vector<std::wstring> ExpectedLog(bool withResources) {
   std::vector<std::wstring> log = {L"Preparing Folder ...", L"Copying Program Files:"};
-  for (const wchar_t* name : {L"Easel.exe", L"Batcher.exe", L"Negora.exe", L"Update.exe", L"Gallery.exe",
-                              L"Setup.exe", L"tool_Other.exe", L"tool_Language.exe", L"tool_Plugins.exe",
-                              L"tes_Core.dll", L"Help.chm", L"license.rtf"})
+  for (const wchar_t* name :
+       {L"Easel.exe", L"Batcher.exe", L"Negora.exe", L"Update.exe", L"Gallery.exe", L"Setup.exe", L"tool_Other.exe",
+        L"tool_Language.exe", L"tool_Plugins.exe", L"tes_Core.dll", L"Help.chm", L"license.rtf"})
     log.push_back(std::wstring(L".. copying \"") + name + L"\" ...");
   log.push_back(L"Patching Program Files:");
   for (const wchar_t* name : kAdjusted) log.push_back(std::wstring(L".. patching \"") + name + L"\" ...");
@@ -111,8 +110,12 @@ TEST_F(Build, LeavesTheResourcesOutWhenNotAsked) {
 TEST_F(Build, BuildingTwiceOverwritesEveryFile) {
   UiCapture ui;
   ASSERT_TRUE(wiz_BuildCopy(nullptr, true));
-  const wchar_t* const touched[] = {L"license.rtf", L"Negora.exe", L"Portable\\Setup.exe", L"Plugins\\Filters\\b.8bf",
-                                    L"Language\\extra\\x.txt", L"Portable\\Extras\\Content\\extras.ico",
+  const wchar_t* const touched[] = {L"license.rtf",
+                                    L"Negora.exe",
+                                    L"Portable\\Setup.exe",
+                                    L"Plugins\\Filters\\b.8bf",
+                                    L"Language\\extra\\x.txt",
+                                    L"Portable\\Extras\\Content\\extras.ico",
                                     L"Portable\\Extras\\Content\\Brushes\\b1.abr"};
   std::vector<std::string> first;
   for (const wchar_t* name : touched) {
@@ -334,19 +337,32 @@ TEST_F(Build, WizardStaysOpenAfterAFailedBuild) {
 }
 
 TEST_F(Build, EveryTextIsTranslated) {
-  std::wstring langFile = WriteLanguageFile(Join(root, L"test.lang"), {
-      L"Portable Wizard=Portabel-Assistent", L"Location=Speicherort", L"Options=Optionen", L"Build=Erstellen",
-      L"Cancel=Abbrechen", L"Browse=Durchsuchen", L"Copy resources=Ressourcen kopieren",
-      L"Building Portable=Portabel wird erstellt", L"Preparing Folder=Ordner wird vorbereitet",
-      L"Copying Program Files=Programmdateien werden kopiert",
-      L"Patching Program Files=Programmdateien werden angepasst", L"Copying Plugins=Zusatzmodule werden kopiert",
-      L"Copying Language Files=Sprachdateien werden kopiert", L"Copying Resource Files=Ressourcen werden kopiert",
-      L"copying=kopiere", L"patching=passe an",
-      L"Portable copy created successfully=Portable Kopie erfolgreich erstellt",
-      L"Portable Created=Portabel erstellt",
-      // Names are never translated, even when the language knows them.
-      L"Plugins=Zusatzmodule", L"Brushes=Pinsel", L"Samples=Beispiele", L"Easel=Staffelei",
-  });
+  std::wstring langFile = WriteLanguageFile(
+      Join(root, L"test.lang"), {
+                                    L"Portable Wizard=Portabel-Assistent",
+                                    L"Location=Speicherort",
+                                    L"Options=Optionen",
+                                    L"Build=Erstellen",
+                                    L"Cancel=Abbrechen",
+                                    L"Browse=Durchsuchen",
+                                    L"Copy resources=Ressourcen kopieren",
+                                    L"Building Portable=Portabel wird erstellt",
+                                    L"Preparing Folder=Ordner wird vorbereitet",
+                                    L"Copying Program Files=Programmdateien werden kopiert",
+                                    L"Patching Program Files=Programmdateien werden angepasst",
+                                    L"Copying Plugins=Zusatzmodule werden kopiert",
+                                    L"Copying Language Files=Sprachdateien werden kopiert",
+                                    L"Copying Resource Files=Ressourcen werden kopiert",
+                                    L"copying=kopiere",
+                                    L"patching=passe an",
+                                    L"Portable copy created successfully=Portable Kopie erfolgreich erstellt",
+                                    L"Portable Created=Portabel erstellt",
+                                    // Names are never translated, even when the language knows them.
+                                    L"Plugins=Zusatzmodule",
+                                    L"Brushes=Pinsel",
+                                    L"Samples=Beispiele",
+                                    L"Easel=Staffelei",
+                                });
   LanguageGuard language(langFile);
   ASSERT_EQ(lang_Load(), 1);
   UiCapture ui;
@@ -355,18 +371,18 @@ TEST_F(Build, EveryTextIsTranslated) {
   lang_Unload();
   EXPECT_EQ(result, IDOK);
 
-  for (const wchar_t* text : {L"Tessaro | Portabel-Assistent", L"Speicherort", L"Optionen", L"Erstellen",
-                              L"Abbrechen", L"Durchsuchen", L"Ressourcen kopieren"})
+  for (const wchar_t* text : {L"Tessaro | Portabel-Assistent", L"Speicherort", L"Optionen", L"Erstellen", L"Abbrechen",
+                              L"Durchsuchen", L"Ressourcen kopieren"})
     EXPECT_NE(std::find(ui.wizardTexts.begin(), ui.wizardTexts.end(), text), ui.wizardTexts.end()) << Utf8(text);
   EXPECT_EQ(ui.progressCaption, L"Portabel wird erstellt ...");
   ASSERT_EQ(ui.logs.size(), 1u);
   const std::vector<std::wstring>& log = ui.logs[0];
-  for (const wchar_t* line : {L"Ordner wird vorbereitet ...", L"Programmdateien werden kopiert:",
-                              L".. kopiere \"Easel.exe\" ...", L"Programmdateien werden angepasst:",
-                              L".. passe an \"Easel.exe\" ...", L"Zusatzmodule werden kopiert:",
-                              L".. kopiere \"Plugins/Filters/Deep/c.8bf\" ...", L"Sprachdateien werden kopiert:",
-                              L"Ressourcen werden kopiert:", L".. kopiere \"Brushes/Sub/b2.abr\" ...",
-                              L".. kopiere \"Images/Samples/s.jpg\" ..."})
+  for (const wchar_t* line :
+       {L"Ordner wird vorbereitet ...", L"Programmdateien werden kopiert:", L".. kopiere \"Easel.exe\" ...",
+        L"Programmdateien werden angepasst:", L".. passe an \"Easel.exe\" ...", L"Zusatzmodule werden kopiert:",
+        L".. kopiere \"Plugins/Filters/Deep/c.8bf\" ...", L"Sprachdateien werden kopiert:",
+        L"Ressourcen werden kopiert:", L".. kopiere \"Brushes/Sub/b2.abr\" ...",
+        L".. kopiere \"Images/Samples/s.jpg\" ..."})
     EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << Utf8(line);
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].caption, L"Portabel erstellt");

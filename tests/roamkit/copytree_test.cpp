@@ -20,8 +20,8 @@ struct LineRecorder {
       RegisterClassW(&wc);
       registered = true;
     }
-    wnd = CreateWindowW(L"roamkit_test_lines", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                        GetModuleHandleW(nullptr), nullptr);
+    wnd = CreateWindowW(L"roamkit_test_lines", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleW(nullptr),
+                        nullptr);
     SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   ~LineRecorder() { DestroyWindow(wnd); }
@@ -55,8 +55,8 @@ struct CopyTree : ::testing::Test {
 TEST_F(CopyTree, CopiesNestedFilesWithOneLinePerFile) {
   LineRecorder log;
   int failures = 0;
-  int count = folder_CopyTree(source.c_str(), target.c_str(), true, log.wnd, L".. copying \"Plugins/%s\" ...",
-                              &failures);
+  int count =
+      folder_CopyTree(source.c_str(), target.c_str(), true, log.wnd, L".. copying \"Plugins/%s\" ...", &failures);
   EXPECT_EQ(count, 4);
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(ListFiles(target),
@@ -142,12 +142,17 @@ TEST(FillFormat, FillsLikePrintfButKeepsArgumentsLiteral) {
     const wchar_t* asText;
   };
   const Row rows[] = {
-      {"program line", L".. %s \"%s\" ...", {L"copying", L"Easel.exe"}, L".. copying \"Easel.exe\" ...",
+      {"program line",
+       L".. %s \"%s\" ...",
+       {L"copying", L"Easel.exe"},
+       L".. copying \"Easel.exe\" ...",
        L".. copying \"Easel.exe\" ..."},
-      {"tree line format", L".. %s \"Plugins/%%s\" ...", {L"copying"}, L".. copying \"Plugins/%s\" ...",
+      {"tree line format",
+       L".. %s \"Plugins/%%s\" ...",
+       {L"copying"},
+       L".. copying \"Plugins/%s\" ...",
        L".. copying \"Plugins/%s\" ..."},
-      {"per-cent in an argument", L"%s \"%s/%%s\"", {L"50%", L"%d%s"}, L"50%% \"%%d%%s/%s\"",
-       L"50% \"%d%s/%s\""},
+      {"per-cent in an argument", L"%s \"%s/%%s\"", {L"50%", L"%d%s"}, L"50%% \"%%d%%s/%s\"", L"50% \"%d%s/%s\""},
       {"more placeholders than arguments", L"%s and %s", {L"one"}, L"one and %s", L"one and %s"},
   };
   for (const Row& row : rows) {

@@ -13,9 +13,9 @@
 namespace {
 
 const wchar_t* const kProgramList[] = {
-    L"Easel.exe",      L"Batcher.exe",       L"Negora.exe",        L"Update.exe",  L"Gallery.exe",
-    L"Setup.exe",      L"tool_Other.exe",    L"tool_Language.exe", L"tool_Plugins.exe",
-    L"tes_Core.dll",   L"tes_Netw.dll",      L"Help.chm",          L"license.rtf", L"release_notes.rtf",
+    L"Easel.exe",    L"Batcher.exe",    L"Negora.exe",        L"Update.exe",        L"Gallery.exe",
+    L"Setup.exe",    L"tool_Other.exe", L"tool_Language.exe", L"tool_Plugins.exe",  L"tes_Core.dll",
+    L"tes_Netw.dll", L"Help.chm",       L"license.rtf",       L"release_notes.rtf",
 };
 
 UiCapture* activeCapture = nullptr;
@@ -129,9 +129,7 @@ std::vector<std::wstring> ListFiles(const std::wstring& root) {
   return files;
 }
 
-std::wstring BuildFile(const std::wstring& name) {
-  return Join(TESSARO_BINARY_DIR L"\\tests\\roamkit", name);
-}
+std::wstring BuildFile(const std::wstring& name) { return Join(TESSARO_BINARY_DIR L"\\tests\\roamkit", name); }
 
 // ---- the fake installed suite -------------------------------------------------------------------
 
@@ -160,8 +158,7 @@ void MakeSuite(const std::wstring& suite, const SuitePrograms& programs) {
 
 std::wstring ContentFolder() {
   wchar_t documents[MAX_PATH];
-  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, documents)))
-    return L"";
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, documents))) return L"";
   return Join(documents, L"Tessaro");
 }
 
@@ -181,16 +178,28 @@ std::wstring MakeContent() {
 
 std::vector<std::wstring> ExpectedLayout(bool withResources) {
   std::vector<std::wstring> files = {
-      L"Batcher.exe",          L"Easel.exe",           L"Gallery.exe",
-      L"Help.chm",             L"Negora.exe",          L"Update.exe",
-      L"license.rtf",          L"tes_Core.dll",        L"tool_Language.exe",
-      L"tool_Other.exe",       L"tool_Plugins.exe",    L"Portable/Setup.exe",
-      L"Plugins/a.8bf",        L"Plugins/Filters/b.8bf", L"Plugins/Filters/Deep/c.8bf",
-      L"Plugins/50%/d%s.txt",  L"Language/Deutsch.lang", L"Language/extra/x.txt",
+      L"Batcher.exe",
+      L"Easel.exe",
+      L"Gallery.exe",
+      L"Help.chm",
+      L"Negora.exe",
+      L"Update.exe",
+      L"license.rtf",
+      L"tes_Core.dll",
+      L"tool_Language.exe",
+      L"tool_Other.exe",
+      L"tool_Plugins.exe",
+      L"Portable/Setup.exe",
+      L"Plugins/a.8bf",
+      L"Plugins/Filters/b.8bf",
+      L"Plugins/Filters/Deep/c.8bf",
+      L"Plugins/50%/d%s.txt",
+      L"Language/Deutsch.lang",
+      L"Language/extra/x.txt",
   };
   if (withResources) {
-    for (const wchar_t* f : {L"extras.ico", L"Brushes/b1.abr", L"Brushes/Sub/b2.abr", L"Images/Samples/s.jpg",
-                             L"Textures/t.png"})
+    for (const wchar_t* f :
+         {L"extras.ico", L"Brushes/b1.abr", L"Brushes/Sub/b2.abr", L"Images/Samples/s.jpg", L"Textures/t.png"})
       files.push_back(std::wstring(L"Portable/Extras/Content/") + f);
   }
   std::sort(files.begin(), files.end());

@@ -142,7 +142,8 @@ TEST_F(System, FailedAdjustmentKeepsTheWizardOpen) {
 TEST_F(System, ProposesTheFirstRemovableDrive) {
   for (wchar_t letter = L'D'; letter <= L'Z'; ++letter) {
     wchar_t drive[] = {letter, L':', L'\\', 0};
-    if (GetDriveTypeW(drive) == DRIVE_REMOVABLE || ((letter == L'D' || letter == L'E') && GetDriveTypeW(drive) != DRIVE_NO_ROOT_DIR))
+    if (GetDriveTypeW(drive) == DRIVE_REMOVABLE ||
+        ((letter == L'D' || letter == L'E') && GetDriveTypeW(drive) != DRIVE_NO_ROOT_DIR))
       GTEST_SKIP() << "the prefix has drives of its own at D: or E:, or removable ones";
   }
   // A suite folder with nothing but the wizard.

@@ -152,12 +152,9 @@ TEST(MruList, HandOverMarkerInAnyCase) {
     const char16_t* path;
     bool marked;
   } rows[] = {
-      {u"C:\\t\\_tes_shellout_1.cr2", true},
-      {u"C:\\t\\x_TES_ShellOut_.cr2", true},
-      {u"C:\\_tes_shellout_\\a.cr2", true},
-      {u"C:\\t\\_tes_shellout.cr2", false},
-      {u"C:\\t\\tes_shellout_.cr2", false},
-      {u"", false},
+      {u"C:\\t\\_tes_shellout_1.cr2", true}, {u"C:\\t\\x_TES_ShellOut_.cr2", true},
+      {u"C:\\_tes_shellout_\\a.cr2", true},  {u"C:\\t\\_tes_shellout.cr2", false},
+      {u"C:\\t\\tes_shellout_.cr2", false},  {u"", false},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(mru_IsShelloutPath(reinterpret_cast<const uint16_t*>(row.path)), row.marked)

@@ -195,8 +195,7 @@ TEST_F(Mru, AStoredPathWithoutTerminatorIsCut) {
 }
 
 int millisSince(std::chrono::steady_clock::time_point start) {
-  return int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                 .count());
+  return int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 // Every opening of the File menu loads the list: before the first photo there is no file, and that

@@ -50,7 +50,7 @@ TEST(SaveFlatten, FloatingLayersComeLastAndSkippedLayersStayOut) {
     const char* name;
     uint16_t options_c;  // options of the 4 x 4 layer C at (0, 0)
     uint8_t include_excluded;
-    uint32_t at_3_3;     // covered by C only
+    uint32_t at_3_3;  // covered by C only
   } rows[] = {
       {"plain", 0, 0, kC},
       {"hidden", LAYER_OPTION_HIDDEN, 0, kA},

@@ -75,14 +75,19 @@ int fakeWriter(LayerEntry* layers, SaveRequest* request, const wchar_t* path) {
   for (const std::wstring& f : g_fake.seen) g_fake.seenContents.push_back(readAll(folderOf(path) + L"\\" + f));
   writeAll(path, "partial");
   switch (g_fake.mode) {
-    case Mode::FailWithMessage: lstrcpyW(request->message, L"Writer gave up"); return 0;
-    case Mode::FailSilently: return 0;
+    case Mode::FailWithMessage:
+      lstrcpyW(request->message, L"Writer gave up");
+      return 0;
+    case Mode::FailSilently:
+      return 0;
     case Mode::Fault: {
       volatile int* nowhere = nullptr;
       *nowhere = 1;
       return 0;
     }
-    case Mode::Succeed: writeAll(path, "new"); return 7;
+    case Mode::Succeed:
+      writeAll(path, "new");
+      return 7;
     case Mode::NeedsFlat: {
       Surface* s = &layers[0].surface;
       if (s->pixels == g_fake.original) {
@@ -120,8 +125,8 @@ class Save : public ::testing::Test {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     static int counter;
-    dir = std::wstring(temp) + L"save_test_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-          std::to_wstring(++counter);
+    dir =
+        std::wstring(temp) + L"save_test_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++counter);
     ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
     std::mt19937 rng(11);
     image.FillRandom(rng);

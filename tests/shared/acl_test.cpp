@@ -18,7 +18,8 @@ struct Sid {
   PSID get() { return bytes; }
 };
 
-Sid everyone(WinWorldSid), authUsers(WinAuthenticatedUserSid), users(WinBuiltinUsersSid), localSystem(WinLocalSystemSid);
+Sid everyone(WinWorldSid), authUsers(WinAuthenticatedUserSid), users(WinBuiltinUsersSid),
+    localSystem(WinLocalSystemSid);
 
 // One entry as the tests describe it.
 struct Entry {
@@ -26,9 +27,7 @@ struct Entry {
   BYTE flags;
   DWORD mask;
   Sid* sid;
-  bool operator==(const Entry& o) const {
-    return type == o.type && flags == o.flags && mask == o.mask && sid == o.sid;
-  }
+  bool operator==(const Entry& o) const { return type == o.type && flags == o.flags && mask == o.mask && sid == o.sid; }
 };
 
 Sid* Identify(PSID sid) {
@@ -58,8 +57,8 @@ std::vector<Entry> Entries(const ACL* acl) {
     void* ace = nullptr;
     GetAce(const_cast<ACL*>(acl), i, &ace);
     const ACE_HEADER* h = static_cast<ACE_HEADER*>(ace);
-    out.push_back({h->AceType, h->AceFlags, reinterpret_cast<const ACCESS_ALLOWED_ACE*>(h)->Mask,
-                   Identify(acl_EntrySid(h))});
+    out.push_back(
+        {h->AceType, h->AceFlags, reinterpret_cast<const ACCESS_ALLOWED_ACE*>(h)->Mask, Identify(acl_EntrySid(h))});
   }
   return out;
 }
@@ -80,14 +79,23 @@ TEST(AclBuildGrant, PutsTheGrantBetweenExplicitAndInheritedEntries) {
   };
   const Row rows[] = {
       {"mixed list: the account's explicit entries go, inherited ones stay",
-       {{A, 0, 1, &everyone}, {D, 0, 2, &authUsers}, {A, 0, 4, &authUsers}, {A, 3, 8, &localSystem},
-        {A, I, 16, &authUsers}, {A, I, 32, &users}},
-       {{A, 0, 1, &everyone}, {A, 3, 8, &localSystem}, {A, G, kMask, &authUsers}, {A, I, 16, &authUsers},
+       {{A, 0, 1, &everyone},
+        {D, 0, 2, &authUsers},
+        {A, 0, 4, &authUsers},
+        {A, 3, 8, &localSystem},
+        {A, I, 16, &authUsers},
+        {A, I, 32, &users}},
+       {{A, 0, 1, &everyone},
+        {A, 3, 8, &localSystem},
+        {A, G, kMask, &authUsers},
+        {A, I, 16, &authUsers},
         {A, I, 32, &users}}},
       {"empty list", {}, {{A, G, kMask, &authUsers}}},
-      {"only inherited entries", {{A, I, 1, &users}, {D, I, 2, &everyone}},
+      {"only inherited entries",
+       {{A, I, 1, &users}, {D, I, 2, &everyone}},
        {{A, G, kMask, &authUsers}, {A, I, 1, &users}, {D, I, 2, &everyone}}},
-      {"only the account's explicit entries", {{A, 0, 1, &authUsers}, {A, 0, 2, &authUsers}},
+      {"only the account's explicit entries",
+       {{A, 0, 1, &authUsers}, {A, 0, 2, &authUsers}},
        {{A, G, kMask, &authUsers}}},
       {"explicit entries after an inherited one are copied unchanged",
        {{A, 0, 1, &users}, {A, I, 2, &users}, {A, 0, 4, &authUsers}},
@@ -151,7 +159,12 @@ TEST(AclBuildGrant, ObjectEntriesOfTheAccountAreRecognised) {
 }
 
 TEST(AclPrepareDescriptor, CarriesTheOldInheritanceControl) {
-  struct Row { const char* name; SECURITY_DESCRIPTOR_CONTROL old; SECURITY_DESCRIPTOR_CONTROL set; SECURITY_DESCRIPTOR_CONTROL clear; };
+  struct Row {
+    const char* name;
+    SECURITY_DESCRIPTOR_CONTROL old;
+    SECURITY_DESCRIPTOR_CONTROL set;
+    SECURITY_DESCRIPTOR_CONTROL clear;
+  };
   const SECURITY_DESCRIPTOR_CONTROL kAuto = SE_DACL_AUTO_INHERITED | SE_DACL_AUTO_INHERIT_REQ;
   const Row rows[] = {
       {"plain", 0, 0, kAuto | SE_DACL_PROTECTED},

@@ -15,7 +15,13 @@ TEST(CmdSplitFileArgument, FindsTheFileQuotedOrNot) {
   const std::wstring lnk = s.Path(L"link to plain.lnk");
   ASSERT_TRUE(MakeShortcut(lnk, plain));
 
-  struct Row { const char* name; std::wstring line; bool found; std::wstring file; std::wstring rest; };
+  struct Row {
+    const char* name;
+    std::wstring line;
+    bool found;
+    std::wstring file;
+    std::wstring rest;
+  };
   const Row rows[] = {
       {"quoted path, blank and switch", L"\"" + blanks + L"\" /fast", true, blanks, L" /fast"},
       {"switches around a quoted path", L"/a \"" + blanks + L"\" -b", true, blanks, L"/a  -b"},

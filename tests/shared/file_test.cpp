@@ -33,7 +33,11 @@ TEST(FileGrantAccess, SucceedsOnExistingPathsAndFailsOtherwise) {
   EXPECT_TRUE(file_GrantAccess(file.c_str(), L"Authenticated Users", 0x1FFFFF));
   EXPECT_TRUE(file_GrantAccess(s.root.c_str(), L"Users", 0xC0020000));
 
-  struct Row { const char* name; std::wstring path; const wchar_t* account; };
+  struct Row {
+    const char* name;
+    std::wstring path;
+    const wchar_t* account;
+  };
   const Row rows[] = {
       {"missing path", s.Path(L"missing.txt"), L"Users"},
       {"unknown account", file, L"No Such Account 4711"},
@@ -57,7 +61,11 @@ TEST(FileGrantAccess, SharedAccessGrantsBothAccountsOrFails) {
 // The system's message as one line: never the line break it ends with, never past the buffer, and a
 // code the system has no message for still says which one it was.
 TEST(FileErrorText, GivesTheSystemsMessageWithoutItsLineBreak) {
-  struct Row { const char* name; DWORD error; int capacity; };
+  struct Row {
+    const char* name;
+    DWORD error;
+    int capacity;
+  };
   const Row rows[] = {
       {"file not found", ERROR_FILE_NOT_FOUND, 260},
       {"access denied", ERROR_ACCESS_DENIED, 260},

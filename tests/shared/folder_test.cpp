@@ -126,7 +126,10 @@ TEST(SuiteConfig, ReadsAGoodRecordAndRefusesBadOnes) {
   SuiteConfig badSize = good;
   badSize.size = 271;
   std::string goodBytes(reinterpret_cast<const char*>(&good), sizeof good);
-  struct Row { const char* name; std::string bytes; };
+  struct Row {
+    const char* name;
+    std::string bytes;
+  };
   const Row rows[] = {
       {"wrong tag", std::string(reinterpret_cast<const char*>(&badTag), sizeof badTag)},
       {"wrong size field", std::string(reinterpret_cast<const char*>(&badSize), sizeof badSize)},
@@ -178,7 +181,11 @@ TEST(FolderTemp, ConfiguredFolderWhenWritableElseTheSystemOne) {
   EXPECT_EQ(Temp(), system);  // nothing configured
 
   std::wstring configured = s.Path(L"cfg\\temp");
-  struct Row { const char* name; std::wstring folder; std::wstring expected; };
+  struct Row {
+    const char* name;
+    std::wstring folder;
+    std::wstring expected;
+  };
   const Row rows[] = {
       {"writable, made on the way", configured, configured + L"\\"},
       {"trimmed, ending kept", L"  " + configured + L"\\\t", configured + L"\\"},

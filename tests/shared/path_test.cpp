@@ -8,7 +8,11 @@
 #include "shared/path.h"
 
 TEST(PathJoin, HandlesParentAndCurrentFolderPrefixes) {
-  struct Row { const wchar_t* base; const wchar_t* rel; const wchar_t* out; };
+  struct Row {
+    const wchar_t* base;
+    const wchar_t* rel;
+    const wchar_t* out;
+  };
   const Row rows[] = {
       {L"C:\\Data\\", L"..\\x", L"C:\\x"},
       {L"C:\\Data", L".\\x", L"C:\\Data\\x"},
@@ -16,10 +20,10 @@ TEST(PathJoin, HandlesParentAndCurrentFolderPrefixes) {
       {L"C:\\Data\\\\", L"\\\\x", L"C:\\Data\\x"},
       {L"  C:\\Data \t", L" \r\nx.txt \n", L"C:\\Data\\x.txt"},
       {L"C:\\a\\b\\c", L"..\\..\\d", L"C:\\a\\d"},
-      {L"C:\\a", L"..\\..\\..\\d", L"C:\\d"},          // the drive stays
-      {L"C:/a/b", L"..\\x", L"C:/a\\x"},               // slashes are cut when no backslash is left
-      {L"C:\\a", L".\\.\\sub/x", L"C:\\a\\sub/x"},     // slashes inside rel stay
-      {L"C:\\a", L"..", L"C:\\a\\.."},                 // only "..\" goes up
+      {L"C:\\a", L"..\\..\\..\\d", L"C:\\d"},       // the drive stays
+      {L"C:/a/b", L"..\\x", L"C:/a\\x"},            // slashes are cut when no backslash is left
+      {L"C:\\a", L".\\.\\sub/x", L"C:\\a\\sub/x"},  // slashes inside rel stay
+      {L"C:\\a", L"..", L"C:\\a\\.."},              // only "..\" goes up
       {L"C:\\a\\b", L"..\\", L"C:\\a"},
       {L"", L"x", L"\\x"},
   };
@@ -35,12 +39,17 @@ TEST(PathJoin, HandlesParentAndCurrentFolderPrefixes) {
 }
 
 TEST(PathJoin, NeverWritesPastTheBufferAndEmptiesItWhenTooLong) {
-  struct Row { size_t capacity; const wchar_t* base; const wchar_t* rel; const wchar_t* out; };
+  struct Row {
+    size_t capacity;
+    const wchar_t* base;
+    const wchar_t* rel;
+    const wchar_t* out;
+  };
   const Row rows[] = {
-      {10, L"C:\\abc", L"de", L"C:\\abc\\de"},   // 9 characters + terminator fit exactly
+      {10, L"C:\\abc", L"de", L"C:\\abc\\de"},  // 9 characters + terminator fit exactly
       {10, L"C:\\abc", L"def", nullptr},
       {10, L"C:\\abc", L"..\\longer", L"C:\\longer"},
-      {4, L"C:\\a", L"", nullptr},                // base itself has no room left for its terminator
+      {4, L"C:\\a", L"", nullptr},  // base itself has no room left for its terminator
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(::testing::Message() << "capacity " << r.capacity);
@@ -98,7 +107,11 @@ TEST(PathTests, FileAndFolderRecognition) {
   Scratch s;
   std::wstring file = s.File(L"f.txt");
   std::wstring folder = s.Folder(L"dir");
-  struct Row { std::wstring path; bool isFile; bool isFolder; };
+  struct Row {
+    std::wstring path;
+    bool isFile;
+    bool isFolder;
+  };
   const Row rows[] = {
       {file, true, false},
       {folder, false, true},
@@ -106,7 +119,7 @@ TEST(PathTests, FileAndFolderRecognition) {
       {folder + L" ", false, true},
       {folder + L"/ \\", false, true},
       {s.Path(L"missing"), false, false},
-      {L"dir", false, false},             // a bare name without separator is never a folder
+      {L"dir", false, false},  // a bare name without separator is never a folder
       {L"C:", false, false},
       {L"", false, false},
       {L"C:\\" + std::wstring(260, L'x'), false, false},
@@ -125,14 +138,14 @@ TEST(PathTests, FileAndFolderRecognition) {
 }
 
 TEST(PathFileName, PartAfterTheLastSeparator) {
-  struct Row { const wchar_t* path; const wchar_t* name; };
+  struct Row {
+    const wchar_t* path;
+    const wchar_t* name;
+  };
   const Row rows[] = {
-      {L"C:\\a\\b.txt", L"b.txt"},
-      {L"C:/a/b.txt", L"b.txt"},
-      {L"C:\\a/b\\c.txt", L"c.txt"},
-      {L"C:\\a\\b/c.txt", L"b/c.txt"},  // the last backslash wins over a later slash
-      {L"plain.txt", L"plain.txt"},
-      {L"C:\\a\\", L""},
+      {L"C:\\a\\b.txt", L"b.txt"},   {L"C:/a/b.txt", L"b.txt"},
+      {L"C:\\a/b\\c.txt", L"c.txt"}, {L"C:\\a\\b/c.txt", L"b/c.txt"},  // the last backslash wins over a later slash
+      {L"plain.txt", L"plain.txt"},  {L"C:\\a\\", L""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(::testing::Message() << std::wstring(r.name).size());
@@ -155,13 +168,13 @@ TEST(PathIsTempFile, TempFolderOrTmpExtension) {
   wchar_t temp[MAX_PATH];
   ASSERT_TRUE(folder_Temp(temp));
   std::wstring t = temp;
-  struct Row { std::wstring path; bool temp; };
+  struct Row {
+    std::wstring path;
+    bool temp;
+  };
   const Row rows[] = {
-      {t + L"x.raw", true},
-      {L"\"" + t + L"Y.CR2\"", true},   // quotes and case do not matter
-      {L"C:\\photos\\x.raw", false},
-      {L"C:\\photos\\x.TMP", true},
-      {L"C:\\photos\\x.tmp.raw", false},
+      {t + L"x.raw", true},          {L"\"" + t + L"Y.CR2\"", true},  // quotes and case do not matter
+      {L"C:\\photos\\x.raw", false}, {L"C:\\photos\\x.TMP", true},   {L"C:\\photos\\x.tmp.raw", false},
       {L"C:\\photos\\tmp", false},
   };
   for (const Row& r : rows) {

@@ -10,9 +10,7 @@
 
 namespace {
 
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-  return lstrcmpiW(a.c_str(), b.c_str()) == 0;
-}
+bool SamePath(const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
 
 }  // namespace
 
@@ -28,7 +26,10 @@ TEST(PathResolvePattern, FindsTheFirstMatchThroughWildcardComponents) {
   s.File(L"plugins\\fmtA\\a.dll");
   s.File(L"plugins\\fmtB\\b.dll");
   s.File(L"plugins\\fmtB\\sub\\c.dll");
-  struct Row { std::wstring pattern; std::wstring result; };  // empty result: none
+  struct Row {
+    std::wstring pattern;
+    std::wstring result;
+  };  // empty result: none
   const Row rows[] = {
       {s.Path(L"plugins\\fmtA\\a.dll"), s.Path(L"plugins\\fmtA\\a.dll")},
       {s.Path(L"plugins"), s.Path(L"plugins")},
@@ -43,8 +44,7 @@ TEST(PathResolvePattern, FindsTheFirstMatchThroughWildcardComponents) {
       {L"ab", L""},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(::testing::Message() << "pattern length " << r.pattern.size() << ", row "
-                                      << (&r - rows));
+    SCOPED_TRACE(::testing::Message() << "pattern length " << r.pattern.size() << ", row " << (&r - rows));
     wchar_t dst[MAX_PATH] = L"";
     wchar_t* result = path_ResolvePattern(r.pattern.c_str(), dst);
     if (r.result.empty()) {
@@ -93,7 +93,7 @@ TEST(PathDeleteTree, RetriesAFileThatIsBusyForAMoment) {
   release.join();
   EXPECT_TRUE(removed);
   EXPECT_FALSE(Exists(tree));
-  EXPECT_GE(ms, 600);   // the third attempt, 2 x 330 ms after the first
+  EXPECT_GE(ms, 600);  // the third attempt, 2 x 330 ms after the first
   EXPECT_LT(ms, 3000);
 }
 

@@ -46,8 +46,7 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-            written == bytes.size();
+  bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
   CloseHandle(h);
   return ok;
 }
@@ -63,9 +62,7 @@ std::string ReadBytes(const std::wstring& path) {
   return out;
 }
 
-bool Exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 namespace {
 
@@ -76,8 +73,8 @@ class MachineFolders : public ::testing::Environment {
   void SetUp() override {
     for (int i = 0; i < 2; ++i) {
       wchar_t path[MAX_PATH] = L"";
-      SHGetFolderPathW(nullptr, i == 0 ? CSIDL_COMMON_APPDATA : CSIDL_COMMON_DOCUMENTS, nullptr,
-                       SHGFP_TYPE_CURRENT, path);
+      SHGetFolderPathW(nullptr, i == 0 ? CSIDL_COMMON_APPDATA : CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT,
+                       path);
       folders_[i] = std::wstring(path) + L"\\Tessaro";
       had_[i] = Exists(folders_[i]);
     }
@@ -93,7 +90,6 @@ class MachineFolders : public ::testing::Environment {
   bool had_[2] = {true, true};
 };
 
-[[maybe_unused]] ::testing::Environment* const machineFolders =
-    ::testing::AddGlobalTestEnvironment(new MachineFolders);
+[[maybe_unused]] ::testing::Environment* const machineFolders = ::testing::AddGlobalTestEnvironment(new MachineFolders);
 
 }  // namespace

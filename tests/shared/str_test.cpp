@@ -6,7 +6,11 @@
 #include "shared/str.h"
 
 TEST(StrTrim, RemovesOnlyCharactersOfTheSetAtBothEnds) {
-  struct Row { const wchar_t* in; const wchar_t* set; const wchar_t* out; };
+  struct Row {
+    const wchar_t* in;
+    const wchar_t* set;
+    const wchar_t* out;
+  };
   const Row rows[] = {
       {L"  a b  ", L" ", L"a b"},
       {L"\t\r\n x \n", L" \t\r\n", L"x"},
@@ -34,15 +38,19 @@ TEST(StrTrim, NarrowVariantTrimsBlankTabCrLf) {
 }
 
 TEST(StrFindNoCase, FindsFirstOccurrenceIgnoringCase) {
-  struct Row { const wchar_t* text; const wchar_t* part; int at; };  // at -1: none
+  struct Row {
+    const wchar_t* text;
+    const wchar_t* part;
+    int at;
+  };  // at -1: none
   const Row rows[] = {
       {L"Hello World", L"WORLD", 6},
       {L"abcABC", L"Bc", 1},
       {L"Caf\u00C9 menu", L"caf\u00E9", 0},  // letters beyond ASCII fold too
       {L"abc", L"abcd", -1},
       {L"abc", L"x", -1},
-      {L"abc", L"", 0},                      // an empty part gives the start
-      {L"", L"", -1},                        // an empty text gives none
+      {L"abc", L"", 0},  // an empty part gives the start
+      {L"", L"", -1},    // an empty text gives none
       {L"", L"a", -1},
       {L"aab", L"ab", 1},
   };
@@ -59,14 +67,19 @@ TEST(StrFindNoCase, FindsFirstOccurrenceIgnoringCase) {
 }
 
 TEST(StrReplaceAll, ReplacesLeftToRightWithoutRescanning) {
-  struct Row { const wchar_t* src; const wchar_t* oldText; const wchar_t* newText; const wchar_t* out; };
+  struct Row {
+    const wchar_t* src;
+    const wchar_t* oldText;
+    const wchar_t* newText;
+    const wchar_t* out;
+  };
   const Row rows[] = {
       {L"a-b-c", L"-", L"--", L"a--b--c"},
-      {L"aaa", L"a", L"aa", L"aaaaaa"},        // replaced text is not scanned again
+      {L"aaa", L"a", L"aa", L"aaaaaa"},  // replaced text is not scanned again
       {L"aaaa", L"aa", L"b", L"bb"},
       {L"%s and %s", L"%s", L"", L" and "},
       {L"none here", L"xyz", L"q", L"none here"},
-      {L"abc", L"", L"q", L"abc"},              // an empty old text changes nothing
+      {L"abc", L"", L"q", L"abc"},  // an empty old text changes nothing
       {L"", L"a", L"b", L""},
   };
   for (const Row& r : rows) {
@@ -78,14 +91,18 @@ TEST(StrReplaceAll, ReplacesLeftToRightWithoutRescanning) {
 }
 
 TEST(StrReplaceAll, NeverWritesPastCapacityAndReportsCutResults) {
-  struct Row { size_t capacity; const wchar_t* src; const wchar_t* out; bool fits; };
+  struct Row {
+    size_t capacity;
+    const wchar_t* src;
+    const wchar_t* out;
+    bool fits;
+  };
   // "x" becomes "XYZ": "axb" -> "aXYZb" (5 characters).
   const Row rows[] = {
-      {6, L"axb", L"aXYZb", true},   // exactly fills capacity - 1
-      {5, L"axb", L"aXYZ", false},   // would reach the capacity: cut to capacity - 1
-      {3, L"axb", L"aX", false},     // cut inside the replacement
-      {2, L"axb", L"a", false},
-      {1, L"axb", L"", false},
+      {6, L"axb", L"aXYZb", true},  // exactly fills capacity - 1
+      {5, L"axb", L"aXYZ", false},  // would reach the capacity: cut to capacity - 1
+      {3, L"axb", L"aX", false},    // cut inside the replacement
+      {2, L"axb", L"a", false},    {1, L"axb", L"", false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(::testing::Message() << "capacity " << r.capacity);

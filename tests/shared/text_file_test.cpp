@@ -20,9 +20,17 @@ std::wstring Read(const std::wstring& path) {
 
 TEST(TextFile, ReadsEveryEncodingWithCrLfBreaks) {
   Scratch s;
-  struct Row { const char* name; std::string bytes; std::wstring text; };
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::wstring text;
+  };
   const Row rows[] = {
-      {"UTF-16LE mark, two letters", std::string("\xFF\xFE" "A\0B\0", 6), L"AB"},
+      {"UTF-16LE mark, two letters",
+       std::string("\xFF\xFE"
+                   "A\0B\0",
+                   6),
+       L"AB"},
       {"ASCII unchanged", "plain ASCII, 123", L"plain ASCII, 123"},
       {"UTF-16LE without mark", std::string("L\0i\0n\0e\0\n\0", 10), L"Line\r\n"},
       {"LF breaks of a UTF-8 file", "one\ntwo\r\nthree\n", L"one\r\ntwo\r\nthree\r\n"},
@@ -50,10 +58,17 @@ TEST(TextFile, ManyLoneLineFeedsAllGainCarriageReturns) {
 
 TEST(TextFile, WritesLatin1AsUtf8AndOtherTextAsUtf16) {
   Scratch s;
-  struct Row { const char* name; const wchar_t* text; std::string bytes; };
+  struct Row {
+    const char* name;
+    const wchar_t* text;
+    std::string bytes;
+  };
   const Row rows[] = {
       {"e acute: UTF-8, two bytes", L"caf\u00E9", "caf\xC3\xA9"},
-      {"euro: UTF-16LE with mark", L"5\u20AC", std::string("\xFF\xFE" "5\0\xAC\x20", 6)},
+      {"euro: UTF-16LE with mark", L"5\u20AC",
+       std::string("\xFF\xFE"
+                   "5\0\xAC\x20",
+                   6)},
       {"empty text: empty file", L"", ""},
       {"line breaks kept as given", L"a\r\nb\n", "a\r\nb\n"},
   };

@@ -18,7 +18,8 @@ std::wstring Decode(const std::string& bytes) {
 std::wstring BigEndianPairs(const std::string& bytes) {
   std::wstring out;
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    wchar_t c = static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) << 8 | static_cast<unsigned char>(bytes[i + 1]));
+    wchar_t c =
+        static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) << 8 | static_cast<unsigned char>(bytes[i + 1]));
     if (!c) break;
     out += c;
   }
@@ -34,7 +35,11 @@ std::string Bytes(std::initializer_list<int> list) {
 }  // namespace
 
 TEST(TextDecode, RecognisesMarksAndZeroByteCounts) {
-  struct Row { const char* name; std::string bytes; std::wstring text; };
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::wstring text;
+  };
   const std::string twoZeros = std::string("ABCDEFGH") + '\0' + "IJKLMNO" + '\0' + "P";  // zeros at 8 and 16
   const Row rows[] = {
       {"empty", "", L""},
@@ -74,7 +79,10 @@ TEST(TextDecode, RecognisesMarksAndZeroByteCounts) {
 TEST(TextDecode, UnmarkedInvalidUtf8FallsBackToTheCodePage) {
   // 0x80 is not UTF-8 on its own; in the usual Western code page it is the euro sign.
   if (GetACP() != 1252) GTEST_SKIP() << "system code page " << GetACP() << " is not 1252";
-  EXPECT_EQ(Decode("A\x80" "B"), L"A\u20AC" L"B");
+  EXPECT_EQ(Decode("A\x80"
+                   "B"),
+            L"A\u20AC"
+            L"B");
 }
 
 TEST(TextDecode, NullBytesGiveEmptyText) {
@@ -129,14 +137,13 @@ TEST(TextConvert, WideToUtf8CountsConvertsAndFallsBack) {
 }
 
 TEST(TextLineBreaks, EveryBreakBecomesCrLf) {
-  struct Row { const wchar_t* in; const wchar_t* out; };
+  struct Row {
+    const wchar_t* in;
+    const wchar_t* out;
+  };
   const Row rows[] = {
-      {L"a\nb", L"a\r\nb"},
-      {L"a\r\nb", L"a\r\nb"},
-      {L"a\rb", L"a\rb"},  // a lone CR stays
-      {L"\n\n", L"\r\n\r\n"},
-      {L"a\r\r\nb\n", L"a\r\r\nb\r\n"},
-      {L"", L""},
+      {L"a\nb", L"a\r\nb"},   {L"a\r\nb", L"a\r\nb"},           {L"a\rb", L"a\rb"},  // a lone CR stays
+      {L"\n\n", L"\r\n\r\n"}, {L"a\r\r\nb\n", L"a\r\r\nb\r\n"}, {L"", L""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(::testing::Message() << "out length " << wcslen(r.out));

@@ -7,14 +7,15 @@
 
 namespace {
 
-constexpr UINT kWork = WM_APP + 5;     // an ordinary message that must get through
-constexpr UINT kStream = WM_APP + 6;   // re-posts itself while streaming is on
+constexpr UINT kWork = WM_APP + 5;    // an ordinary message that must get through
+constexpr UINT kStream = WM_APP + 6;  // re-posts itself while streaming is on
 
 // Every kind of user input and activation that a busy program must not act on.
-const UINT kInput[] = {WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
-                       WM_RBUTTONDOWN, WM_MBUTTONUP, WM_MOUSEMOVE, WM_MOUSEWHEEL, WM_NCLBUTTONDOWN,
-                       WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK, WM_CLOSE, WM_ACTIVATE, WM_MOUSEACTIVATE, WM_NCHITTEST,
-                       WM_NCACTIVATE, WM_CAPTURECHANGED, WM_DROPFILES, WM_MOUSEHOVER, WM_MOUSELEAVE};
+const UINT kInput[] = {
+    WM_KEYDOWN,         WM_KEYUP,     WM_CHAR,       WM_LBUTTONDOWN,   WM_LBUTTONUP,     WM_LBUTTONDBLCLK,
+    WM_RBUTTONDOWN,     WM_MBUTTONUP, WM_MOUSEMOVE,  WM_MOUSEWHEEL,    WM_NCLBUTTONDOWN, WM_NCMOUSEMOVE,
+    WM_NCMBUTTONDBLCLK, WM_CLOSE,     WM_ACTIVATE,   WM_MOUSEACTIVATE, WM_NCHITTEST,     WM_NCACTIVATE,
+    WM_CAPTURECHANGED,  WM_DROPFILES, WM_MOUSEHOVER, WM_MOUSELEAVE};
 
 std::vector<UINT> seen;  // input that reached the window
 int work = 0;            // kWork messages that reached it

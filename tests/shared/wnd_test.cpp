@@ -9,7 +9,7 @@ namespace {
 
 // A window class whose non-client frame is exactly what the test asks for.
 RECT frame = {8, 31, 8, 8};  // left, top, right, bottom
-std::vector<SIZE> resizes;    // every size the window was given
+std::vector<SIZE> resizes;   // every size the window was given
 
 LRESULT CALLBACK FrameProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
@@ -68,7 +68,13 @@ RECT MonitorArea(HWND wnd) {
 TEST(WndSetClientSize, ReachesTheExactSizeForEveryKindOfFrame) {
   HMENU menu = CreateMenu();
   for (int i = 0; i < 12; ++i) AppendMenuW(menu, MF_STRING, 100 + i, L"&Longish item");
-  struct Row { const char* name; DWORD style; DWORD exStyle; bool withMenu; int w, h; };
+  struct Row {
+    const char* name;
+    DWORD style;
+    DWORD exStyle;
+    bool withMenu;
+    int w, h;
+  };
   const Row rows[] = {
       {"overlapped", WS_OVERLAPPEDWINDOW, 0, false, 300, 200},
       {"overlapped, odd size", WS_OVERLAPPEDWINDOW, 0, false, 401, 157},
@@ -99,7 +105,11 @@ TEST(WndSetClientSize, ReachesTheExactSizeForEveryKindOfFrame) {
 }
 
 TEST(WndSetClientSize, MeasuresTheFrameOnceAndCorrectsLargeFrames) {
-  struct Row { const char* name; RECT frame; std::vector<SIZE> sizes; };
+  struct Row {
+    const char* name;
+    RECT frame;
+    std::vector<SIZE> sizes;
+  };
   const Row rows[] = {
       // 16 x 39: measured after the first size, right at the second.
       {"ordinary frame", {8, 31, 8, 8}, {{200, 100}, {216, 139}}},
@@ -137,7 +147,11 @@ TEST(WndCenterOver, CentresOverTheReferenceOrItsMonitor) {
   RECT area = MonitorArea(ref);
   POINT monitorCentre = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
 
-  struct Row { const char* name; HWND ref; POINT centre; };
+  struct Row {
+    const char* name;
+    HWND ref;
+    POINT centre;
+  };
   const Row rows[] = {
       {"visible reference", ref, {250, 200}},
       {"no reference", nullptr, monitorCentre},
@@ -191,8 +205,12 @@ TEST(WndAlignTopRight, AlignsWithTheMainWindowOrTheDesktop) {
 
 TEST(WndSetOpacity, LayersAndUnlayersTheWindow) {
   HWND wnd = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
-  struct Row { int alpha; bool layered; BYTE read; };
-  const Row rows[] = {{128, true, 128}, {0, true, 0}, {-5, true, 0}, {255, true, 255},
+  struct Row {
+    int alpha;
+    bool layered;
+    BYTE read;
+  };
+  const Row rows[] = {{128, true, 128}, {0, true, 0},    {-5, true, 0},  {255, true, 255},
                       {256, false, 0},  {300, false, 0}, {64, true, 64}, {1000, false, 0}};
   for (const Row& r : rows) {
     SCOPED_TRACE(::testing::Message() << "alpha " << r.alpha);
@@ -213,8 +231,8 @@ TEST(WndSetOpacity, LayersAndUnlayersTheWindow) {
 TEST(WndFindMainWindowOfProcess, TakesTheVisibleUnownedWindowOfTheProcess) {
   HWND hidden = MakeWindow(WS_POPUP, 0, 0, 50, 50);
   HWND main = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100);
-  HWND owned = CreateWindowExW(0, L"STATIC", L"owned", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, main, nullptr,
-                               nullptr, nullptr);
+  HWND owned =
+      CreateWindowExW(0, L"STATIC", L"owned", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, main, nullptr, nullptr, nullptr);
   SetWindowPos(owned, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
   WndSearch search{GetCurrentProcessId(), nullptr};

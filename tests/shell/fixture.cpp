@@ -139,9 +139,7 @@ Scratch::Scratch() {
 
 Scratch::~Scratch() { path_DeleteTree(path_.c_str()); }
 
-std::wstring binaryPath(const wchar_t* relative) {
-  return std::wstring(L"" TESSARO_BINARY_DIR) + L"\\" + relative;
-}
+std::wstring binaryPath(const wchar_t* relative) { return std::wstring(L"" TESSARO_BINARY_DIR) + L"\\" + relative; }
 
 std::string readBytes(const std::wstring& path) {
   std::string out;

@@ -124,8 +124,8 @@ HWND makeTool(HWND owner, int w, int h) {
     return RegisterClassW(&wc) != 0;
   }();
   (void)registered;
-  return CreateWindowExW(WS_EX_TOOLWINDOW, L"ShellTestTool", L"tool", WS_POPUP | WS_CAPTION, 0, 0, w, h, owner,
-                         nullptr, GetModuleHandleW(nullptr), nullptr);
+  return CreateWindowExW(WS_EX_TOOLWINDOW, L"ShellTestTool", L"tool", WS_POPUP | WS_CAPTION, 0, 0, w, h, owner, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
 }
 
 }  // namespace

@@ -202,8 +202,8 @@ TEST(Menus, OptionsAreCheckedAndTheLanguageItemNamed) {
   EXPECT_EQ(text(configure, CMD_LANGUAGE), L"Language ...");
   if (app_State()->shield) {
     MENUITEMINFOW info = {};
-  info.cbSize = sizeof info;
-  info.fMask = MIIM_CHECKMARKS;
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_CHECKMARKS;
     GetMenuItemInfoW(configure, CMD_FILE_ASSOCIATIONS, FALSE, &info);
     EXPECT_EQ(info.hbmpUnchecked, app_State()->shield);
   }

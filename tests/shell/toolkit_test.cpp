@@ -21,8 +21,8 @@ TEST(Scaling, ResolutionRoundsDownToMultiplesOf24AndNeverBelow96) {
   }
   EXPECT_EQ(ui_ScaleAt(28, 96), 28);
   EXPECT_EQ(ui_ScaleAt(28, 144), 42);
-  EXPECT_EQ(ui_ScaleAt(5, 120), 6);   // 6.25
-  EXPECT_EQ(ui_ScaleAt(10, 120), 13); // 12.5 rounds to nearest, away from zero
+  EXPECT_EQ(ui_ScaleAt(5, 120), 6);    // 6.25
+  EXPECT_EQ(ui_ScaleAt(10, 120), 13);  // 12.5 rounds to nearest, away from zero
   EXPECT_GE(ui_Dpi(), 96);
   EXPECT_EQ(ui_Dpi() % 24, 0);
 }
@@ -48,16 +48,11 @@ TEST(Fonts, ChoiceFollowsTheInstalledFaces) {
     int height;
     int bold;
   } rows[] = {
-      {kFontNormal, true, true, L"Segoe UI", 13, 0},
-      {kFontNormal, false, true, L"Calibri", 14, 0},
-      {kFontNormal, false, false, L"Arial", 12, 0},
-      {kFontBoldHeading, true, true, L"Calibri", 16, 1},
-      {kFontBoldHeading, true, false, L"Arial", 14, 1},
-      {kFontLargeText, false, false, L"Comic Sans MS", 16, 0},
-      {kFontLargeHeading, false, true, L"Calibri", 21, 1},
-      {kFontSmallBold, false, false, L"Arial", 10, 1},
-      {kFontMediumBold, false, true, L"Calibri", 12, 1},
-      {kFontSmallText, false, false, L"Arial", 10, 0},
+      {kFontNormal, true, true, L"Segoe UI", 13, 0},       {kFontNormal, false, true, L"Calibri", 14, 0},
+      {kFontNormal, false, false, L"Arial", 12, 0},        {kFontBoldHeading, true, true, L"Calibri", 16, 1},
+      {kFontBoldHeading, true, false, L"Arial", 14, 1},    {kFontLargeText, false, false, L"Comic Sans MS", 16, 0},
+      {kFontLargeHeading, false, true, L"Calibri", 21, 1}, {kFontSmallBold, false, false, L"Arial", 10, 1},
+      {kFontMediumBold, false, true, L"Calibri", 12, 1},   {kFontSmallText, false, false, L"Arial", 10, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.font);

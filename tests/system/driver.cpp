@@ -154,8 +154,8 @@ Negora::Negora(const Options& options) {
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                      env.data(), folder_.c_str(), &si, &pi)) {
+  if (!CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, env.data(),
+                      folder_.c_str(), &si, &pi)) {
     return;
   }
   CloseHandle(pi.hThread);

@@ -18,10 +18,10 @@ struct Box {
 };
 
 struct Options {
-  std::wstring args;                       // command line after the program name
+  std::wstring args;  // command line after the program name
   std::vector<std::wstring> siblings = {L"Update.exe", L"tool_Language.exe", L"Easel.exe"};
-  int failStep = 0;                        // start-up step that fails (test hook)
-  bool waitReady = true;                   // wait for "All Systems GO!!"
+  int failStep = 0;       // start-up step that fails (test hook)
+  bool waitReady = true;  // wait for "All Systems GO!!"
 };
 
 class Negora {

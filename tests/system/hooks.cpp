@@ -39,8 +39,7 @@ int g_fail_step;
 
 void append(const wchar_t* path, const wchar_t* text) {
   if (!path[0]) return;
-  HANDLE f = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0,
-                         nullptr);
+  HANDLE f = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
   if (f == INVALID_HANDLE_VALUE) return;
   DWORD written;
   WriteFile(f, text, DWORD(wcslen(text) * sizeof(wchar_t)), &written, nullptr);
@@ -119,8 +118,7 @@ void write_state(HWND main) {
     if (*p == L'\n' || *p == L'\r') *p = L'|';
   }
   swprintf(line, 1200, L"status\t%ls\r\nwarning\t%d\r\nprogress\t%d\r\nzoom\t%.4f\r\nmain\t%p\r\n", status,
-           statusbar_Warning() ? 1 : 0, statusbar_Progress(), view_Record()->zoom,
-           static_cast<void*>(main));
+           statusbar_Warning() ? 1 : 0, statusbar_Progress(), view_Record()->zoom, static_cast<void*>(main));
   out += line;
   const std::wstring temp = std::wstring(g_state) + L".part";
   DeleteFileW(temp.c_str());
@@ -180,16 +178,36 @@ void write_recent(HWND main) {
 
 int on_command(HWND main, int id) {
   switch (id) {
-    case 41001: write_null(); return 1;
-    case 41002: divide_integer(); return 1;
-    case 41003: divide_float(); return 1;
-    case 41004: recurse(0); return 1;
-    case 41010: write_state(main); return 1;
-    case 41012: set_status_from_file(); return 1;
-    case 41013: app_SetProgress(1, 2); return 1;
-    case 41014: app_SetProgress(2, 2); return 1;
-    case 41020: write_display(); return 1;
-    case 41021: write_recent(main); return 1;
+    case 41001:
+      write_null();
+      return 1;
+    case 41002:
+      divide_integer();
+      return 1;
+    case 41003:
+      divide_float();
+      return 1;
+    case 41004:
+      recurse(0);
+      return 1;
+    case 41010:
+      write_state(main);
+      return 1;
+    case 41012:
+      set_status_from_file();
+      return 1;
+    case 41013:
+      app_SetProgress(1, 2);
+      return 1;
+    case 41014:
+      app_SetProgress(2, 2);
+      return 1;
+    case 41020:
+      write_display();
+      return 1;
+    case 41021:
+      write_recent(main);
+      return 1;
   }
   return 0;
 }

@@ -344,8 +344,7 @@ TEST(MainWindow, MinimumSizeExitMinimisesAndCloseEnds) {
   GetClientRect(n.main(), &client);
   RECT asked = {window.left, window.top, window.left + 100, window.top + 100};
   DWORD_PTR r = 0;
-  SendMessageTimeoutW(n.main(), WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&asked), SMTO_NORMAL, 5000,
-                      &r);
+  SendMessageTimeoutW(n.main(), WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&asked), SMTO_NORMAL, 5000, &r);
   EXPECT_EQ(asked.right - asked.left, (window.right - window.left) - client.right + 600);
   EXPECT_EQ(asked.bottom - asked.top, (window.bottom - window.top) - client.bottom + 600);
 

@@ -197,16 +197,19 @@ static std::wstring info(int w, int h, const wchar_t* camera = nullptr, int iso 
 TEST(ViewInfoStrip, Text) {
   EXPECT_EQ(info(4000, 2500), L"4000 \u00D7 2500 px, x/y=16:10 | 10 MP");
   EXPECT_EQ(info(2500, 4000), L"2500 \u00D7 4000 px, x/y=10:16 | 10 MP");
-  EXPECT_EQ(info(3522, 2348, L"Canon EOS 30D", 400), L"3522 \u00D7 2348 px, x/y=3:2 | 8.27 MP | Canon EOS 30D, ISO-400");
+  EXPECT_EQ(info(3522, 2348, L"Canon EOS 30D", 400),
+            L"3522 \u00D7 2348 px, x/y=3:2 | 8.27 MP | Canon EOS 30D, ISO-400");
   EXPECT_EQ(info(640, 480), L"640 \u00D7 480 px, x/y=4:3 | 307.2 kP");
   EXPECT_EQ(info(0, 0), L" --- no image loaded --- ");
   struct Row {
     long long count;
     const wchar_t* expected;
   } rows[] = {
-      {1000000000LL, L"1 GP"},     {1234567890LL, L"1.235 GP"}, {1000001, L"1 MP"},  {12345678, L"12.35 MP"},
-      {1000000, L"1 MP"},          {333001, L"0.333 MP"},       {333000, L"333 kP"}, {1001, L"1.001 kP"},
-      {1000, L"1000 px"},          {1, L"1 px"},
+      {1000000000LL, L"1 GP"}, {1234567890LL, L"1.235 GP"},
+      {1000001, L"1 MP"},      {12345678, L"12.35 MP"},
+      {1000000, L"1 MP"},      {333001, L"0.333 MP"},
+      {333000, L"333 kP"},     {1001, L"1.001 kP"},
+      {1000, L"1000 px"},      {1, L"1 px"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.count);

@@ -179,7 +179,11 @@ TEST(ViewWindow, EmptyWorkspaceShowsItsBoxAndText) {
 TEST(ViewWindow, SamplePhotoAtTheFitWithFrameRulersHistogramAndStrip) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
-  const RECT c = [] { RECT r; GetClientRect(workspace(), &r); return r; }();
+  const RECT c = [] {
+    RECT r;
+    GetClientRect(workspace(), &r);
+    return r;
+  }();
   const Surface* s = &app_Session()->display;
   EXPECT_DOUBLE_EQ(view_Record()->zoom, view_FitZoom(s->width, s->height, c.right, c.bottom, true));
   shelltest::pump(600);  // the workspace timer rebuilds the histogram from the new photo

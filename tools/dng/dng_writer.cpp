@@ -130,9 +130,7 @@ uint16_t dng_ScenePixel(const DngRecipe* s, uint32_t x, uint32_t y) {
 }
 
 int dng_Build(const DngRecipe* s, std::vector<uint8_t>* out) {
-  if (!s || !out || !s->width || !s->height || s->white_level <= s->black_level ||
-      s->white_level > 65535)
-    return 0;
+  if (!s || !out || !s->width || !s->height || s->white_level <= s->black_level || s->white_level > 65535) return 0;
   for (uint8_t c : s->cfa)
     if (c > 2) return 0;
   const uint64_t strip_bytes = uint64_t(s->width) * s->height * 2;

@@ -13,18 +13,18 @@ struct DngRational {
 };
 
 struct DngRecipe {
-  uint32_t width;            // the decoder refuses images under 22 pixels on a side
+  uint32_t width;  // the decoder refuses images under 22 pixels on a side
   uint32_t height;
-  uint8_t cfa[4];            // colours of the 2 x 2 pattern, row by row: 0 red, 1 green, 2 blue
+  uint8_t cfa[4];  // colours of the 2 x 2 pattern, row by row: 0 red, 1 green, 2 blue
   uint32_t black_level;
   uint32_t white_level;
-  DngRational neutral[3];    // as-shot neutral of red, green, blue
-  const uint16_t* pixels;    // width x height raw values row by row, or null for a built-in scene
+  DngRational neutral[3];  // as-shot neutral of red, green, blue
+  const uint16_t* pixels;  // width x height raw values row by row, or null for a built-in scene
   const char* make;
   const char* model;
   const char* artist;
-  const char* date_time;     // "YYYY:MM:DD HH:MM:SS"
-  DngRational exposure_time; // seconds
+  const char* date_time;      // "YYYY:MM:DD HH:MM:SS"
+  DngRational exposure_time;  // seconds
   DngRational f_number;
   uint16_t iso;
   DngRational focal_length;  // millimetres

@@ -55,8 +55,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR args, int show) {
   lstrcpynW(title, name, MAX_PATH);
   wchar_t* dot = wcsrchr(title, L'.');
   if (dot) *dot = 0;
-  HWND wnd = CreateWindowExW(0, kClass, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 360, 160,
-                             nullptr, nullptr, instance, nullptr);
+  HWND wnd = CreateWindowExW(0, kClass, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 360, 160, nullptr,
+                             nullptr, instance, nullptr);
   if (!wnd) return 1;
   ShowWindow(wnd, show);
   MSG msg;

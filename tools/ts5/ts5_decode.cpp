@@ -21,8 +21,8 @@ bool fail(std::string* error, const char* text) {
 }
 
 // Byte runs (1) and delta runs (2) share the end token and the literal tokens.
-bool decodeRuns(bool delta, const uint8_t* src, size_t n, uint8_t* dst, size_t cap, size_t* produced,
-                size_t* slack, std::string* error) {
+bool decodeRuns(bool delta, const uint8_t* src, size_t n, uint8_t* dst, size_t cap, size_t* produced, size_t* slack,
+                std::string* error) {
   size_t i = 0, o = 0;
   size_t lastLiteral = 0;  // length of the last token when it was a literal, else 0
   for (;;) {
@@ -77,8 +77,7 @@ bool decodeRuns(bool delta, const uint8_t* src, size_t n, uint8_t* dst, size_t c
   return true;
 }
 
-bool decodeSparse(const uint8_t* src, size_t n, uint8_t* dst, size_t cap, size_t* produced,
-                  std::string* error) {
+bool decodeSparse(const uint8_t* src, size_t n, uint8_t* dst, size_t cap, size_t* produced, std::string* error) {
   if (n < 5) return fail(error, "sparse header truncated");
   const uint8_t background = src[0];
   const uint32_t count = le32(src + 1);
@@ -100,8 +99,7 @@ bool decodeSparse(const uint8_t* src, size_t n, uint8_t* dst, size_t cap, size_t
   return true;
 }
 
-bool decodeRankPack(const uint8_t* src, size_t n, uint8_t* dst, size_t cap, size_t* produced,
-                    std::string* error) {
+bool decodeRankPack(const uint8_t* src, size_t n, uint8_t* dst, size_t cap, size_t* produced, std::string* error) {
   if (n < 261) return fail(error, "rank pack header truncated");
   const uint8_t* table = src;
   const uint32_t count = le32(src + 256);
@@ -135,23 +133,27 @@ bool decodeRankPack(const uint8_t* src, size_t n, uint8_t* dst, size_t cap, size
 
 }  // namespace
 
-int ts5read_DecodeCodec(uint8_t codec, const uint8_t* src, size_t src_size, uint8_t* dst,
-                        size_t capacity, size_t* produced, size_t* slack, std::string* error) {
+int ts5read_DecodeCodec(uint8_t codec, const uint8_t* src, size_t src_size, uint8_t* dst, size_t capacity,
+                        size_t* produced, size_t* slack, std::string* error) {
   *produced = 0;
   *slack = 0;
   switch (codec) {
-    case 1: return decodeRuns(false, src, src_size, dst, capacity, produced, slack, error);
-    case 2: return decodeRuns(true, src, src_size, dst, capacity, produced, slack, error);
-    case 6: return decodeRankPack(src, src_size, dst, capacity, produced, error);
-    case 7: return decodeSparse(src, src_size, dst, capacity, produced, error);
+    case 1:
+      return decodeRuns(false, src, src_size, dst, capacity, produced, slack, error);
+    case 2:
+      return decodeRuns(true, src, src_size, dst, capacity, produced, slack, error);
+    case 6:
+      return decodeRankPack(src, src_size, dst, capacity, produced, error);
+    case 7:
+      return decodeSparse(src, src_size, dst, capacity, produced, error);
     default:
       if (error) *error = "unknown codec " + std::to_string(codec) + " in a codec chain";
       return 0;
   }
 }
 
-int ts5read_DecodeBlock(const uint8_t* stored, size_t stored_size, const uint8_t chain[16],
-                        uint32_t raw_size, std::vector<uint8_t>* out, std::string* error) {
+int ts5read_DecodeBlock(const uint8_t* stored, size_t stored_size, const uint8_t chain[16], uint32_t raw_size,
+                        std::vector<uint8_t>* out, std::string* error) {
   if (raw_size == 0 || raw_size > kBlockMax) return fail(error, "data block raw size outside 1..65536");
   int passes = 0;
   while (passes < 6 && chain[2 * passes] != 0) ++passes;
@@ -176,8 +178,8 @@ int ts5read_DecodeBlock(const uint8_t* stored, size_t stored_size, const uint8_t
   std::vector<uint8_t> output(kStageCapacity);
   size_t produced = 0, slack = 0;
   for (int p = passes - 1; p >= 0; --p) {
-    if (!ts5read_DecodeCodec(chain[2 * p], input.data(), input.size(), output.data(), output.size(),
-                             &produced, &slack, error))
+    if (!ts5read_DecodeCodec(chain[2 * p], input.data(), input.size(), output.data(), output.size(), &produced, &slack,
+                             error))
       return 0;
     input.assign(output.begin(), output.begin() + produced);
   }

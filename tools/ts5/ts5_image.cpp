@@ -38,8 +38,7 @@ int paeth(int a, int b, int c) {
 // Filters one row with each of the five PNG filters and keeps the one with the smallest sum of
 // absolute signed bytes (the common heuristic). out receives the filter byte and the row; prev is
 // the previous raw row (all zero for the first row).
-void filterRow(const uint8_t* row, const uint8_t* prev, size_t bytes, int bpp, uint8_t* out,
-               uint8_t* trial) {
+void filterRow(const uint8_t* row, const uint8_t* prev, size_t bytes, int bpp, uint8_t* out, uint8_t* trial) {
   uint64_t bestSum = UINT64_MAX;
   const size_t lead = size_t(bpp) < bytes ? size_t(bpp) : bytes;
   for (int f = 0; f < 5; ++f) {
@@ -60,8 +59,7 @@ void filterRow(const uint8_t* row, const uint8_t* prev, size_t bytes, int bpp, u
         break;
       case 4:
         for (size_t i = 0; i < lead; ++i) trial[i] = uint8_t(row[i] - prev[i]);
-        for (size_t i = lead; i < bytes; ++i)
-          trial[i] = uint8_t(row[i] - paeth(row[i - bpp], prev[i], prev[i - bpp]));
+        for (size_t i = lead; i < bytes; ++i) trial[i] = uint8_t(row[i] - paeth(row[i - bpp], prev[i], prev[i - bpp]));
         break;
     }
     uint64_t sum = 0;
@@ -76,8 +74,8 @@ void filterRow(const uint8_t* row, const uint8_t* prev, size_t bytes, int bpp, u
 
 }  // namespace
 
-int ts5img_EncodePng(const uint32_t* pixels, uint32_t width, uint32_t height, int level,
-                     std::vector<uint8_t>* out, std::string* error) {
+int ts5img_EncodePng(const uint32_t* pixels, uint32_t width, uint32_t height, int level, std::vector<uint8_t>* out,
+                     std::string* error) {
   if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) {
     if (error) *error = "PNG needs a width and height of at least 1";
     return 0;
@@ -127,11 +125,11 @@ int ts5img_EncodePng(const uint32_t* pixels, uint32_t width, uint32_t height, in
   std::vector<uint8_t> ihdr;
   put32be(&ihdr, width);
   put32be(&ihdr, height);
-  ihdr.push_back(8);                // bit depth
-  ihdr.push_back(alpha ? 6 : 2);    // colour type: RGBA or RGB
-  ihdr.push_back(0);                // deflate
-  ihdr.push_back(0);                // adaptive filtering
-  ihdr.push_back(0);                // not interlaced
+  ihdr.push_back(8);              // bit depth
+  ihdr.push_back(alpha ? 6 : 2);  // colour type: RGBA or RGB
+  ihdr.push_back(0);              // deflate
+  ihdr.push_back(0);              // adaptive filtering
+  ihdr.push_back(0);              // not interlaced
   putChunk(&png, "IHDR", ihdr.data(), ihdr.size());
   putChunk(&png, "IDAT", idat.data(), idatSize);
   putChunk(&png, "IEND", nullptr, 0);
@@ -139,8 +137,8 @@ int ts5img_EncodePng(const uint32_t* pixels, uint32_t width, uint32_t height, in
   return 1;
 }
 
-int ts5img_EncodePpm(const uint32_t* pixels, uint32_t width, uint32_t height,
-                     std::vector<uint8_t>* out, std::string* error) {
+int ts5img_EncodePpm(const uint32_t* pixels, uint32_t width, uint32_t height, std::vector<uint8_t>* out,
+                     std::string* error) {
   if (width == 0 || height == 0) {
     if (error) *error = "PPM needs a width and height of at least 1";
     return 0;
@@ -159,8 +157,8 @@ int ts5img_EncodePpm(const uint32_t* pixels, uint32_t width, uint32_t height,
   return 1;
 }
 
-int ts5img_DecodePng(const uint8_t* data, size_t size, std::vector<uint32_t>* pixels,
-                     uint32_t* width, uint32_t* height, std::string* error) {
+int ts5img_DecodePng(const uint8_t* data, size_t size, std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height,
+                     std::string* error) {
   auto bad = [&](const char* text) {
     if (error) *error = text;
     return 0;
@@ -179,8 +177,7 @@ int ts5img_DecodePng(const uint8_t* data, size_t size, std::vector<uint32_t>* pi
     if (memcmp(type, "IHDR", 4) == 0 && length >= 13) {
       w = get32be(body);
       h = get32be(body + 4);
-      if (body[8] != 8 || (body[9] != 2 && body[9] != 6) || body[12] != 0)
-        return bad("PNG kind not supported");
+      if (body[8] != 8 || (body[9] != 2 && body[9] != 6) || body[12] != 0) return bad("PNG kind not supported");
       colourType = body[9];
     } else if (memcmp(type, "IDAT", 4) == 0) {
       zdata.insert(zdata.end(), body, body + length);
@@ -208,12 +205,22 @@ int ts5img_DecodePng(const uint8_t* data, size_t size, std::vector<uint32_t>* pi
       const int c = i >= size_t(bpp) ? prev[i - bpp] : 0;
       int predicted = 0;
       switch (f) {
-        case 0: break;
-        case 1: predicted = a; break;
-        case 2: predicted = b; break;
-        case 3: predicted = (a + b) / 2; break;
-        case 4: predicted = paeth(a, b, c); break;
-        default: return bad("PNG filter type unknown");
+        case 0:
+          break;
+        case 1:
+          predicted = a;
+          break;
+        case 2:
+          predicted = b;
+          break;
+        case 3:
+          predicted = (a + b) / 2;
+          break;
+        case 4:
+          predicted = paeth(a, b, c);
+          break;
+        default:
+          return bad("PNG filter type unknown");
       }
       row[i] = uint8_t(line[1 + i] + predicted);
     }

@@ -8,12 +8,12 @@
 #include <vector>
 
 // level: zlib compression level 0..9. 1 on success; 0 with *error set.
-int ts5img_EncodePng(const uint32_t* pixels, uint32_t width, uint32_t height, int level,
-                     std::vector<uint8_t>* out, std::string* error);
-int ts5img_EncodePpm(const uint32_t* pixels, uint32_t width, uint32_t height,
-                     std::vector<uint8_t>* out, std::string* error);
+int ts5img_EncodePng(const uint32_t* pixels, uint32_t width, uint32_t height, int level, std::vector<uint8_t>* out,
+                     std::string* error);
+int ts5img_EncodePpm(const uint32_t* pixels, uint32_t width, uint32_t height, std::vector<uint8_t>* out,
+                     std::string* error);
 
 // Decodes the PNGs that ts5img_EncodePng writes (8-bit RGB or RGBA, not interlaced) back into
 // pixel words, for round-trip checks. 1 on success; 0 with *error set.
-int ts5img_DecodePng(const uint8_t* data, size_t size, std::vector<uint32_t>* pixels,
-                     uint32_t* width, uint32_t* height, std::string* error);
+int ts5img_DecodePng(const uint8_t* data, size_t size, std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height,
+                     std::string* error);

@@ -43,11 +43,13 @@ bool pixelPartSize(const Ts5ReadLayer& layer, uint64_t* size, std::string* error
   const uint64_t count = uint64_t(layer.width) * layer.height;
   switch (layer.coding) {
     case 0:
-      if (layer.channels != 3 && layer.channels != 4) return fail(error, "planar layer with a channel count other than 3 or 4");
+      if (layer.channels != 3 && layer.channels != 4)
+        return fail(error, "planar layer with a channel count other than 3 or 4");
       *size = count * layer.channels;
       return true;
     case 1:
-      if (layer.channels != 1 && layer.channels != 2) return fail(error, "grey layer with a channel count other than 1 or 2");
+      if (layer.channels != 1 && layer.channels != 2)
+        return fail(error, "grey layer with a channel count other than 1 or 2");
       *size = count * layer.channels;
       return true;
     case 2:
@@ -99,8 +101,7 @@ bool finishLayer(std::vector<Ts5ReadLayer>& layers, uint64_t* budget, std::strin
   const uint64_t streamSize = layer.stream.size();
   if (layer.meta_size != 0 && layer.meta_offset != partSize)
     return fail(error, "metadata offset differs from the size of the pixel part");
-  if (streamSize != partSize + layer.meta_size)
-    return fail(error, "layer stream size does not match its layer record");
+  if (streamSize != partSize + layer.meta_size) return fail(error, "layer stream size does not match its layer record");
 
   const uint64_t pixelBytes = uint64_t(layer.width) * layer.height * 4;
   if (pixelBytes + partSize > *budget) return fail(error, "image too large for this reader");
@@ -143,7 +144,8 @@ int ts5read_Parse(const uint8_t* data, size_t size, Ts5ReadImage* image, std::st
     const uint16_t type = le16(data + at);
     const uint16_t length = le16(data + at + 2);
     if (length < 4) return fail(error, "record length below 4 at offset " + std::to_string(at));
-    if (length > size - at) return fail(error, "record length runs past the end of the file at offset " + std::to_string(at));
+    if (length > size - at)
+      return fail(error, "record length runs past the end of the file at offset " + std::to_string(at));
     const uint8_t* r = data + at;
     switch (type) {
       case kCreator:
@@ -162,7 +164,8 @@ int ts5read_Parse(const uint8_t* data, size_t size, Ts5ReadImage* image, std::st
         if (image->layers.empty()) return fail(error, "data block before any layer record");
         const uint32_t stored = le32(r + 4);
         const uint32_t raw = le32(r + 8);
-        if (stored > size - at - length) return fail(error, "data block runs past the end of the file at offset " + std::to_string(at));
+        if (stored > size - at - length)
+          return fail(error, "data block runs past the end of the file at offset " + std::to_string(at));
         Ts5ReadLayer& layer = image->layers.back();
         if (raw > budget) return fail(error, "image too large for this reader");
         budget -= raw;

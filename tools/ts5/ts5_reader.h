@@ -21,18 +21,18 @@ struct Ts5ReadLayer {
   uint16_t name[32] = {};  // UTF-16, as stored
   uint32_t meta_size = 0, meta_offset = 0;
   uint8_t group_id = 0, transparency = 0;
-  uint32_t blocks = 0;                 // data blocks read for this layer
-  std::vector<uint8_t> stream;         // the whole decoded layer stream
-  std::vector<uint8_t> pixel_part;     // its pixel part after undoing a difference reference
-  std::vector<uint32_t> pixels;        // width x height words 0xTTRRGGBB, top row first
-  std::vector<uint8_t> metadata;       // the metadata block (meta_size bytes), empty without one
+  uint32_t blocks = 0;              // data blocks read for this layer
+  std::vector<uint8_t> stream;      // the whole decoded layer stream
+  std::vector<uint8_t> pixel_part;  // its pixel part after undoing a difference reference
+  std::vector<uint32_t> pixels;     // width x height words 0xTTRRGGBB, top row first
+  std::vector<uint8_t> metadata;    // the metadata block (meta_size bytes), empty without one
 };
 
 struct Ts5ReadImage {
   uint32_t header_size = 0;
   uint32_t version = 0;
   uint8_t kind = 0, subtype = 0;
-  std::string creator;                 // creator text (8-bit), empty without a creator record
+  std::string creator;  // creator text (8-bit), empty without a creator record
   std::vector<Ts5ReadLayer> layers;
 };
 
@@ -46,11 +46,11 @@ int ts5read_Parse(const uint8_t* data, size_t size, Ts5ReadImage* image, std::st
 
 // Undoes one block's codec chain (16 bytes, pass k at byte 2k). 1 when the result has exactly
 // raw_size bytes (literal filler past the end aside); 0 with *error set otherwise.
-int ts5read_DecodeBlock(const uint8_t* stored, size_t stored_size, const uint8_t chain[16],
-                        uint32_t raw_size, std::vector<uint8_t>* out, std::string* error);
+int ts5read_DecodeBlock(const uint8_t* stored, size_t stored_size, const uint8_t chain[16], uint32_t raw_size,
+                        std::vector<uint8_t>* out, std::string* error);
 
 // Decodes one codec's output from src (at most src_size bytes are read) into dst (at most capacity
 // bytes are written). *produced is the decoded size; *slack is how many of its last bytes may be
 // literal filler. 1 on success, 0 with *error set on damaged input.
-int ts5read_DecodeCodec(uint8_t codec, const uint8_t* src, size_t src_size, uint8_t* dst,
-                        size_t capacity, size_t* produced, size_t* slack, std::string* error);
+int ts5read_DecodeCodec(uint8_t codec, const uint8_t* src, size_t src_size, uint8_t* dst, size_t capacity,
+                        size_t* produced, size_t* slack, std::string* error);

@@ -60,8 +60,8 @@ bool endsWith(const PathText& text, const PathText& tail) {
 }
 
 void printInfo(const Ts5ReadImage& image) {
-  printf("version 0x%08X, kind %u, subtype %u, %zu layer(s)\n", image.version, image.kind,
-         image.subtype, image.layers.size());
+  printf("version 0x%08X, kind %u, subtype %u, %zu layer(s)\n", image.version, image.kind, image.subtype,
+         image.layers.size());
   std::string creator;
   for (char c : image.creator) creator += (c == '\r' || c == '\n') ? ' ' : c;
   printf("creator:%s\n", creator.c_str());
@@ -69,10 +69,11 @@ void printInfo(const Ts5ReadImage& image) {
     const Ts5ReadLayer& l = image.layers[i];
     std::string name;
     for (int k = 0; k < 32 && l.name[k]; ++k) name += l.name[k] < 128 ? char(l.name[k]) : '?';
-    printf("layer %zu: %ux%u at (%d,%d), coding %u, %u channel(s), reference %u/%u, options 0x%04X, "
-           "%u block(s), metadata %u bytes, name \"%s\"\n",
-           i, l.width, l.height, l.x, l.y, l.coding, l.channels, l.reference_kind,
-           l.reference_distance, l.options, l.blocks, l.meta_size, name.c_str());
+    printf(
+        "layer %zu: %ux%u at (%d,%d), coding %u, %u channel(s), reference %u/%u, options 0x%04X, "
+        "%u block(s), metadata %u bytes, name \"%s\"\n",
+        i, l.width, l.height, l.x, l.y, l.coding, l.channels, l.reference_kind, l.reference_distance, l.options,
+        l.blocks, l.meta_size, name.c_str());
   }
 }
 

@@ -23,8 +23,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
   folder_Data(data);
   folder_Content(content);
   wchar_t text[3 * MAX_PATH + 64];
-  swprintf(text, sizeof text / sizeof text[0], L"portable=%d\r\ndata=%ls\r\ncontent=%ls\r\n", portable ? 1 : 0,
-           data, content);
+  swprintf(text, sizeof text / sizeof text[0], L"portable=%d\r\ndata=%ls\r\ncontent=%ls\r\n", portable ? 1 : 0, data,
+           content);
   text_WriteFile(report, text);
   return portable ? 2 : 1;
 }
