@@ -101,19 +101,19 @@ int wmain(int argc, wchar_t** argv) {
   } cases[] = {{L"fit after opening", 0, 0}, {L"Fit To Window", 1, 0}, {L"100 %", 2, 1.0}, {L"400 %", 2, 4.0}};
   for (const Case& k : cases) {
     if (k.kind == 0) {
-      view_Zoom(3, 2, 1.0);
+      view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
       view_FitPreset();
     } else if (k.kind == 1) {
       view_Fit();
     } else {
-      view_Zoom(3, 2, k.zoom);
+      view_Zoom(kViewZoomTo, kViewAnchorClient, k.zoom);
     }
     view_Centre();
     // A redraw from outside filters the photo again; the workspace's own repaints (scrolling,
     // dragging, the timer) reuse the reduced picture below 99 %.
-    const double redraw = median_ms(frames, [] { view_Paint(nullptr, 0); });
-    const double paint = median_ms(frames, [] { view_Repaint(nullptr, 0); });
-    const double shown = median_ms(frames, [] { view_Repaint(nullptr, 2); });
+    const double redraw = median_ms(frames, [] { view_Paint(nullptr, kViewPaintOnly); });
+    const double paint = median_ms(frames, [] { view_Repaint(nullptr, kViewPaintOnly); });
+    const double shown = median_ms(frames, [] { view_Repaint(nullptr, kViewPaintNow); });
     wprintf(
         L"%-18ls zoom %.4f: repaint %.3f ms (%.1fx baseline), redraw %.3f ms (%.1fx), repaint with the copy to "
         L"the window %.3f ms (%.1fx)\n",
@@ -122,7 +122,7 @@ int wmain(int argc, wchar_t** argv) {
 
   // Where the time of the fit's paint goes: its parts one by one on the back buffer.
   if (getenv("VIEW_BENCH_PARTS")) {
-    view_Zoom(3, 2, 1.0);
+    view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
     view_FitPreset();
     Surface* back = &view_Record()->back;
     Surface* img = &app_Session()->display;
@@ -140,7 +140,7 @@ int wmain(int argc, wchar_t** argv) {
         median_ms(frames, [&] { view_DrawRulers(back, c); }), median_ms(frames, [&] { view_DrawFinish(back, c); }),
         median_ms(frames, [&] { view_DrawHistogram(back, c); }),
         median_ms(frames, [&] { view_DrawInfoStrip(back, c, c); }));
-    view_Zoom(3, 2, 1.0);
+    view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
     view_ImageRect(img, &l, &t, &r, &b);
     wprintf(L"  at 100 %%: blit_copy %.3f ms\n", median_ms(frames, [&] {
               blit_copy(back, l, t, r, b, img, 0, 0, img->width - 1, img->height - 1, kFlagClip);
@@ -168,9 +168,9 @@ int wmain(int argc, wchar_t** argv) {
   uiopt_Options()->animation_off = 0;
   ViewTiming* t = view_Timing();
   t->zoom_ms = t->scroll_ms = 5.0;
-  view_Zoom(3, 2, 1.0);
+  view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
   view_FitPreset();
-  for (int i = 0; i < 6; ++i) view_Zoom(i % 2 ? 2 : 1, 2, 0);
+  for (int i = 0; i < 6; ++i) view_Zoom(i % 2 ? kViewZoomDown : kViewZoomUp, kViewAnchorClient, 0);
   const double zoom_avg = t->zoom_ms;
   const int zoom_frames = t->frames;
   for (int i = 0; i < 6; ++i) view_ScrollBy(i % 2 ? -40 : 40, 0);

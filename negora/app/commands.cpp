@@ -11,7 +11,7 @@
 
 #include "negora/app/session.h"
 #include "negora/app/shell.h"
-#include "negora/app/recent.h"
+#include "negora/output/mru.h"
 #include "negora/app/testhooks.h"
 #include "negora/app/uiopt.h"
 #include "negora/app/view.h"
@@ -94,7 +94,7 @@ static void custom_zoom(HWND main) {
   wchar_t text[kZoomTextChars];
   _snwprintf(text, kZoomTextChars, L"%d", int(view_Record()->zoom * 100 + 0.5));
   if (!app_InputBox(main, L"Enter Zoom", L"Enter the zoom level (1% - 6400%)", text)) return;
-  view_Zoom(3, 2, _wtoi(text) * 0.01);
+  view_Zoom(kViewZoomTo, kViewAnchorClient, _wtoi(text) * 0.01);
 }
 
 void app_Command(HWND main, int id) {
@@ -140,19 +140,19 @@ void app_Command(HWND main, int id) {
       CloseWindow(main);
       break;
     case CMD_ZOOM_400:
-      view_Zoom(3, 2, 4.0);
+      view_Zoom(kViewZoomTo, kViewAnchorClient, 4.0);
       break;
     case CMD_ZOOM_200:
-      view_Zoom(3, 2, 2.0);
+      view_Zoom(kViewZoomTo, kViewAnchorClient, 2.0);
       break;
     case CMD_ZOOM_100:
-      view_Zoom(3, 2, 1.0);
+      view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
       break;
     case CMD_ZOOM_50:
-      view_Zoom(3, 2, 0.5);
+      view_Zoom(kViewZoomTo, kViewAnchorClient, 0.5);
       break;
     case CMD_ZOOM_25:
-      view_Zoom(3, 2, 0.25);
+      view_Zoom(kViewZoomTo, kViewAnchorClient, 0.25);
       break;
     case CMD_ZOOM_FIT:
       view_Fit();

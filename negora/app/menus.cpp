@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "negora/app/recent.h"
+#include "negora/output/mru.h"
 #include "negora/app/session.h"
 #include "negora/app/shell.h"
 #include "negora/app/uiopt.h"
@@ -57,9 +57,9 @@ static HBITMAP thumbnail_bitmap(const uint32_t* pixels) {
   const int ax = d / 2, ay = d / 4, aw = w - d, ah = h - d / 2;
   const int side = std::min(aw, ah);
   // The stored picture's margins are 0xFFFFFFFF, fully transparent: the menu colour shows there.
-  surface_virtualize(&thumb, kRecentThumbSide, kRecentThumbSide, kRecentThumbSide, const_cast<uint32_t*>(pixels));
+  surface_virtualize(&thumb, kMruThumbSide, kMruThumbSide, kMruThumbSide, const_cast<uint32_t*>(pixels));
   const int x = ax + (aw - side) / 2, y = ay + (ah - side) / 2;
-  stretch_alpha(&box, x, y, x + side - 1, y + side - 1, &thumb, 0, 0, kRecentThumbSide - 1, kRecentThumbSide - 1,
+  stretch_alpha(&box, x, y, x + side - 1, y + side - 1, &thumb, 0, 0, kMruThumbSide - 1, kMruThumbSide - 1,
                 kFlagHighQuality);
   surface_destroy(&thumb);
   if (surface_lock(&box)) {

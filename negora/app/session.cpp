@@ -12,6 +12,7 @@
 #include "negora/app/session.h"
 #include "negora/app/session_internal.h"
 #include "negora/output/metadata.h"
+#include "negora/output/mru.h"
 #include "negora/output/save.h"
 #include "shared/folder.h"
 #include "shared/path.h"

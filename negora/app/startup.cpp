@@ -145,7 +145,7 @@ static void free_resources() {
 }
 
 static void fit_and_redraw() {
-  if (!view_FitPreset()) view_Paint(nullptr, 2);
+  if (!view_FitPreset()) view_Paint(nullptr, kViewPaintNow);
 }
 
 int app_StartSession() {
@@ -235,7 +235,7 @@ int app_Main(HINSTANCE instance, const wchar_t* commandLine) {
       app_OpenFile(file);
     }
   }
-  if (step(16)) view_Paint(nullptr, 2);
+  if (step(16)) view_Paint(nullptr, kViewPaintNow);
   if (step(17)) app_LaunchUpdater();
   if (step(18)) app_ShowStatus(kReadyText);
   if (step(19)) app_MessageLoop();

@@ -389,10 +389,10 @@ static void OnButtonUp(HWND wnd, LPARAM lp) {
       app_PopupMenu(IDM_ZOOM);
       break;
     case 2:
-      view_Zoom(1, 2, 0);
+      view_Zoom(kViewZoomUp, kViewAnchorClient, 0);
       break;
     case 3:
-      view_Zoom(2, 2, 0);
+      view_Zoom(kViewZoomDown, kViewAnchorClient, 0);
       break;
   }
   InvalidateRect(wnd, nullptr, FALSE);

@@ -73,12 +73,12 @@ bool view_OverPanel(int x, int y) {
 
 void view_OnTimer(HWND wnd) {
   const RECT client = view_ClientRect();
-  if (!EqualRect(&client, &g_view.last_client)) view_Repaint(nullptr, 2);
+  if (!EqualRect(&client, &g_view.last_client)) view_Repaint(nullptr, kViewPaintNow);
   view_BuildHistogram();
   UINT next = kViewTimerSlowMs;
   if (view_PanelExists()) {
     RECT area;
-    if (view_PanelArea(&area)) view_Repaint(&area, 2);
+    if (view_PanelArea(&area)) view_Repaint(&area, kViewPaintNow);
     next = kViewTimerPanelMs;
   }
   if (next != g_timing.timer_ms) {
@@ -106,7 +106,7 @@ LRESULT CALLBACK view_WorkspaceProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
       if (g_view.workspace == wnd) {
         view_Centre();
-        view_Repaint(nullptr, 2);
+        view_Repaint(nullptr, kViewPaintNow);
       }
       return 0;
     case WM_HSCROLL:

@@ -60,16 +60,26 @@ int view_PlacePoint(double ix, double iy, int cx, int cy);
 int view_Centre();
 // Scrolls by (dx, dy) pixels, animated. As view_PlacePoint.
 int view_ScrollBy(double dx, double dy);
-// Changes the zoom: mode 1 the next preset up, 2 the next one down, 3 the value, other 1.0; anchor 1
-// the image centre, 2 the client centre, other the mouse cursor, whose image point stays in place.
+// The point that stays in place while the zoom changes.
+enum ViewZoomAnchor : int {
+  kViewAnchorMouse = 0,   // the image point under the mouse cursor
+  kViewAnchorImage = 1,   // the image centre
+  kViewAnchorClient = 2,  // the client centre
+};
+// Changes the zoom: mode a ViewZoomMode (other: 100 %), anchor a ViewZoomAnchor (other: the mouse).
 // 1 zoomed in, -1 out, 0 unchanged (within 1 %).
 int view_Zoom(int mode, int anchor, double value);
 // Fit after opening (a preset, no-change band 10 %) and Fit To Window (exact, band 1 %). 1 changed.
 int view_FitPreset();
 int view_Fit();
-// Paints rect (null: the whole client area, after the image may have changed) into the back buffer;
-// flags 2 (or 3): invalidate with erasing and update at once, 1: invalidate without erasing, 0: none.
-// 1 painted, 0 not.
+// What view_Paint does with the window once the back buffer is painted.
+enum ViewPaintFlags : int {
+  kViewPaintOnly = 0,   // nothing: the window is not touched
+  kViewPaintLater = 1,  // invalidate without erasing
+  kViewPaintNow = 2,    // invalidate with erasing and update at once (3 does the same)
+};
+// Paints rect (null: the whole client area, after the image may have changed) into the back buffer,
+// then does what flags says (ViewPaintFlags). 1 painted, 0 not.
 int view_Paint(const RECT* rect, int flags);
 // Rebuilds the histogram picture from the display Surface and repaints its rectangle. Returns 1.
 int view_BuildHistogram();

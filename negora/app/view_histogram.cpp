@@ -91,7 +91,7 @@ int view_BuildHistogram() {
     surface_unlock(h);
   }
   g_bars.valid = false;
-  if (v->workspace && !IsRectEmpty(&v->histogram_rect)) view_Repaint(&v->histogram_rect, 1);
+  if (v->workspace && !IsRectEmpty(&v->histogram_rect)) view_Repaint(&v->histogram_rect, kViewPaintLater);
   return 1;
 }
 

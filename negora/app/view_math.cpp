@@ -33,18 +33,18 @@ double view_UsableZoom(double zoom) { return zoom < kSmallestZoom || !std::isfin
 
 double view_NextZoom(double zoom, int mode, double value) {
   double next = zoom;
-  if (mode == 1) {
+  if (mode == kViewZoomUp) {
     for (double p : kZoomPresets) {
       if (p > zoom * 1.001) {
         next = p;
         break;
       }
     }
-  } else if (mode == 2) {
+  } else if (mode == kViewZoomDown) {
     for (double p : kZoomPresets) {
       if (p < zoom * 0.999) next = p;
     }
-  } else if (mode == 3) {
+  } else if (mode == kViewZoomTo) {
     // A value that is no number (a damaged caller's) leaves the zoom alone.
     next = std::isfinite(value) ? value : zoom;
   } else {

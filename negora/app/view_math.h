@@ -17,9 +17,17 @@ extern const double kZoomPresets[kZoomPresetCount];
 
 // A zoom below 0.0001 is taken as 1.0 wherever it is used.
 double view_UsableZoom(double zoom);
-// The zoom view_Zoom moves to from zoom: mode 1 the first preset above zoom x 1.001, mode 2 the last
-// preset below zoom x 0.999 (none: zoom), 3 the value, any other 1.0; then limited to 0.05..64.
+// The zoom view_Zoom moves to from zoom: kViewZoomUp the first preset above zoom x 1.001, kViewZoomDown
+// the last preset below zoom x 0.999 (none: zoom), kViewZoomTo the value, any other mode 1.0; then
+// limited to 0.05..64.
 double view_NextZoom(double zoom, int mode, double value);
+
+// The zoom modes of view_NextZoom and view_Zoom; any other mode means 100 %.
+enum ViewZoomMode : int {
+  kViewZoomUp = 1,    // the next preset up
+  kViewZoomDown = 2,  // the next preset down
+  kViewZoomTo = 3,    // the value given
+};
 // The zoom that fits an image of w x h into a client area of cw x ch: with presets, the largest
 // preset not above the fit with a 48-pixel margin; without, the exact fit with a 32-pixel margin.
 // Limited to 0.05..64; 1.0 for an image without pixels.

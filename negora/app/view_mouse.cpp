@@ -46,7 +46,7 @@ static void on_move(HWND wnd, int x, int y) {
   }
   if (v->buttons & 1) {
     view_PlacePoint(v->grab.x, v->grab.y, x, y);
-    view_Repaint(nullptr, 2);
+    view_Repaint(nullptr, kViewPaintNow);
     bubble_Show(nullptr);
   }
 }
@@ -80,7 +80,7 @@ static void on_up(HWND wnd, int x, int y, uint32_t button) {
   v->buttons &= ~button;
   ReleaseCapture();
   if (button == 2) app_PopupMenu(IDM_IMAGE);
-  view_Repaint(nullptr, 2);
+  view_Repaint(nullptr, kViewPaintNow);
 }
 
 bool view_OnMouse(HWND wnd, UINT msg, WPARAM, LPARAM lp) {

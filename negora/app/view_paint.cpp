@@ -180,10 +180,10 @@ int view_Repaint(const RECT* rect, int flags) {
   view_DrawFinish(back, client);
   surface_unlock(back);
 
-  if (flags >= 2) {
+  if (flags >= kViewPaintNow) {
     InvalidateRect(v->workspace, &update, TRUE);
     UpdateWindow(v->workspace);
-  } else if (flags == 1) {
+  } else if (flags == kViewPaintLater) {
     InvalidateRect(v->workspace, &update, FALSE);
   }
   return 1;
@@ -199,7 +199,7 @@ void view_CopyToWindow(HWND wnd) {
   RECT area = ps.rcPaint;
   if (IsRectEmpty(&area) || ps.fErase) area = client;
   // Before the first paint there is no back buffer yet: make it now rather than show nothing.
-  if ((!v->back.kind || g_back_stale) && v->workspace == wnd) view_Repaint(nullptr, 0);
+  if ((!v->back.kind || g_back_stale) && v->workspace == wnd) view_Repaint(nullptr, kViewPaintOnly);
   IntersectRect(&area, &area, &client);
   if (v->back.kind && !IsRectEmpty(&area)) {
     const int r = std::min<int>(area.right, v->back.width), b = std::min<int>(area.bottom, v->back.height);

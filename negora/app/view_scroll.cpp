@@ -149,7 +149,7 @@ static void scroll_frame(double u, void* context) {
   ViewRecord* v = view_Record();
   v->scroll_x = s->x0 + (s->x1 - s->x0) * u;
   v->scroll_y = s->y0 + (s->y1 - s->y0) * u;
-  view_Repaint(nullptr, 2);
+  view_Repaint(nullptr, kViewPaintNow);
 }
 
 int view_ScrollBy(double dx, double dy) {
@@ -175,5 +175,5 @@ void view_OnScrollMessage(int bar, WPARAM wp) {
   SCROLLINFO got = bar_info(SIF_POS);
   GetScrollInfo(v->workspace, bar, &got);
   (bar == SB_HORZ ? v->scroll_x : v->scroll_y) = got.nPos / 1024.0;
-  view_Repaint(nullptr, 2);
+  view_Repaint(nullptr, kViewPaintNow);
 }

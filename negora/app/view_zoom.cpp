@@ -51,7 +51,7 @@ static void zoom_frame(double u, void* context) {
   const ZoomStep* s = static_cast<const ZoomStep*>(context);
   view_Record()->zoom = u >= 1.0 ? s->to : s->from + (s->to - s->from) * u;
   view_PlacePoint(s->ix, s->iy, s->ax, s->ay);
-  view_Repaint(nullptr, 2);
+  view_Repaint(nullptr, kViewPaintNow);
 }
 
 static void repaint_status_bar() {
@@ -67,11 +67,11 @@ int view_Zoom(int mode, int anchor, double value) {
   const double next = view_NextZoom(old, mode, value);
   const RECT c = view_ClientRect();
   POINT at = {(c.left + c.right) / 2, (c.top + c.bottom) / 2};
-  if (anchor == 1) {
+  if (anchor == kViewAnchorImage) {
     const Surface* image = view_Image();
     const int w = image ? image->width : 0, h = image ? image->height : 0;
     at = POINT{view_ToClient(w / 2, old, v->scroll_x), view_ToClient(h / 2, old, v->scroll_y)};
-  } else if (anchor != 2) {
+  } else if (anchor != kViewAnchorClient) {
     GetCursorPos(&at);
     if (v->workspace) ScreenToClient(v->workspace, &at);
   }
@@ -91,7 +91,7 @@ static void fit_frame(double u, void* context) {
   const FitStep* s = static_cast<const FitStep*>(context);
   view_Record()->zoom = u >= 1.0 ? s->to : s->from + (s->to - s->from) * u;
   view_Centre();
-  view_Repaint(nullptr, 2);
+  view_Repaint(nullptr, kViewPaintNow);
 }
 
 static int fit(bool preset) {
@@ -127,7 +127,7 @@ void view_MouseWheel(int delta, int keys) {
   } else if (action == kWheelScrollVertical) {
     view_ScrollBy(0, -amount);
   } else {
-    const int result = view_Zoom(amount > 0 ? 1 : 2, 0, 0);
+    const int result = view_Zoom(amount > 0 ? kViewZoomUp : kViewZoomDown, kViewAnchorMouse, 0);
     wchar_t text[128];
     _snwprintf(text, 128, L"Zooming %ls\nDisplaying at %.f%%", result < 0 ? L"Out" : L"In", view_CurrentZoom() * 100.0);
     text[127] = 0;

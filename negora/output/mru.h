@@ -1,6 +1,6 @@
-// The recent-files store: the layout of mru_list.bin and the list operations that need no file
-// system (moving an entry first, drawing a thumbnail). The stored list itself, its file and the
-// functions the shell reads (recent.h) and the develop session calls (save.h) are in mru_store.cpp.
+// The recent-files store: the layout of mru_list.bin, the list operations that need no file system
+// (moving an entry first, drawing a thumbnail; mru_list.cpp), and the stored list with its file
+// (mru_store.cpp): what the develop session adds and what the shell's menus read.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +34,22 @@ static_assert(offsetof(MruEntry, thumb) == 524);
 static_assert(sizeof(MruEntry) == 16908);
 static_assert(sizeof(MruList) == 270528);
 constexpr size_t kMruFileBytes = 4 + sizeof(MruList);  // 270532
+
+// ---- the stored list (mru_store.cpp) ----
+
+// Puts path first in the recent-files list with a thumbnail of image. 1 when the list was stored.
+int mru_Add(const wchar_t* path, Surface* image);
+// Reads the stored list again (emptied first in any case). 1 when the stored list was read.
+int mru_Load();
+// Empties the list and deletes its file. 1 when the file is gone.
+int mru_Clear();
+// The path of entry index (0 = most recent), "" for an empty entry, null outside 0..15.
+const wchar_t* mru_Path(int index);
+// The 64 x 64 thumbnail of entry index, top row first, each pixel blue, green, red, transparency;
+// null outside 0..15.
+const uint32_t* mru_Thumbnail(int index);
+
+// ---- list operations (mru_list.cpp) ----
 
 // Moves an entry first. found is the index of the entry whose path equals the new one, or -1:
 // then every entry moves down one place (the last is dropped) and the first is cleared and gets

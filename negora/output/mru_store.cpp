@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "negora/app/recent.h"
 #include "negora/output/mru.h"
 #include "negora/output/save.h"
 #include "shared/file.h"
@@ -14,7 +13,6 @@
 #include "shared/path.h"
 
 static_assert(sizeof(wchar_t) == sizeof(uint16_t), "paths are stored as UTF-16");
-static_assert(kRecentThumbSide == kMruThumbSide);
 
 constexpr int kRetryMs = 100;
 constexpr int kClearTries = 10;

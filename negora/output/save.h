@@ -1,4 +1,4 @@
-// The save pipeline and the recent-files list, as the develop session calls them.
+// The save pipeline, as the develop session calls it.
 #pragma once
 
 #include "negora/engine/surface.h"
@@ -9,6 +9,3 @@
 // plug-ins; an existing file is backed up first and put back on failure. Returns the writer's
 // positive result, or 0 with the reason in request->message.
 int save_Image(const wchar_t* path, LayerEntry* layers, SaveRequest* request);
-
-// Puts path first in the recent-files list with a thumbnail of image. 1 when the list was stored.
-int mru_Add(const wchar_t* path, Surface* image);

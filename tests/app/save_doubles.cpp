@@ -1,5 +1,7 @@
 #include "tests/app/save_doubles.h"
 
+#include "negora/output/mru.h"
+
 SaveDouble& save_Double() {
   static SaveDouble d;
   return d;

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "negora/app/recent.h"
 #include "negora/output/mru.h"
 #include "negora/output/save.h"
 #include "shared/path.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "negora/app/recent.h"
+#include "negora/output/mru.h"
 #include "negora/app/session.h"
 #include "negora/app/shell.h"
 #include "negora/app/uiopt.h"

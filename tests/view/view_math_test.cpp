@@ -16,18 +16,18 @@ TEST(ViewZoom, StepsValuesAndLimits) {
     int mode;
     double value, expected;
   } rows[] = {
-      {"in from 1.0 gives 2.0", 1.0, 1, 0, 2.0},
-      {"in from 0.995 finds 1.0 (caller sees no change)", 0.995, 1, 0, 1.0},
-      {"in from just under a preset skips it", 0.9995, 1, 0, 2.0},
-      {"out from 1.0 gives 0.7", 1.0, 2, 0, 0.7},
-      {"out from 0.05 stays at the 5 % limit", 0.05, 2, 0, 0.05},
-      {"out from 0.07 would be 0.05", 0.07, 2, 0, 0.05},
-      {"in from 64 stays", 64.0, 1, 0, 64.0},
-      {"in from 0.01 is limited to 5 %", 0.01, 1, 0, 0.05},
-      {"custom 1 % gives 5 %", 1.0, 3, 0.01, 0.05},
-      {"custom 10000 % gives 6400 %", 1.0, 3, 100.0, 64.0},
-      {"custom 250 %", 1.0, 3, 2.5, 2.5},
-      {"custom no number keeps the zoom", 2.0, 3, NAN, 2.0},
+      {"in from 1.0 gives 2.0", 1.0, kViewZoomUp, 0, 2.0},
+      {"in from 0.995 finds 1.0 (caller sees no change)", 0.995, kViewZoomUp, 0, 1.0},
+      {"in from just under a preset skips it", 0.9995, kViewZoomUp, 0, 2.0},
+      {"out from 1.0 gives 0.7", 1.0, kViewZoomDown, 0, 0.7},
+      {"out from 0.05 stays at the 5 % limit", 0.05, kViewZoomDown, 0, 0.05},
+      {"out from 0.07 would be 0.05", 0.07, kViewZoomDown, 0, 0.05},
+      {"in from 64 stays", 64.0, kViewZoomUp, 0, 64.0},
+      {"in from 0.01 is limited to 5 %", 0.01, kViewZoomUp, 0, 0.05},
+      {"custom 1 % gives 5 %", 1.0, kViewZoomTo, 0.01, 0.05},
+      {"custom 10000 % gives 6400 %", 1.0, kViewZoomTo, 100.0, 64.0},
+      {"custom 250 %", 1.0, kViewZoomTo, 2.5, 2.5},
+      {"custom no number keeps the zoom", 2.0, kViewZoomTo, NAN, 2.0},
       {"other modes give 1.0", 3.0, 0, 0, 1.0},
       {"an unknown mode gives 1.0 too", 3.0, 7, 0, 1.0},
   };
@@ -36,8 +36,8 @@ TEST(ViewZoom, StepsValuesAndLimits) {
     EXPECT_DOUBLE_EQ(view_NextZoom(row.zoom, row.mode, row.value), row.expected);
   }
   // The caller's no-change band: 0.995 to 1.0 lies within 1 %, 1.0 to 2.0 does not.
-  EXPECT_TRUE(view_WithinBand(view_NextZoom(0.995, 1, 0), 0.995, 1.01));
-  EXPECT_FALSE(view_WithinBand(view_NextZoom(1.0, 1, 0), 1.0, 1.01));
+  EXPECT_TRUE(view_WithinBand(view_NextZoom(0.995, kViewZoomUp, 0), 0.995, 1.01));
+  EXPECT_FALSE(view_WithinBand(view_NextZoom(1.0, kViewZoomUp, 0), 1.0, 1.01));
 }
 
 TEST(ViewZoom, Fits) {

@@ -64,7 +64,7 @@ uint32_t over(uint32_t d, uint32_t c) {
 }
 
 void paintNow() {
-  view_Paint(nullptr, 2);
+  view_Paint(nullptr, kViewPaintNow);
   shelltest::pump(50);
 }
 
@@ -173,7 +173,7 @@ TEST(ViewWindow, EmptyWorkspaceShowsItsBoxAndText) {
   EXPECT_EQ(p.at(cx - 160, cy), kBackground);
   // The information strip says there is no image: white text at the lower right.
   EXPECT_GT(whitish(p, p.width - 200, p.height - 20, p.width - 4, p.height - 4), 10);
-  EXPECT_EQ(view_Paint(nullptr, 0), 1);
+  EXPECT_EQ(view_Paint(nullptr, kViewPaintOnly), 1);
 }
 
 TEST(ViewWindow, SamplePhotoAtTheFitWithFrameRulersHistogramAndStrip) {
@@ -257,7 +257,7 @@ TEST(ViewWindow, OneHundredAndSixtyFourHundredPercentShowPixelsAsTheyAre) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
-  view_Zoom(3, 2, 1.0);
+  view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
   EXPECT_DOUBLE_EQ(view_Record()->zoom, 1.0);
   Picture p = shot();
   saveBmp(p, L"zoom100");
@@ -267,7 +267,7 @@ TEST(ViewWindow, OneHundredAndSixtyFourHundredPercentShowPixelsAsTheyAre) {
     EXPECT_EQ(p.at(x, y), imagePixel(view_ToImage(x, 1.0, v->scroll_x), view_ToImage(y, 1.0, v->scroll_y)))
         << "at " << x << "," << y;
   }
-  view_Zoom(3, 2, 100.0);  // 10000 % is limited to 6400 %
+  view_Zoom(kViewZoomTo, kViewAnchorClient, 100.0);  // 10000 % is limited to 6400 %
   EXPECT_DOUBLE_EQ(view_Record()->zoom, 64.0);
   p = shot();
   saveBmp(p, L"zoom6400");
@@ -316,8 +316,8 @@ int differing(const Picture& a, const Picture& b) {
 
 // Paints the workspace's own way twice (the second paint at one zoom keeps the reduced picture).
 Picture repaintTwice() {
-  view_Repaint(nullptr, 0);
-  view_Repaint(nullptr, 0);
+  view_Repaint(nullptr, kViewPaintOnly);
+  view_Repaint(nullptr, kViewPaintOnly);
   return backPixels();
 }
 
@@ -347,7 +347,7 @@ TEST(ViewWindow, KeptReducedPictureIsTheDirectStretchAndFollowsTheImage) {
   AnimationSwitch off(true);
   ViewTiming* timing = view_Timing();
   ViewRecord* v = view_Record();
-  view_Zoom(3, 2, 0.3);
+  view_Zoom(kViewZoomTo, kViewAnchorClient, 0.3);
   view_Centre();
   // The kept reduced image and histogram bars give, pixel for pixel, what filtering directly gives,
   // also after scrolling by odd amounts.
@@ -358,7 +358,7 @@ TEST(ViewWindow, KeptReducedPictureIsTheDirectStretchAndFollowsTheImage) {
     timing->keep_scaled = false;
     const Picture direct = repaintTwice();
     timing->keep_scaled = true;
-    view_Paint(nullptr, 0);
+    view_Paint(nullptr, kViewPaintOnly);
     const Picture kept = repaintTwice();
     EXPECT_EQ(differing(direct, kept), 0);
   }
@@ -376,32 +376,32 @@ TEST(ViewWindow, KeptReducedPictureIsTheDirectStretchAndFollowsTheImage) {
   repaintTwice();
   std::vector<uint32_t> saved;
   paintBlock(bx, by, side, &saved, false);
-  view_Paint(nullptr, 0);
+  view_Paint(nullptr, kViewPaintOnly);
   EXPECT_EQ(shownAtBlock(), 0xFF00FFu);
   paintBlock(bx, by, side, &saved, true);
-  view_Paint(nullptr, 0);
+  view_Paint(nullptr, kViewPaintOnly);
   EXPECT_NE(shownAtBlock(), 0xFF00FFu);
 
-  view_Zoom(3, 2, 1.0);
+  view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
   view_FitPreset();
   const double fit = v->zoom;
   repaintTwice();
-  view_Zoom(3, 2, 1.0);
+  view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
   saved.clear();
   paintBlock(bx, by, side, &saved, false);
   ASSERT_EQ(view_FitPreset(), 1);
   ASSERT_EQ(v->zoom, fit);
-  view_Repaint(nullptr, 0);
+  view_Repaint(nullptr, kViewPaintOnly);
   EXPECT_EQ(shownAtBlock(), 0xFF00FFu);
   paintBlock(bx, by, side, &saved, true);
-  view_Paint(nullptr, 2);
+  view_Paint(nullptr, kViewPaintNow);
 }
 
 TEST(ViewWindow, WheelZoomKeepsTheImagePointUnderTheCursor) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   AnimationSwitch off(false);
-  view_Zoom(3, 2, 0.5);
+  view_Zoom(kViewZoomTo, kViewAnchorClient, 0.5);
   HWND ws = workspace();
   POINT at = {300, 200};
   ClientToScreen(ws, &at);
@@ -431,7 +431,7 @@ TEST(ViewWindow, LeftDragPansByTheMouseDistance) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
-  view_Zoom(3, 2, 1.0);
+  view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
   HWND ws = workspace();
   ViewRecord* v = view_Record();
   const double sx = v->scroll_x, sy = v->scroll_y;
@@ -454,7 +454,7 @@ TEST(ViewWindow, ScrollBarPagingMovesSixtyFourThousandthsOfAPixel) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
-  view_Zoom(3, 2, 1.0);
+  view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
   HWND ws = workspace();
   ViewRecord* v = view_Record();
   const int before = GetScrollPos(ws, SB_HORZ);
@@ -482,7 +482,7 @@ TEST(ViewWindow, ScrollBarsAreWrittenOnlyWhenAWholePixelChanges) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
-  view_Zoom(3, 2, 1.0);
+  view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
   HWND ws = workspace();
   ViewRecord* v = view_Record();
   view_UpdateScrollBars(0);
@@ -548,10 +548,10 @@ TEST(ViewWindow, ScrollBarsShowTheirStateAfterPlacingCentringAndScrolling) {
       {"a point beyond the range", [] { view_PlacePoint(0, 0, 5000, 5000); }},
       {"centred", [] { view_Centre(); }},
       {"scrolled", [] { view_ScrollBy(-120, 80); }},
-      {"zoomed", [] { view_Zoom(3, 2, 2.0); }},
+      {"zoomed", [] { view_Zoom(kViewZoomTo, kViewAnchorClient, 2.0); }},
       {"centred again", [] { view_Centre(); }},
   };
-  view_Zoom(3, 2, 1.0);
+  view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const BarPixels before = barPixels(ws);
@@ -562,7 +562,7 @@ TEST(ViewWindow, ScrollBarsShowTheirStateAfterPlacingCentringAndScrolling) {
     RedrawWindow(ws, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
     EXPECT_TRUE(barPixels(ws) == shown);
   }
-  view_Zoom(3, 2, 1.0);
+  view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
   view_Centre();
 }
 
@@ -571,21 +571,21 @@ TEST(ViewWindow, AnimationsRunFramesUnlessSwitchedOff) {
   ASSERT_TRUE(openSample());
   {
     AnimationSwitch off(true);
-    view_Zoom(3, 2, 1.0);
-    EXPECT_EQ(view_Zoom(1, 2, 0), 1);
+    view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
+    EXPECT_EQ(view_Zoom(kViewZoomUp, kViewAnchorClient, 0), 1);
     EXPECT_EQ(view_Timing()->frames, 1);
     view_ScrollBy(30, 0);
     EXPECT_EQ(view_Timing()->frames, 1);
   }
   AnimationSwitch on(false);
   view_Timing()->zoom_ms = 5.0;
-  EXPECT_EQ(view_Zoom(2, 2, 0), -1);
+  EXPECT_EQ(view_Zoom(kViewZoomDown, kViewAnchorClient, 0), -1);
   EXPECT_GT(view_Timing()->frames, 1);
   EXPECT_GT(view_Timing()->zoom_ms, 0.0);
   // A slow average (over 50 ms) skips the animation outright.
   // (A second's average: the final paint, far quicker, halves the distance to it.)
   view_Timing()->zoom_ms = 1000.0;
-  EXPECT_EQ(view_Zoom(1, 2, 0), 1);
+  EXPECT_EQ(view_Zoom(kViewZoomUp, kViewAnchorClient, 0), 1);
   EXPECT_EQ(view_Timing()->frames, 1);
   EXPECT_LT(view_Timing()->zoom_ms, 600.0);
   // The scroll average stays within 10..1000 ms.
@@ -593,7 +593,7 @@ TEST(ViewWindow, AnimationsRunFramesUnlessSwitchedOff) {
   view_ScrollBy(0, 10);
   EXPECT_GE(view_Timing()->scroll_ms, 10.0);
   // Unchanged within 1 %: nothing moves.
-  EXPECT_EQ(view_Zoom(3, 2, view_Record()->zoom * 1.005), 0);
+  EXPECT_EQ(view_Zoom(kViewZoomTo, kViewAnchorClient, view_Record()->zoom * 1.005), 0);
 }
 
 TEST(ViewWindow, HistogramExplainsItselfAndTinyClientsDoNotPaint) {
@@ -617,15 +617,15 @@ TEST(ViewWindow, HistogramExplainsItselfAndTinyClientsDoNotPaint) {
   RECT c;
   GetClientRect(ws, &c);
   if (c.right <= 3 || c.bottom <= 3) {
-    EXPECT_EQ(view_Paint(nullptr, 2), 0);
+    EXPECT_EQ(view_Paint(nullptr, kViewPaintNow), 0);
   } else {
     ADD_FAILURE() << "the client area did not shrink: " << c.right << " x " << c.bottom;
   }
   const RECT empty = {10, 10, 10, 20};
   SetWindowPos(ws, nullptr, 0, 0, before.right - before.left, before.bottom - before.top, SWP_NOZORDER | SWP_NOMOVE);
-  EXPECT_EQ(view_Paint(&empty, 2), 0);
+  EXPECT_EQ(view_Paint(&empty, kViewPaintNow), 0);
   const RECT narrow = {100, 100, 101, 101};
-  EXPECT_EQ(view_Paint(&narrow, 2), 1);
+  EXPECT_EQ(view_Paint(&narrow, kViewPaintNow), 1);
   // The timer repaints after a size change that nobody painted.
   view_Record()->last_client = RECT{};
   shelltest::pump(700);
@@ -665,7 +665,7 @@ TEST(ViewWindow, TheTimerRunsFastWhileThePanelSlides) {
   ASSERT_TRUE(openSample());
   {
     AnimationSwitch off(true);
-    view_Zoom(3, 2, 0.1);  // the panel's place then shows the background
+    view_Zoom(kViewZoomTo, kViewAnchorClient, 0.1);  // the panel's place then shows the background
   }
   paintNow();
   shelltest::pump(600);
