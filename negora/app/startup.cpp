@@ -32,7 +32,6 @@
 
 constexpr int kAboutTextId = 200;
 constexpr int kReportChars = 384;
-constexpr int kShutdownStep = 20;
 
 static const wchar_t kStartingText[] =
     L"START-UP\nTessaro 4.49.01 (Nov  1 2017)\n\nStarting services and rest of the GUI...";
@@ -206,41 +205,41 @@ int app_MessageLoop() {
 
 int app_Main(HINSTANCE instance, const wchar_t* commandLine) {
   g_state.instance = instance;
-  if (!step(1) || !find_program()) fatal(kFatalSystem);
-  if (step(2)) make_plugin_folder();
-  if (!step(3) || !make_user_folder()) fatal(kFatalSystem);
-  if (step(4)) uiopt_Load();
-  if (!step(5) || !engine_startup(GetDesktopWindow())) fatal(kFatalEngine);
-  if (step(6)) lang_Load();
-  if (step(7)) load_resources();
-  if (!step(8) || !mainwnd_RegisterClasses(instance) || !mainwnd_Create(instance) || !g_state.main) {
+  if (!step(kStepProgramFolder) || !find_program()) fatal(kFatalSystem);
+  if (step(kStepPluginFolder)) make_plugin_folder();
+  if (!step(kStepUserFolder) || !make_user_folder()) fatal(kFatalSystem);
+  if (step(kStepUiOptions)) uiopt_Load();
+  if (!step(kStepEngine) || !engine_startup(GetDesktopWindow())) fatal(kFatalEngine);
+  if (step(kStepLanguage)) lang_Load();
+  if (step(kStepResources)) load_resources();
+  if (!step(kStepMainWindows) || !mainwnd_RegisterClasses(instance) || !mainwnd_Create(instance) || !g_state.main) {
     fatal(kFatalEngine);
   }
-  if (!step(9) || !app_StartSession()) fatal(kFatalEngine);
-  if (step(10)) adj_ResetTables();
-  if (step(11)) {
+  if (!step(kStepSession) || !app_StartSession()) fatal(kFatalEngine);
+  if (step(kStepTables)) adj_ResetTables();
+  if (step(kStepCommonControls)) {
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
   }
-  if (step(12)) app_ShowStatus(kStartingText);
-  if (step(13)) wnd_DrainMessages();
-  if (step(14)) {
+  if (step(kStepStartingText)) app_ShowStatus(kStartingText);
+  if (step(kStepDrain)) wnd_DrainMessages();
+  if (step(kStepToolWindows)) {
     // The camera setup and curves windows join here once they exist.
     app_ShowOwnedPopups();
     app_DockAll();
   }
-  if (step(15)) {
+  if (step(kStepCommandLine)) {
     wchar_t file[MAX_PATH] = L"", rest[2 * MAX_PATH] = L"";
     if (commandLine && cmd_SplitFileArgument(file, commandLine, rest) && path_IsFile(file)) {
       app_OpenFile(file);
     }
   }
-  if (step(16)) view_Paint(nullptr, kViewPaintNow);
-  if (step(17)) app_LaunchUpdater();
-  if (step(18)) app_ShowStatus(kReadyText);
-  if (step(19)) app_MessageLoop();
+  if (step(kStepFirstPaint)) view_Paint(nullptr, kViewPaintNow);
+  if (step(kStepUpdater)) app_LaunchUpdater();
+  if (step(kStepReadyText)) app_ShowStatus(kReadyText);
+  if (step(kStepMessageLoop)) app_MessageLoop();
 
-  step(kShutdownStep);
+  step(kStepShutdown);
   uiopt_Save();
   lang_Unload();
   app_EndSession();

@@ -16,35 +16,44 @@ struct CodeText {
 };
 
 const CodeText kTexts[] = {
-    {0x80000002, L"Datatype Misaligned"},
-    {0x80000003, L"Breakpoint"},
-    {0x80000004, L"Trace Single Step"},
-    {0xC0000006, L"In-page Error"},
-    {0xC0000008, L"Invalid Handle"},
-    {0xC000001D, L"Illegal Instruction"},
-    {0xC0000025, L"Noncontinuable Exception"},
-    {0xC0000026, L"Invalid Disposition"},
-    {0xC000008C, L"Array Bounds Exceeded"},
-    {0xC000008D, L"Denormal Floating-point Operand"},
-    {0xC000008E, L"Floating-point Divide By Zero"},
-    {0xC000008F, L"Floating-point Inexact Result"},
-    {0xC0000090, L"Floating-point Invalid Operation"},
-    {0xC0000091, L"Floating-point Overflow"},
-    {0xC0000092, L"Floating-point Stack Overflow or Underflow"},
-    {0xC0000093, L"Floating-point Underflow"},
-    {0xC0000094, L"Integer Divide By Zero"},
-    {0xC0000095, L"Integer Overflow"},
-    {0xC0000096, L"Priviledged Instruction"},
-    {0xC00000FD, L"Stack Overflow"},
+    {EXCEPTION_DATATYPE_MISALIGNMENT, L"Datatype Misaligned"},
+    {EXCEPTION_BREAKPOINT, L"Breakpoint"},
+    {EXCEPTION_SINGLE_STEP, L"Trace Single Step"},
+    {EXCEPTION_IN_PAGE_ERROR, L"In-page Error"},
+    {EXCEPTION_INVALID_HANDLE, L"Invalid Handle"},
+    {EXCEPTION_ILLEGAL_INSTRUCTION, L"Illegal Instruction"},
+    {EXCEPTION_NONCONTINUABLE_EXCEPTION, L"Noncontinuable Exception"},
+    {EXCEPTION_INVALID_DISPOSITION, L"Invalid Disposition"},
+    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, L"Array Bounds Exceeded"},
+    {EXCEPTION_FLT_DENORMAL_OPERAND, L"Denormal Floating-point Operand"},
+    {EXCEPTION_FLT_DIVIDE_BY_ZERO, L"Floating-point Divide By Zero"},
+    {EXCEPTION_FLT_INEXACT_RESULT, L"Floating-point Inexact Result"},
+    {EXCEPTION_FLT_INVALID_OPERATION, L"Floating-point Invalid Operation"},
+    {EXCEPTION_FLT_OVERFLOW, L"Floating-point Overflow"},
+    {EXCEPTION_FLT_STACK_CHECK, L"Floating-point Stack Overflow or Underflow"},
+    {EXCEPTION_FLT_UNDERFLOW, L"Floating-point Underflow"},
+    {EXCEPTION_INT_DIVIDE_BY_ZERO, L"Integer Divide By Zero"},
+    {EXCEPTION_INT_OVERFLOW, L"Integer Overflow"},
+    {EXCEPTION_PRIV_INSTRUCTION, L"Priviledged Instruction"},
+    {EXCEPTION_STACK_OVERFLOW, L"Stack Overflow"},
 };
 
 // On 64-bit Windows, traps of the SSE unit arrive as "multiple faults/traps" rather than the single
 // floating-point codes; they leave the same state behind and get the same repair.
 bool IsFloatingPoint(DWORD code) {
-  return (code >= 0xC000008D && code <= 0xC0000093) || code == 0xC00002B4 || code == 0xC00002B5;
+  return (code >= EXCEPTION_FLT_DENORMAL_OPERAND && code <= EXCEPTION_FLT_UNDERFLOW) ||
+         code == STATUS_FLOAT_MULTIPLE_FAULTS || code == STATUS_FLOAT_MULTIPLE_TRAPS;
 }
 
 }  // namespace
+
+bool exc_IsFault(DWORD code) {
+  if (code == EXCEPTION_ACCESS_VIOLATION || IsFloatingPoint(code)) return true;
+  for (const CodeText& t : kTexts) {
+    if (t.code == code) return true;
+  }
+  return false;
+}
 
 void exc_CopyRecord(ExcRecordCopy* copy, const EXCEPTION_RECORD* record) {
   if (!copy || !record) return;
@@ -64,7 +73,7 @@ int exc_Recover(const EXCEPTION_RECORD* record) {
     // The SSE unit has no precision control.
     _controlfp(_CW_DEFAULT, _MCW_EM | _MCW_RC);
 #endif
-  } else if (code == 0xC00000FD) {
+  } else if (code == EXCEPTION_STACK_OVERFLOW) {
     if (!_resetstkoflw()) return 0;
   }
   return 1;
@@ -73,7 +82,7 @@ int exc_Recover(const EXCEPTION_RECORD* record) {
 int exc_Describe(const EXCEPTION_RECORD* record, wchar_t* buffer) {
   if (!record || !buffer) return 0;
   DWORD code = record->ExceptionCode;
-  if (code == 0xC0000005) {
+  if (code == EXCEPTION_ACCESS_VIOLATION) {
     // The address is shown in full on 64-bit builds so that it is never cut to a wrong value.
     ULONG_PTR kind = record->NumberParameters > 0 ? record->ExceptionInformation[0] : 0;
     ULONG_PTR where = record->NumberParameters > 1 ? record->ExceptionInformation[1] : 0;

@@ -11,6 +11,11 @@ union ExcRecordCopy {
   EXCEPTION_RECORD record;
 };
 
+// True for the hardware and system exceptions the guards catch: every code with a description of its
+// own (access violation, floating-point and integer traps, stack overflow ...). Software exceptions
+// (a C++ throw, for one) are not faults.
+bool exc_IsFault(DWORD code);
+
 // Copies the first 80 bytes of record into copy and clears the rest; nothing when either pointer is null.
 void exc_CopyRecord(ExcRecordCopy* copy, const EXCEPTION_RECORD* record);
 

@@ -17,34 +17,6 @@ struct GuardFrame {
 DWORD g_tls = TLS_OUT_OF_INDEXES;
 INIT_ONCE g_once = INIT_ONCE_STATIC_INIT;
 
-bool IsFault(DWORD code) {
-  if (code == 0x80000002 || code == 0x80000003 || code == 0x80000004) return true;
-  switch (code) {
-    case 0xC0000005:
-    case 0xC0000006:
-    case 0xC0000008:
-    case 0xC000001D:
-    case 0xC0000025:
-    case 0xC0000026:
-    case 0xC000008C:
-    case 0xC000008D:
-    case 0xC000008E:
-    case 0xC000008F:
-    case 0xC0000090:
-    case 0xC0000091:
-    case 0xC0000092:
-    case 0xC0000093:
-    case 0xC0000094:
-    case 0xC0000095:
-    case 0xC0000096:
-    case 0xC00000FD:
-    case 0xC00002B4:
-    case 0xC00002B5:
-      return true;
-  }
-  return false;
-}
-
 // Entered instead of the faulting instruction, with the stack pointer where the fault left it.
 __attribute__((noinline, noreturn)) void JumpBack() {
   GuardFrame* frame = static_cast<GuardFrame*>(TlsGetValue(g_tls));
@@ -53,7 +25,7 @@ __attribute__((noinline, noreturn)) void JumpBack() {
 
 LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
   GuardFrame* frame = static_cast<GuardFrame*>(TlsGetValue(g_tls));
-  if (!frame || !IsFault(info->ExceptionRecord->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
+  if (!frame || !exc_IsFault(info->ExceptionRecord->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
   frame->record = *info->ExceptionRecord;
   CONTEXT* c = info->ContextRecord;
   // Clear the sticky floating-point flags so that nothing traps again on the way back.

@@ -44,6 +44,23 @@ TEST(ExcDescribe, NamesEveryKindOfFault) {
   }
 }
 
+// The guards catch exactly the hardware and system faults; a C++ throw and other software exceptions
+// pass through to their own handlers.
+TEST(ExcIsFault, TellsFaultsFromSoftwareExceptions) {
+  struct Row {
+    DWORD code;
+    bool fault;
+  } rows[] = {
+      {0xC0000005, true},  {0xC0000094, true},  {0xC000008E, true},  {0xC00002B4, true},
+      {0xC00002B5, true},  {0xC00000FD, true},  {0x80000003, true},  {0xC0000096, true},
+      {0xE06D7363, false}, {0x00000000, false}, {0xC0000017, false}, {0x40010005, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << std::hex << row.code);
+    EXPECT_EQ(exc_IsFault(row.code), row.fault);
+  }
+}
+
 TEST(ExcDescribe, RefusesNullArguments) {
   EXCEPTION_RECORD r = {};
   wchar_t text[256];
