@@ -6,6 +6,7 @@
 #include "shared/file.h"
 #include "shared/path.h"
 #include "shared/wnd.h"
+#include "shared/str.h"
 
 #include <bcrypt.h>
 #include <objbase.h>
@@ -108,7 +109,7 @@ bool sfx_MakeExtractionFolder(wchar_t* folder) {
   folder[0] = 0;
   wchar_t temp[MAX_PATH + 1] = {};
   DWORD n = GetTempPathW(MAX_PATH, temp);
-  if (n == 0 || n >= MAX_PATH) wcscpy(temp, L"C:\\");
+  if (n == 0 || n >= MAX_PATH) str_Copy(temp, L"C:\\");
   path_CreateFolders(temp);
   unsigned pid = static_cast<unsigned>(GetCurrentProcessId());
   for (int attempt = 0; attempt < kFolderAttempts; ++attempt) {
@@ -122,7 +123,7 @@ bool sfx_MakeExtractionFolder(wchar_t* folder) {
     // else's, and nothing of the run may land in it or be deleted from it.
     if (CreateDirectoryW(candidate, nullptr)) {
       if (!isRealFolder(GetFileAttributesW(candidate))) return false;
-      wcscpy(folder, candidate);
+      str_Copy(folder, MAX_PATH, candidate);
       return true;
     }
     DWORD error = GetLastError();
@@ -230,7 +231,7 @@ bool sfx_Run(bool silent) {
   const wchar_t* caption = nullptr;
   wchar_t installer[260] = {};
   if (!folder[0] || !sfx_ExtractPayload(folder)) {
-    wcscpy(text, L"Setup was unable to extract its payload package");
+    str_Copy(text, L"Setup was unable to extract its payload package");
     caption = L"Payload Extraction Failed";
   } else {
     Sleep(200);
@@ -240,7 +241,7 @@ bool sfx_Run(bool silent) {
     setTitle(L"Locating the binary 'Setup.exe' ...");
     wnd_PumpMessages();
     if (!sfx_FindInstaller(folder, installer)) {
-      wcscpy(text, L"Setup could not locate the installer binary 'Setup.exe'");
+      str_Copy(text, L"Setup could not locate the installer binary 'Setup.exe'");
       caption = L"Installer Not Found";
     } else {
       setTitle(L"Handing over to 'Setup.exe' ...");

@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "shared/lang.h"
+#include "shared/str.h"
 
 static int CALLBACK BrowseCallback(HWND picker, UINT msg, LPARAM lp, LPARAM data) {
   switch (msg) {
@@ -43,7 +44,7 @@ bool folder_Browse(HWND owner, const wchar_t* title) {
     // Into a buffer of its own: a failed conversion must not clear the destination.
     wchar_t path[kWizPathChars] = L"";
     if (SHGetPathFromIDListW(item, path) && path[0]) {
-      wcscpy(state->destination, path);
+      str_Copy(state->destination, path);
       chosen = true;
     }
     CoTaskMemFree(item);

@@ -37,9 +37,7 @@ constexpr size_t kLineChars = 1024;
 
 // base joined with rel into dst (kWizPathChars); false when it does not fit.
 static bool JoinInto(wchar_t* dst, const wchar_t* base, const wchar_t* rel) {
-  if (wcslen(base) >= kWizPathChars) return false;
-  wcscpy(dst, base);
-  return path_Join(dst, rel) != nullptr;
+  return str_Copy(dst, kWizPathChars, base) && path_Join(dst, rel) != nullptr;
 }
 
 static bool EndsWithExe(const wchar_t* name) {
@@ -214,7 +212,7 @@ bool wiz_BuildCopy(HWND owner, bool copyResources) {
   WizState* state = wiz_State();
   // A blank destination would put the copy into the root of the current drive.
   wchar_t destination[kWizPathChars];
-  wcscpy(destination, state->destination);
+  str_Copy(destination, state->destination);
   str_Trim(destination, kBlanks);
   if (!destination[0]) {
     lang_MessageBox(owner, L"Please enter the location for the portable copy.", L"Portable Wizard",
@@ -222,7 +220,7 @@ bool wiz_BuildCopy(HWND owner, bool copyResources) {
     return false;
   }
   wchar_t suite[kWizPathChars], tessaro[kWizPathChars];
-  wcscpy(suite, state->folder);
+  str_Copy(suite, state->folder);
   const wchar_t* refusal = nullptr;
   switch (wiz_CheckDestination(suite, destination)) {
     case kWizDestinationOk:

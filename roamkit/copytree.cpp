@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "shared/path.h"
+#include "shared/str.h"
 
 namespace {
 
@@ -129,12 +130,12 @@ int folder_CopyTree(const wchar_t* source, const wchar_t* target, bool overwrite
   if (wcslen(source) >= kWizPathChars || wcslen(target) >= kWizPathChars) return 0;
   Level* level = static_cast<Level*>(GlobalAlloc(GPTR, sizeof(Level)));
   if (!level) return 0;
-  wcscpy(level->source, source);
-  wcscpy(level->target, target);
+  str_Copy(level->source, source);
+  str_Copy(level->target, target);
 
   int count = 0;
   bool targetMade = false;  // the target folder is made once, before its first file
-  wcscpy(level->entrySource, source);
+  str_Copy(level->entrySource, source);
   HANDLE find =
       path_Join(level->entrySource, L"*") ? FindFirstFileW(level->entrySource, &level->found) : INVALID_HANDLE_VALUE;
   if (find != INVALID_HANDLE_VALUE) {
@@ -143,8 +144,8 @@ int folder_CopyTree(const wchar_t* source, const wchar_t* target, bool overwrite
       if (wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0) continue;
       if (const wchar_t* sep = wcsrchr(name, L'\\')) name = sep + 1;
 
-      wcscpy(level->entrySource, level->source);
-      wcscpy(level->entryTarget, level->target);
+      str_Copy(level->entrySource, level->source);
+      str_Copy(level->entryTarget, level->target);
       bool joined = path_Join(level->entrySource, name) && path_Join(level->entryTarget, name);
       DWORD attributes = joined ? GetFileAttributesW(level->entrySource) : INVALID_FILE_ATTRIBUTES;
       if (!joined) {

@@ -10,11 +10,12 @@
 #include "shared/folder.h"
 #include "shared/lang.h"
 #include "shared/path.h"
+#include "shared/str.h"
 
 // Creates the folder itself and its ancestors.
 static void CreateFolder(const wchar_t* folder) {
   wchar_t probe[kWizPathChars];
-  wcscpy(probe, folder);
+  str_Copy(probe, folder);
   if (path_Join(probe, L"*")) path_CreateFolders(probe);
 }
 
@@ -28,10 +29,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   if (!sep) sep = wcsrchr(path, L'/');
   if (!sep) return 0;
   *sep = 0;
-  wcscpy(state->folder, path);
+  str_Copy(state->folder, path);
 
   wchar_t plugins[kWizPathChars];
-  wcscpy(plugins, state->folder);
+  str_Copy(plugins, state->folder);
   if (path_Join(plugins, L"Plugins")) CreateFolder(plugins);
 
   wchar_t data[kWizPathChars];

@@ -9,6 +9,7 @@
 #include "shared/lang.h"
 #include "shared/path.h"
 #include "shared/wnd.h"
+#include "shared/str.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ bool wiz_ProposeDestination(wchar_t* dst) {
     wchar_t root[kWizPathChars] = {letter, L':', L'\\', 0};
     if (GetDriveTypeW(root) != DRIVE_REMOVABLE) continue;
     if (!path_Join(root, L"Portable Apps")) return false;
-    wcscpy(dst, root);
+    str_Copy(dst, kWizPathChars, root);
     return true;
   }
   return false;

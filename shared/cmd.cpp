@@ -109,7 +109,7 @@ bool cmd_SplitFileArgument(wchar_t* file, const wchar_t* cmdLine, wchar_t* rest)
     wmemcpy(whole, cmdLine, len + 1);
     str_Trim(whole, L" \t\r\n");
     if (path_IsFile(whole)) {
-      wcscpy(file, whole);
+      str_Copy(file, kFileChars, whole);
       found = true;
     }
   }
@@ -126,7 +126,7 @@ bool cmd_SplitFileArgument(wchar_t* file, const wchar_t* cmdLine, wchar_t* rest)
   }
   if (EndsWithLnk(file)) {
     wchar_t target[kFileChars];
-    if (link_Resolve(target, file)) wcscpy(file, target);
+    if (link_Resolve(target, file)) str_Copy(file, kFileChars, target);
   }
   return true;
 }

@@ -10,6 +10,7 @@
 #include <cwchar>
 
 #include "shared/acl.h"
+#include "shared/str.h"
 
 namespace {
 
@@ -126,6 +127,6 @@ bool link_Resolve(wchar_t* dst, const wchar_t* lnkPath) {
             target[0];
   if (file) file->Release();
   if (link) link->Release();
-  if (ok) wcscpy(dst, target);
+  if (ok) str_Copy(dst, kLinkChars, target);
   return ok;
 }

@@ -46,7 +46,7 @@ static bool ProgramFolder(wchar_t* out) {
   if (!sep) sep = wcsrchr(path, L'/');
   if (!sep) return false;
   *sep = 0;
-  wcscpy(out, path);
+  str_Copy(out, kPathChars, path);
   return true;
 }
 
@@ -60,16 +60,16 @@ static void Decide() {
 // Creates the folder itself (path_CreateFolders never creates the last component).
 static void CreateFolder(const wchar_t* folder) {
   wchar_t probe[kPathChars];
-  wcscpy(probe, folder);
+  str_Copy(probe, folder);
   if (path_Join(probe, L"*")) path_CreateFolders(probe);
 }
 
 static bool PortableFolder(wchar_t* path, const wchar_t* rel) {
   wchar_t folder[kPathChars];
-  wcscpy(folder, suiteFolder);
+  str_Copy(folder, suiteFolder);
   if (!folder[0] || !path_Join(folder, rel)) return false;
   CreateFolder(folder);
-  wcscpy(path, folder);
+  str_Copy(path, kPathChars, folder);
   return true;
 }
 
@@ -83,7 +83,7 @@ static bool InstalledFolder(wchar_t* path, int csidl) {
   CreateFolder(folder);
   // Every user writes here; a failed grant (no such account, no access lists) leaves the folder usable.
   file_GrantSharedAccess(folder);
-  wcscpy(path, folder);
+  str_Copy(path, kPathChars, folder);
   return true;
 }
 
@@ -95,7 +95,7 @@ bool folder_IsPortable() {
 bool folder_Suite(wchar_t* path) {
   Decide();
   if (!path || !suiteFolder[0]) return false;
-  wcscpy(path, suiteFolder);
+  str_Copy(path, kPathChars, suiteFolder);
   return true;
 }
 
@@ -116,7 +116,7 @@ bool folder_Temp(wchar_t* path) {
   wchar_t system[kPathChars];
   DWORD n = GetTempPathW(kPathChars, system);
   if (n == 0 || n >= kPathChars) return false;
-  wcscpy(path, system);
+  str_Copy(path, kPathChars, system);
   if (folder_IsPortable()) return true;
 
   // The configured folder, when one is set and it was writable at its last test.
@@ -133,16 +133,16 @@ bool folder_Temp(wchar_t* path) {
   ULONGLONG now = GetTickCount64();
   if (testedAt == 0 || now - testedAt > kWritableRetestMs || wcscmp(testedFolder, configured) != 0) {
     wchar_t probe[kPathChars];
-    wcscpy(probe, configured);
+    str_Copy(probe, configured);
     if (path_Join(probe, L"*")) path_CreateFolders(probe);
     testedWritable = folder_IsWritable(configured);
-    wcscpy(testedFolder, configured);
+    str_Copy(testedFolder, configured);
     testedAt = now ? now : 1;
   }
   if (testedWritable) {
-    wcscpy(path, configured);
+    str_Copy(path, kPathChars, configured);
     size_t len = wcslen(path);
-    if (path[len - 1] != L'\\' && path[len - 1] != L'/') wcscat(path, L"\\");
+    if (path[len - 1] != L'\\' && path[len - 1] != L'/') str_Append(path, kPathChars, L"\\");
   }
   return true;
 }
@@ -154,7 +154,7 @@ bool folder_IsWritable(const wchar_t* folder) {
   static const wchar_t* const kNames[] = {L"_tst$54321.tmp", L"_tst$98765.tmp"};
   for (const wchar_t* name : kNames) {
     wchar_t file[kPathChars];
-    wcscpy(file, folder);
+    str_Copy(file, folder);
     if (!path_Join(file, name)) return false;
     path_CreateFolders(file);
     HANDLE h = CreateFileW(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

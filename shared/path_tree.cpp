@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "shared/path.h"
+#include "shared/str.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ static bool MatchPath(wchar_t* out, const wchar_t* parent, const wchar_t* name) 
   DWORD n = parent[0] ? SearchPathW(parent, name, nullptr, kPathChars, out, &filePart)
                       : GetFullPathNameW(name, kPathChars, out, &filePart);
   if (n > 0 && n < kPathChars) return true;
-  wcscpy(out, parent);
+  if (!str_Copy(out, kPathChars, parent)) return false;
   return path_Join(out, name) != nullptr;
 }
 
@@ -82,7 +83,7 @@ wchar_t* path_ResolvePattern(const wchar_t* pattern, wchar_t* dst) {
   for (size_t c = 0; c < count; ++c) {
     const wchar_t* s = pattern + comps[c].start;
     if (c > 0) {
-      wcscpy(parent, built);
+      str_Copy(parent, built);
       if (!JoinPart(built, s, comps[c].len)) return nullptr;
     }
     if (!HasWildcard(s, comps[c].len)) continue;
@@ -112,7 +113,7 @@ wchar_t* path_ResolvePattern(const wchar_t* pattern, wchar_t* dst) {
     return result;
   }
   if (!Exists(built)) return nullptr;
-  wcscpy(dst, built);
+  str_Copy(dst, kPathChars, built);
   return dst;
 }
 
@@ -138,7 +139,7 @@ static bool RemoveFolderWithRetries(const wchar_t* path) {
 
 static bool DeleteTree(const wchar_t* folder) {
   wchar_t pattern[kPathChars];
-  wcscpy(pattern, folder);
+  str_Copy(pattern, folder);
   if (path_Join(pattern, L"*")) {
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW(pattern, &found);
@@ -146,7 +147,7 @@ static bool DeleteTree(const wchar_t* folder) {
       do {
         if (IsDots(found.cFileName)) continue;
         wchar_t child[kPathChars];
-        wcscpy(child, folder);
+        str_Copy(child, folder);
         if (!path_Join(child, found.cFileName)) continue;  // too long: the folder stays, reported below
         const DWORD attr = found.dwFileAttributes;
         if ((attr & FILE_ATTRIBUTE_DIRECTORY) && (attr & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -173,7 +174,7 @@ static bool DeleteTree(const wchar_t* folder) {
 bool path_DeleteTree(const wchar_t* folder) {
   if (!folder || wcsnlen(folder, kPathChars) < 3 || !path_IsFolder(folder)) return false;
   wchar_t target[kPathChars];
-  wcscpy(target, folder);
+  str_Copy(target, folder);
   path_Join(target, L"");  // trims blanks and a trailing backslash
 
   // The folder must not be the current folder of this process while it is removed.

@@ -83,3 +83,26 @@ wchar_t* str_ReplaceAll(wchar_t* dst, size_t capacity, const wchar_t* src, const
   // A result that exactly fills capacity - 1 characters fits; anything left over does not.
   return fits ? dst : nullptr;
 }
+
+bool str_Copy(wchar_t* dst, size_t capacity, const wchar_t* src) {
+  if (!dst || capacity == 0) return false;
+  if (!src) src = L"";
+  size_t len = wcsnlen(src, capacity);
+  if (len == capacity) {
+    dst[0] = 0;
+    return false;
+  }
+  wmemmove(dst, src, len + 1);
+  return true;
+}
+
+bool str_Append(wchar_t* dst, size_t capacity, const wchar_t* src) {
+  if (!dst || capacity == 0) return false;
+  size_t used = wcsnlen(dst, capacity);
+  if (used == capacity) return false;  // not even terminated inside its buffer
+  if (!src) return true;
+  size_t len = wcsnlen(src, capacity - used);
+  if (len == capacity - used) return false;
+  wmemmove(dst + used, src, len + 1);
+  return true;
+}

@@ -17,6 +17,7 @@
 #include "negora/app/session.h"
 #include "negora/app/session_internal.h"
 #include "shared/path.h"
+#include "shared/str.h"
 
 constexpr int kErrorTextChars = 512;
 constexpr int kNarrowPathBytes = MAX_PATH * 2;
@@ -144,7 +145,7 @@ int app_ProgressHandler(void*, enum LibRaw_progress, int iteration, int expected
 // "RAW ERROR\n" and the decoder's text for the code, at most 511 characters.
 static void announce_error(int code) {
   wchar_t text[kErrorTextChars];
-  lstrcpyW(text, L"RAW ERROR\n");
+  str_Copy(text, L"RAW ERROR\n");
   const int used = lstrlenW(text);
   const char* reason = libraw_strerror(code);
   const int n = MultiByteToWideChar(CP_ACP, 0, reason ? reason : "", -1, text + used, kErrorTextChars - used);

@@ -13,6 +13,7 @@
 #include "shared/file.h"
 #include "shared/lang.h"
 #include "shared/path.h"
+#include "shared/str.h"
 
 static const wchar_t kOpenFilter[] = L"All Files\0*.*\0";
 static const wchar_t kSaveFilter[] =
@@ -99,7 +100,7 @@ static void default_save_name(wchar_t* dst) {
   wchar_t* dot = wcsrchr(dst, L'.');
   const wchar_t* name = path_FileName(dst);
   if (dot && dot >= name) *dot = 0;
-  lstrcatW(dst, L".ts5");
+  str_Append(dst, MAX_PATH, L".ts5");
 }
 
 int app_SaveDialog(HWND owner, wchar_t* path) {

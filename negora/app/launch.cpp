@@ -14,6 +14,7 @@
 #include "shared/lang.h"
 #include "shared/path.h"
 #include "shared/wnd.h"
+#include "shared/str.h"
 
 constexpr DWORD kRegistryBytes = 1024;
 constexpr int kTitleChars = 512;
@@ -69,7 +70,7 @@ int app_QuoteArgument(wchar_t* dst, int capacity, const wchar_t* path) {
   if (quote) {
     _snwprintf(dst, capacity, L"\"%s\"", p);
   } else {
-    lstrcpyW(dst, p);
+    str_Copy(dst, capacity, p);
   }
   dst[capacity - 1] = 0;
   return 1;

@@ -20,6 +20,7 @@
 #include "negora/toolkit/ui.h"
 #include "shared/lang.h"
 #include "shared/path.h"
+#include "shared/str.h"
 
 constexpr int kMenuTextChars = 64;
 
@@ -90,7 +91,7 @@ static void update_recent(HMENU menu) {
       info.hbmpItem = bitmap;
       info.fState = MFS_ENABLED;
     } else {
-      lstrcpyW(text, L"...");
+      str_Copy(text, L"...");
       info.fMask = MIIM_STRING | MIIM_BITMAP | MIIM_STATE;
       info.hbmpItem = nullptr;
       info.fState = MFS_GRAYED;
@@ -104,8 +105,8 @@ static void update_language(HMENU menu) {
   if (!contains(menu, CMD_LANGUAGE)) return;
   wchar_t text[kLangDestChars + 32];
   lang_Translate(text, L"Language");
-  if (lang_IsLoaded()) lstrcatW(text, L" (Language)");
-  lstrcatW(text, L" ...");
+  if (lang_IsLoaded()) str_Append(text, L" (Language)");
+  str_Append(text, L" ...");
   MENUITEMINFOW info = {};
   info.cbSize = sizeof info;
   info.fMask = MIIM_STRING;

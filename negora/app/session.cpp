@@ -17,6 +17,7 @@
 #include "shared/folder.h"
 #include "shared/path.h"
 #include "shared/wnd.h"
+#include "shared/str.h"
 
 constexpr int kTitleChars = 128;
 constexpr int kTitleNameLimit = 32;
@@ -41,9 +42,9 @@ void app_TitleText(const wchar_t* path, wchar_t* dst, int capacity) {
     lstrcpynW(shortened, name, kTitleChars);
   }
   wchar_t title[kTitleChars * 2];
-  lstrcpyW(title, shortened);
-  lstrcatW(title, L" | Tessaro Negora");
-  if (folder_IsPortable()) lstrcatW(title, L" (Portable)");
+  str_Copy(title, shortened);
+  str_Append(title, L" | Tessaro Negora");
+  if (folder_IsPortable()) str_Append(title, L" (Portable)");
   lstrcpynW(dst, title, capacity);
 }
 
@@ -71,10 +72,10 @@ int app_OpenFile(const wchar_t* path) {
   g_session.decoder = new_decoder();
   app_ShowStatus(L"LOADER\nLoading file...");
   wchar_t previous[MAX_PATH];
-  lstrcpyW(previous, g_session.current_path);
-  lstrcpyW(g_session.current_path, path);
+  str_Copy(previous, g_session.current_path);
+  str_Copy(g_session.current_path, path);
   if (!app_Develop()) {
-    lstrcpyW(g_session.current_path, previous);
+    str_Copy(g_session.current_path, previous);
     app_ShowStatus(L"LOADER\nLoading FAILED!!...");
     return 0;
   }

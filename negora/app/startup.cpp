@@ -29,6 +29,7 @@
 #include "shared/lang.h"
 #include "shared/path.h"
 #include "shared/wnd.h"
+#include "shared/str.h"
 
 constexpr int kAboutTextId = 200;
 constexpr int kReportChars = 384;
@@ -88,7 +89,7 @@ static void make_plugin_folder() {
   lstrcpynW(g_state.plugin_folder, g_state.program_folder, MAX_PATH);
   if (!path_Join(g_state.plugin_folder, L"Plugins")) return;
   wchar_t probe[MAX_PATH];
-  lstrcpyW(probe, g_state.plugin_folder);
+  str_Copy(probe, g_state.plugin_folder);
   if (path_Join(probe, L"*")) path_CreateFolders(probe);
 }
 
@@ -96,10 +97,10 @@ static void make_plugin_folder() {
 static bool make_user_folder() {
   wchar_t data[MAX_PATH];
   if (!folder_Data(data)) return false;
-  lstrcpyW(g_state.user_data_folder, data);
+  str_Copy(g_state.user_data_folder, data);
   if (!path_Join(g_state.user_data_folder, L"Negora")) return false;
   wchar_t probe[MAX_PATH];
-  lstrcpyW(probe, g_state.user_data_folder);
+  str_Copy(probe, g_state.user_data_folder);
   if (path_Join(probe, L"*")) path_CreateFolders(probe);
   file_GrantSharedAccess(g_state.user_data_folder);
   app_SetUserDataFolder(g_state.user_data_folder);

@@ -7,6 +7,7 @@
 #include "shared/folder.h"
 #include "shared/lang.h"
 #include "shared/path.h"
+#include "shared/str.h"
 
 constexpr int kReasonChars = 1024;
 static const wchar_t kFileName[] = L"settings.bin";
@@ -30,8 +31,7 @@ const wchar_t* app_UserDataFolder() {
 static bool settings_path(wchar_t* path) {
   const wchar_t* folder = app_UserDataFolder();
   if (!folder[0] || lstrlenW(folder) + 1 + lstrlenW(kFileName) >= MAX_PATH) return false;
-  lstrcpyW(path, folder);
-  return path_Join(path, kFileName) != nullptr;
+  return str_Copy(path, MAX_PATH, folder) && path_Join(path, kFileName) != nullptr;
 }
 
 static bool read_exactly(HANDLE file, void* data, DWORD size) {
@@ -68,8 +68,8 @@ static void report_failure(DWORD error) {
   wchar_t reason[kReasonChars + 1] = L"";
   file_ErrorText(error, reason, kReasonChars + 1);
   static wchar_t text[kReasonChars + 128];
-  lstrcpyW(text, L"The settings for this module could not be written to disk.\nReason:\n");
-  lstrcatW(text, reason);
+  str_Copy(text, L"The settings for this module could not be written to disk.\nReason:\n");
+  str_Append(text, reason);
   lang_MessageBox(nullptr, text, L"Settings Error - Tessaro Negora", MB_ICONWARNING | MB_SETFOREGROUND);
 }
 

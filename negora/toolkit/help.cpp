@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "shared/lang.h"
+#include "shared/str.h"
 
 constexpr int kParameterChars = MAX_PATH + 64;
 
@@ -34,11 +35,11 @@ int help_Parameter(wchar_t* dst, int capacity, const wchar_t* helpFile, int topi
   // "Program Files") is one argument only in quotes.
   const bool quote = wcspbrk(helpFile, L" \t") != nullptr;
   if (lstrlenW(helpFile) + 3 + lstrlenW(page) + (quote ? 2 : 0) >= capacity) return 0;
-  lstrcpyW(dst, quote ? L"\"" : L"");
-  lstrcatW(dst, helpFile);
-  lstrcatW(dst, L"::/");
-  lstrcatW(dst, page);
-  if (quote) lstrcatW(dst, L"\"");
+  str_Copy(dst, capacity, quote ? L"\"" : L"");
+  str_Append(dst, capacity, helpFile);
+  str_Append(dst, capacity, L"::/");
+  str_Append(dst, capacity, page);
+  if (quote) str_Append(dst, capacity, L"\"");
   return 1;
 }
 

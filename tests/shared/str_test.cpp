@@ -117,3 +117,45 @@ TEST(StrReplaceAll, NeverWritesPastCapacityAndReportsCutResults) {
   EXPECT_EQ(str_ReplaceAll(&guard, 0, L"a", L"a", L"b"), nullptr);
   EXPECT_EQ(guard, L'#');
 }
+
+// Bounded copies never write past the buffer; a text that does not fit is refused whole (a cut path
+// would name another file): the copy leaves an empty text, the append leaves the old one.
+TEST(StrCopy, CopiesWhatFitsAndRefusesTheRestWhole) {
+  struct Row {
+    const char* name;
+    const wchar_t* start;  // dst before (for the append)
+    const wchar_t* src;
+    size_t capacity;
+    bool copied, appended;
+    const wchar_t* afterCopy;
+    const wchar_t* afterAppend;
+  } rows[] = {
+      {"fits", L"ab", L"cd", 8, true, true, L"cd", L"abcd"},
+      {"exactly fits", L"ab", L"cdef", 7, true, true, L"cdef", L"abcdef"},
+      {"append one too many", L"ab", L"cdefg", 7, true, false, L"cdefg", L"ab"},
+      {"copy one too many", L"", L"abcdefg", 7, false, false, L"", L""},
+      {"null source", L"ab", nullptr, 8, true, true, L"", L"ab"},
+      {"empty source", L"ab", L"", 3, true, true, L"", L"ab"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::wstring buffer(row.capacity + 4, L'#');
+    EXPECT_EQ(str_Copy(buffer.data(), row.capacity, row.src), row.copied);
+    EXPECT_STREQ(buffer.c_str(), row.afterCopy);
+    EXPECT_EQ(buffer.substr(row.capacity), L"####") << "written past the buffer";
+
+    std::wstring appended(row.capacity + 4, L'#');
+    wcscpy(appended.data(), row.start);
+    EXPECT_EQ(str_Append(appended.data(), row.capacity, row.src), row.appended);
+    EXPECT_STREQ(appended.c_str(), row.afterAppend);
+    EXPECT_EQ(appended.substr(row.capacity), L"####") << "written past the buffer";
+  }
+  wchar_t array[4];
+  EXPECT_TRUE(str_Copy(array, L"abc"));
+  EXPECT_FALSE(str_Append(array, L"d"));
+  EXPECT_STREQ(array, L"abc");
+  wchar_t unterminated[3] = {L'a', L'b', L'c'};
+  EXPECT_FALSE(str_Append(unterminated, L"")) << "a buffer without its terminator is left alone";
+  EXPECT_FALSE(str_Copy(nullptr, 4, L"a"));
+  EXPECT_FALSE(str_Copy(array, 0, L"a"));
+}
