@@ -1,5 +1,6 @@
-// The TS5 writer's file access in the native host build (tests and benchmarks): stdio with our own
-// 1 MB buffer and the C library's UTC clock. Wide paths are converted to UTF-8.
+// The TS5 writer's platform file in the native host build (tests and benchmarks): unbuffered stdio
+// (the writer has its own buffer, so failures show at once) and the C library's UTC clock. Wide paths
+// are converted to UTF-8.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +10,6 @@
 #include "negora/output/ts5_write.h"
 
 namespace {
-constexpr size_t kChunk = 1 << 20;
 
 std::string toUtf8(const wchar_t* path) {
   std::string out;
@@ -35,75 +35,17 @@ std::string toUtf8(const wchar_t* path) {
 }
 }  // namespace
 
-struct Ts5File {
-  FILE* stream;
-  uint8_t* buffer;
-  size_t used;
-  bool failed;
-};
-
-// The file this thread's writer has open (one at a time), for ts5_FileAbandon after a fault.
-static thread_local Ts5File* t_open;
-
-static bool flush(Ts5File* file) {
-  if (file->failed) return false;
-  if (file->used && fwrite(file->buffer, 1, file->used, file->stream) != file->used) file->failed = true;
-  file->used = 0;
-  return !file->failed;
-}
-
-Ts5File* ts5_FileCreate(const wchar_t* path) {
-  if (!path) return nullptr;
+void* ts5_PlatformCreate(const wchar_t* path) {
   FILE* stream = fopen(toUtf8(path).c_str(), "wb");
-  if (!stream) return nullptr;
-  setvbuf(stream, nullptr, _IONBF, 0);  // our buffer is the only one, so failures show at once
-  Ts5File* file = static_cast<Ts5File*>(calloc(1, sizeof(Ts5File)));
-  uint8_t* buffer = static_cast<uint8_t*>(malloc(kChunk));
-  if (!file || !buffer) {
-    free(file);
-    free(buffer);
-    fclose(stream);
-    return nullptr;
-  }
-  file->stream = stream;
-  file->buffer = buffer;
-  t_open = file;
-  return file;
+  if (stream) setvbuf(stream, nullptr, _IONBF, 0);  // the writer's buffer is the only one
+  return stream;
 }
 
-int ts5_FileWrite(Ts5File* file, const void* data, size_t size) {
-  if (!file || file->failed) return 0;
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  while (size > 0) {
-    const size_t room = kChunk - file->used;
-    const size_t part = size < room ? size : room;
-    memcpy(file->buffer + file->used, p, part);
-    file->used += part;
-    p += part;
-    size -= part;
-    if (file->used == kChunk && !flush(file)) return 0;
-  }
-  return 1;
+bool ts5_PlatformWrite(void* handle, const void* data, size_t size) {
+  return fwrite(data, 1, size, static_cast<FILE*>(handle)) == size;
 }
 
-int ts5_FileClose(Ts5File* file) {
-  if (!file) return 0;
-  if (t_open == file) t_open = nullptr;
-  bool ok = flush(file);
-  if (fclose(file->stream) != 0) ok = false;
-  free(file->buffer);
-  free(file);
-  return ok ? 1 : 0;
-}
-
-void ts5_FileAbandon() {
-  Ts5File* file = t_open;
-  if (!file) return;
-  t_open = nullptr;
-  fclose(file->stream);
-  free(file->buffer);
-  free(file);
-}
+bool ts5_PlatformClose(void* handle) { return fclose(static_cast<FILE*>(handle)) == 0; }
 
 void ts5_UtcNow(Ts5UtcTime* out) {
   const time_t now = time(nullptr);

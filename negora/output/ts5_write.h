@@ -54,7 +54,8 @@ uint64_t ts5_PixelPartSize(const Ts5Coding* coding, uint32_t width, uint32_t hei
 void ts5_FillPixelPart(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t pitch, const Ts5Coding* coding,
                        uint8_t* dst);
 
-// --- Platform file layer (ts5_file_win.cpp / ts5_file_host.cpp) ------------------------------------
+// --- The writer's file: a 1 MB buffer (ts5_file.cpp) over the platform's file (ts5_file_win.cpp,
+// ts5_file_host.cpp) ---------------------------------------------------------------------------------
 
 struct Ts5File;
 // Creates or replaces the file for writing, unshared. Null on failure.
@@ -67,4 +68,11 @@ int ts5_FileClose(Ts5File* file);
 // inside ts5_Write the handle would otherwise stay open, and an open file can be neither deleted nor
 // replaced. Nothing when no file is open.
 void ts5_FileAbandon();
+// The current time in UTC, for the creator record (platform file).
 void ts5_UtcNow(Ts5UtcTime* out);
+
+// The platform's side of the file: create or replace unshared for writing (null on failure), write
+// every byte (false otherwise), close (false when the close reported a failure).
+void* ts5_PlatformCreate(const wchar_t* path);
+bool ts5_PlatformWrite(void* handle, const void* data, size_t size);
+bool ts5_PlatformClose(void* handle);
