@@ -76,21 +76,30 @@ static int finish(HWND owner, int result, const wchar_t* chosen, wchar_t* path) 
   return 1;
 }
 
-int app_OpenDialog(HWND owner, wchar_t* path) {
-  if (!path) return 0;
-  wchar_t name[MAX_PATH], folder[MAX_PATH];
-  initial(path, name, folder, nullptr);
+// The dialog record both dialogs share: the first filter chosen, a 260-character name buffer, the
+// folder to start in (none when empty), Explorer style, sizable, no read-only box, and flags on top.
+static OPENFILENAMEW dialog_record(HWND owner, const wchar_t* filter, wchar_t* name, const wchar_t* folder,
+                                   const wchar_t* title, const wchar_t* extension, DWORD flags) {
   OPENFILENAMEW record = {};
   record.lStructSize = sizeof record;
   record.hwndOwner = owner;
-  record.lpstrFilter = kOpenFilter;
+  record.lpstrFilter = filter;
   record.nFilterIndex = 1;
   record.lpstrFile = name;
   record.nMaxFile = MAX_PATH;
   record.lpstrInitialDir = folder[0] ? folder : nullptr;
-  record.lpstrTitle = L"Load RAW camera file";
-  record.lpstrDefExt = L"raw";
-  record.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLESIZING;
+  record.lpstrTitle = title;
+  record.lpstrDefExt = extension;
+  record.Flags = flags | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLESIZING;
+  return record;
+}
+
+int app_OpenDialog(HWND owner, wchar_t* path) {
+  if (!path) return 0;
+  wchar_t name[MAX_PATH], folder[MAX_PATH];
+  initial(path, name, folder, nullptr);
+  OPENFILENAMEW record = dialog_record(owner, kOpenFilter, name, folder, L"Load RAW camera file", L"raw",
+                                       OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
   return finish(owner, run(&record, false), name, path);
 }
 
@@ -108,17 +117,7 @@ int app_SaveDialog(HWND owner, wchar_t* path) {
   wchar_t fallback[MAX_PATH], name[MAX_PATH], folder[MAX_PATH];
   default_save_name(fallback);
   initial(path, name, folder, fallback);
-  OPENFILENAMEW record = {};
-  record.lStructSize = sizeof record;
-  record.hwndOwner = owner;
-  record.lpstrFilter = kSaveFilter;
-  record.nFilterIndex = 1;
-  record.lpstrFile = name;
-  record.nMaxFile = MAX_PATH;
-  record.lpstrInitialDir = folder[0] ? folder : nullptr;
-  record.lpstrTitle = L"Save to File";
-  record.lpstrDefExt = L"ts5";
-  record.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLESIZING;
+  OPENFILENAMEW record = dialog_record(owner, kSaveFilter, name, folder, L"Save to File", L"ts5", OFN_OVERWRITEPROMPT);
   const int result = run(&record, true);
   if (result == 1 && !wcschr(name, L'.')) return 0;
   return finish(owner, result, name, path);
