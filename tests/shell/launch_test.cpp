@@ -31,7 +31,7 @@ class InstallKey {
   }
 };
 
-std::wstring standIn() { return binaryPath(L"negora\\sibling_standin.exe"); }
+std::wstring standIn() { return binaryPath(L"tools\\standins\\sibling_standin.exe"); }
 
 HWND makeOwner() {
   static bool registered = [] {

@@ -134,7 +134,7 @@ Negora::Negora(const Options& options) {
   const std::wstring program = folder_ + L"\\Negora.exe";
   CopyFileW(binaryPath(L"tests\\system\\NegoraTest.exe").c_str(), program.c_str(), FALSE);
   for (const std::wstring& s : options.siblings) {
-    CopyFileW(binaryPath(L"negora\\sibling_standin.exe").c_str(), (folder_ + L"\\" + s).c_str(), FALSE);
+    CopyFileW(binaryPath(L"tools\\standins\\sibling_standin.exe").c_str(), (folder_ + L"\\" + s).c_str(), FALSE);
   }
   trace_ = folder_ + L"\\trace.txt";
   stateFile_ = folder_ + L"\\state.txt";
