@@ -20,6 +20,7 @@
 #include "shared/path.h"
 #include "tests/hatchbox/driver.h"
 #include "tests/hatchbox/testing.h"
+#include "tests/support/testkit.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ int Usage() {
 // A copy of the built hatchbox.exe in work with the payload from payloadPath.
 int Prepare(const wchar_t* payloadPath, const std::wstring& work) {
   CreateDirectoryW(work.c_str(), nullptr);
-  std::string bytes = hbtest::readFile(payloadPath);
+  std::string bytes = testkit::ReadFile(payloadPath).value_or("");
   if (bytes.size() < 16) {
     fwprintf(stderr, L"cannot read the payload %ls\n", payloadPath);
     return 2;

@@ -97,7 +97,6 @@ TEST_F(Reference, DevelopedSamplePhotoEqualsTheDecodersSampleProgram) {
     ASSERT_NE(nullptr, d.pixels);
 
     const std::wstring out = temp.path + L"\\reference.ppm";
-    temp.files.push_back(out);
     ASSERT_TRUE(RunSampleProgram(std::wstring(row.arguments) + L" -Z \"" + out + L"\" \"" + kSampleCr2 + L"\""));
     Ppm ref;
     ASSERT_TRUE(ReadPpm(out, &ref));

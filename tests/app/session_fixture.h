@@ -1,5 +1,5 @@
-// Helpers for the develop session tests: a private temporary folder, files with given bytes, DNG
-// fixtures and the announced status texts.
+// Helpers for the develop session tests: a private temporary folder (on the test kit's scratch
+// folder), files with given bytes, DNG fixtures and the announced status texts.
 #pragma once
 
 #include <winsock2.h>
@@ -11,36 +11,18 @@
 #include <vector>
 
 #include "negora/app/announce.h"
+#include "tests/support/testkit.h"
 #include "tools/dng/dng_writer.h"
 
 constexpr wchar_t kSampleCr2[] = L"Z:\\usr\\share\\doc\\rawtran\\IMG_5952.CR2";
 
-// A fresh folder under the system's temporary folder, removed with its files at the end.
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
 struct TempFolder {
-  std::wstring path;
-  std::vector<std::wstring> files;
-  TempFolder() {
-    wchar_t base[MAX_PATH];
-    GetTempPathW(MAX_PATH, base);
-    path = std::wstring(base) + L"negora_app_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-           std::to_wstring(GetTickCount());
-    CreateDirectoryW(path.c_str(), nullptr);
-  }
-  ~TempFolder() {
-    for (const std::wstring& f : files) {
-      SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileW(f.c_str());
-    }
-    RemoveDirectoryW(path.c_str());
-  }
+  testkit::ScratchFolder scratch{L"negora_app"};
+  const std::wstring path = scratch.Root();
   std::wstring Write(const std::wstring& name, const std::vector<uint8_t>& bytes) {
-    const std::wstring file = path + L"\\" + name;
-    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    EXPECT_NE(INVALID_HANDLE_VALUE, h);
-    DWORD written = 0;
-    if (!bytes.empty()) WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-    CloseHandle(h);
-    files.push_back(file);
+    const std::wstring file = scratch.Path(name);
+    EXPECT_TRUE(testkit::WriteFile(file, std::string(bytes.begin(), bytes.end())));
     return file;
   }
   std::wstring WriteDng(const std::wstring& name, const DngRecipe& recipe) {

@@ -1,10 +1,13 @@
-// Reads a small ZIP archive from memory through minizip, as hatchbox reads its payload.
+// Reads a small ZIP archive from memory through hatchbox's reader (minizip underneath), as hatchbox
+// reads its payload.
 #include <gtest/gtest.h>
-#include <minizip/unzip.h>
+
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "hatchbox/zip.h"
 
 namespace {
 
@@ -26,72 +29,34 @@ const unsigned char kZip[] = {
     0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x73, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00,
 };
 
-struct MemFile {
-  const unsigned char* data;
-  uLong size;
-  uLong pos;
-};
-
-voidpf MemOpen(voidpf opaque, const void*, int) { return opaque; }
-uLong MemRead(voidpf, voidpf stream, void* buf, uLong size) {
-  MemFile* f = static_cast<MemFile*>(stream);
-  uLong n = f->pos < f->size ? std::min(size, f->size - f->pos) : 0;
-  std::memcpy(buf, f->data + f->pos, n);
-  f->pos += n;
-  return n;
-}
-uLong MemWrite(voidpf, voidpf, const void*, uLong) { return 0; }
-ZPOS64_T MemTell(voidpf, voidpf stream) { return static_cast<MemFile*>(stream)->pos; }
-long MemSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-  MemFile* f = static_cast<MemFile*>(stream);
-  ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? f->pos : f->size;
-  if (base + offset > f->size) return -1;
-  f->pos = static_cast<uLong>(base + offset);
-  return 0;
-}
-int MemClose(voidpf, voidpf) { return 0; }
-int MemError(voidpf, voidpf) { return 0; }
-
-unzFile OpenOver(MemFile* f) {
-  zlib_filefunc64_def fns = {};
-  fns.zopen64_file = MemOpen;
-  fns.zread_file = MemRead;
-  fns.zwrite_file = MemWrite;
-  fns.ztell64_file = MemTell;
-  fns.zseek64_file = MemSeek;
-  fns.zclose_file = MemClose;
-  fns.zerror_file = MemError;
-  fns.opaque = f;
-  return unzOpen2_64("payload", &fns);
+// Collects an entry's pieces.
+bool Append(void* context, const void* data, size_t size) {
+  static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
+  return true;
 }
 
-// Extracts the named entry; returns the unzCloseCurrentFile code (UNZ_CRCERROR on a damaged entry).
-int Extract(unzFile z, const char* name, std::string* out) {
-  if (unzLocateFile(z, name, 2) != UNZ_OK) return UNZ_END_OF_LIST_OF_FILE;
-  unz_file_info64 info;
-  unzGetCurrentFileInfo64(z, &info, nullptr, 0, nullptr, 0, nullptr, 0);
-  if (unzOpenCurrentFile(z) != UNZ_OK) return UNZ_BADZIPFILE;
-  out->assign(info.uncompressed_size, '\0');
-  int got = unzReadCurrentFile(z, out->data(), static_cast<unsigned>(out->size()));
-  int rc = unzCloseCurrentFile(z);
-  return got < 0 ? got : rc;
+// Extracts the named entry into out; false when it is missing or did not come out with the length and
+// CRC-32 its record states (out then holds what was inflated).
+bool Extract(ZipReader* z, const char* name, std::string* out) {
+  out->clear();
+  int64_t index = zip_Locate(z, name);
+  if (index < 0) return false;
+  uint64_t size = 0;
+  return zip_ExtractTo(z, static_cast<uint64_t>(index), Append, out, &size) && size == out->size();
 }
 
 TEST(Minizip, ReadsEntriesFromMemoryIgnoringCase) {
-  MemFile f = {kZip, sizeof kZip, 0};
-  unzFile z = OpenOver(&f);
-  ASSERT_NE(z, nullptr);
-  unz_global_info64 gi;
-  ASSERT_EQ(unzGetGlobalInfo64(z, &gi), UNZ_OK);
-  EXPECT_EQ(gi.number_entry, 2u);
+  ZipReader z = {};
+  ASSERT_TRUE(zip_Open(&z, kZip, sizeof kZip));
+  EXPECT_EQ(zip_Count(&z), 2u);
   std::string text;
-  EXPECT_EQ(Extract(z, "README.TXT", &text), UNZ_OK);
+  EXPECT_TRUE(Extract(&z, "README.TXT", &text));
   EXPECT_EQ(text.size(), 23u * 20u);
   EXPECT_EQ(text.substr(0, 21), "Tessaro setup payload");
   std::string exe;
-  EXPECT_EQ(Extract(z, "sub/setup.exe", &exe), UNZ_OK);
+  EXPECT_TRUE(Extract(&z, "sub/setup.exe", &exe));
   EXPECT_EQ(exe, "MZ fake program");
-  unzClose(z);
+  zip_Close(&z);
 }
 
 TEST(Minizip, ReportsACorruptedEntryByItsChecksum) {
@@ -101,18 +66,23 @@ TEST(Minizip, ReportsACorruptedEntryByItsChecksum) {
   auto at = std::search(bad.begin(), bad.end(), needle, needle + 15);
   ASSERT_NE(at, bad.end());
   at[3] ^= 0x20;
-  MemFile f = {bad.data(), static_cast<uLong>(bad.size()), 0};
-  unzFile z = OpenOver(&f);
-  ASSERT_NE(z, nullptr);
+  ZipReader z = {};
+  ASSERT_TRUE(zip_Open(&z, bad.data(), bad.size()));
+  ZipEntryInfo info = {};
+  ASSERT_TRUE(zip_EntryInfo(&z, 1, &info));
   std::string exe;
-  EXPECT_EQ(Extract(z, "Sub/Setup.exe", &exe), UNZ_CRCERROR);
-  unzClose(z);
+  EXPECT_FALSE(Extract(&z, "Sub/Setup.exe", &exe));
+  // Every byte came out: only the CRC-32 check at the end can have failed.
+  EXPECT_EQ(exe, "MZ Fake program");
+  EXPECT_EQ(exe.size(), info.uncompressedSize);
+  zip_Close(&z);
 }
 
 TEST(Minizip, RefusesSomethingThatIsNoArchive) {
   const unsigned char junk[64] = {'P', 'K', 1, 2};
-  MemFile f = {junk, sizeof junk, 0};
-  EXPECT_EQ(OpenOver(&f), nullptr);
+  ZipReader z = {};
+  EXPECT_FALSE(zip_Open(&z, junk, sizeof junk));
+  zip_Close(&z);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/hatchbox/driver.h"
 
 #include "tests/hatchbox/testing.h"
+#include "tests/support/testkit.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -36,24 +37,6 @@ std::vector<TopWindow> topWindows() {
   std::vector<TopWindow> all;
   EnumWindows(collect, reinterpret_cast<LPARAM>(&all));
   return all;
-}
-
-BOOL CALLBACK longestStatic(HWND child, LPARAM lp) {
-  wchar_t cls[64] = {};
-  GetClassNameW(child, cls, 64);
-  if (_wcsicmp(cls, L"Static") != 0) return TRUE;
-  wchar_t text[1024] = {};
-  DWORD_PTR got = 0;
-  SendMessageTimeoutW(child, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000, &got);
-  auto* best = reinterpret_cast<std::wstring*>(lp);
-  if (wcslen(text) > best->size()) *best = text;
-  return TRUE;
-}
-
-std::wstring boxText(HWND box) {
-  std::wstring text;
-  EnumChildWindows(box, longestStatic, reinterpret_cast<LPARAM>(&text));
-  return text;
 }
 
 // A resource type or name: a number or a text.
@@ -211,7 +194,7 @@ HatchboxRun runHatchbox(const std::wstring& program, const std::wstring& tmp, co
       if (w.cls != L"#32770" || !IsWindowVisible(w.wnd)) continue;
       if (w.pid == run.pid && !answered) {
         run.boxCaption = w.title;
-        run.boxText = boxText(w.wnd);
+        run.boxText = testkit::ReadMessageBox(w.wnd).text;
         run.splashVisibleAtBox = splash && IsWindowVisible(splash);
         if (splash) {
           wchar_t title[256] = {};
@@ -219,13 +202,13 @@ HatchboxRun runHatchbox(const std::wstring& program, const std::wstring& tmp, co
           run.titleAtBox = title;
         }
         if (options.onBox) options.onBox(w.wnd, splash);
-        PostMessageW(w.wnd, WM_COMMAND, IDOK, 0);
+        testkit::PressButton(w.wnd, IDOK);
         answered = true;
       } else if (w.pid != run.pid && w.title == L"Tessaro Setup (demo)" && run.setupBoxText.empty()) {
-        run.setupBoxText = boxText(w.wnd);
+        run.setupBoxText = testkit::ReadMessageBox(w.wnd).text;
         run.splashVisibleAtSetupBox = splash && IsWindowVisible(splash);
-        run.folderExistedAtSetupBox = exists(run.folder);
-        PostMessageW(w.wnd, WM_COMMAND, IDOK, 0);
+        run.folderExistedAtSetupBox = testkit::Exists(run.folder);
+        testkit::PressButton(w.wnd, IDOK);
       }
     }
     if (ended) break;
@@ -244,6 +227,6 @@ HatchboxRun runHatchbox(const std::wstring& program, const std::wstring& tmp, co
   return run;
 }
 
-std::string setupLog(const std::wstring& tmp) { return readFile(tmp + L"\\tes_demo_setup.log"); }
+std::string setupLog(const std::wstring& tmp) { return testkit::ReadFile(tmp + L"\\tes_demo_setup.log").value_or(""); }
 
 }  // namespace hbtest

@@ -6,6 +6,7 @@
 #include "hatchbox/sfx.h"
 #include "shared/path.h"
 #include "tests/hatchbox/testing.h"
+#include "tests/support/testkit.h"
 
 #include <string>
 #include <vector>
@@ -54,20 +55,20 @@ bool extract(const std::string& bytes, const std::wstring& folder) {
 void expectStandardTree(const std::wstring& folder) {
   std::vector<std::wstring> want = {L"Readme.txt", L"Setup.exe",       L"a\\",       L"a\\b\\",     L"a\\b\\deep.txt",
                                     L"docs\\",     L"docs\\guide.txt", L"empty.txt", L"locked.txt", L"noise.bin"};
-  EXPECT_EQ(listTree(folder), want);
-  EXPECT_EQ(readFile(folder + L"\\Readme.txt"), textContent());  // deflated
-  EXPECT_EQ(readFile(folder + L"\\noise.bin"), noiseContent());  // stored
-  EXPECT_EQ(readFile(folder + L"\\a\\b\\deep.txt"), "two folders down without entries of their own");
-  EXPECT_EQ(readFile(folder + L"\\docs\\guide.txt"), "guide\r\n");
-  EXPECT_EQ(readFile(folder + L"\\Setup.exe"), readFile(demoSetupPath()));
+  EXPECT_EQ(testkit::ListTree(folder), want);
+  EXPECT_EQ(testkit::ReadFile(folder + L"\\Readme.txt"), textContent());  // deflated
+  EXPECT_EQ(testkit::ReadFile(folder + L"\\noise.bin"), noiseContent());  // stored
+  EXPECT_EQ(testkit::ReadFile(folder + L"\\a\\b\\deep.txt"), "two folders down without entries of their own");
+  EXPECT_EQ(testkit::ReadFile(folder + L"\\docs\\guide.txt"), "guide\r\n");
+  EXPECT_EQ(testkit::ReadFile(folder + L"\\Setup.exe"), testkit::ReadFile(demoSetupPath()));
   std::wstring empty = folder + L"\\empty.txt";
   DWORD attr = GetFileAttributesW(empty.c_str());
   ASSERT_NE(attr, INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(readFile(empty), "");
+  EXPECT_EQ(testkit::ReadFile(empty), "");
   EXPECT_EQ(attr & FILE_ATTRIBUTE_READONLY, 0u);
   attr = GetFileAttributesW((folder + L"\\locked.txt").c_str());
   EXPECT_NE(attr & FILE_ATTRIBUTE_READONLY, 0u);
-  EXPECT_EQ(readFile(folder + L"\\locked.txt"), "read-only");
+  EXPECT_EQ(testkit::ReadFile(folder + L"\\locked.txt"), "read-only");
 }
 
 TEST(ExtractPayload, WritesEveryKindOfEntry) {
@@ -81,13 +82,14 @@ TEST(ExtractPayload, WritesEveryKindOfEntry) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.payload) + ": " + row.why);
-    ScratchFolder scratch(L"ok");
+    testkit::ScratchFolder scratch(L"hbt_ok");
     std::wstring folder = scratch / L"_tes_setup_sfx00000001";
     TitleWindow title;
     ASSERT_TRUE(extract(payload(row.payload), folder));
     EXPECT_EQ(title.title(), L"Extraction complete!!!");
     expectStandardTree(folder);
-    EXPECT_EQ(listTree(scratch.path).size(), listTree(folder).size() + 1) << "nothing beside the folder";
+    EXPECT_EQ(testkit::ListTree(scratch.Root()).size(), testkit::ListTree(folder).size() + 1)
+        << "nothing beside the folder";
   }
 }
 
@@ -123,54 +125,55 @@ TEST(ExtractPayload, RefusesDamagedAndUnsafeArchivesWithoutWritingOutside) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.payload) + ": " + row.why);
-    ScratchFolder scratch(L"bad");
+    testkit::ScratchFolder scratch(L"hbt_bad");
     std::wstring folder = scratch / L"x";
     TitleWindow title;
     EXPECT_FALSE(extract(payload(row.payload), folder));
     EXPECT_EQ(title.title(), L"Extraction failed!!!");
-    for (const std::wstring& item : listTree(scratch.path))
+    for (const std::wstring& item : testkit::ListTree(scratch.Root()))
       EXPECT_EQ(item.rfind(L"x\\", 0), 0u) << "written outside the folder: " << std::string(item.begin(), item.end());
-    EXPECT_FALSE(exists(scratch.path + L"\\..\\escaped.txt"));
-    EXPECT_FALSE(exists(L"C:\\escaped.txt"));
-    EXPECT_FALSE(exists(L"Z:\\escaped.txt"));
+    EXPECT_FALSE(testkit::Exists(scratch.Root() + L"\\..\\escaped.txt"));
+    EXPECT_FALSE(testkit::Exists(L"C:\\escaped.txt"));
+    EXPECT_FALSE(testkit::Exists(L"Z:\\escaped.txt"));
   }
 }
 
 TEST(ExtractPayload, RefusesPayloadsTooShortForTheirHeader) {
-  ScratchFolder scratch(L"short");
+  testkit::ScratchFolder scratch(L"hbt_short");
   std::string ok = payload("ok");
   ASSERT_GT(ok.size(), 16u);
   for (size_t size : {size_t(0), size_t(15), size_t(16)}) {
     SCOPED_TRACE(size);
     EXPECT_FALSE(extract(ok.substr(0, size), scratch / L"x"));
   }
-  EXPECT_TRUE(listTree(scratch.path).empty());
+  EXPECT_TRUE(testkit::ListTree(scratch.Root()).empty());
 }
 
 TEST(ExtractPayload, ReadsThePayloadResourceOfTheBuiltProgram) {
   HMODULE program = LoadLibraryExW(binaryPath(L"bin\\hatchbox.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(program, nullptr);
-  ScratchFolder scratch(L"res");
+  testkit::ScratchFolder scratch(L"hbt_res");
   std::wstring folder = scratch / L"x";
   sfx_State()->instance = program;
   bool ok = sfx_ExtractPayload(folder.c_str());
   sfx_State()->instance = nullptr;
   FreeLibrary(program);
   ASSERT_TRUE(ok);
-  EXPECT_EQ(readFile(folder + L"\\Setup.exe"), readFile(demoSetupPath()));
-  EXPECT_EQ(readFile(folder + L"\\Readme.txt"), readFile(sourcePath(L"hatchbox\\demo\\content\\Readme.txt")));
-  EXPECT_TRUE(exists(folder + L"\\Shared\\Brushes\\soft.brush"));
-  EXPECT_TRUE(exists(folder + L"\\Shared\\empty.dat"));
+  EXPECT_EQ(testkit::ReadFile(folder + L"\\Setup.exe"), testkit::ReadFile(demoSetupPath()));
+  EXPECT_EQ(testkit::ReadFile(folder + L"\\Readme.txt"),
+            testkit::ReadFile(sourcePath(L"hatchbox\\demo\\content\\Readme.txt")));
+  EXPECT_TRUE(testkit::Exists(folder + L"\\Shared\\Brushes\\soft.brush"));
+  EXPECT_TRUE(testkit::Exists(folder + L"\\Shared\\empty.dat"));
 }
 
 TEST(ExtractPayload, MissingResourceFailsBeforeAnyArchiveText) {
-  ScratchFolder scratch(L"nores");
+  testkit::ScratchFolder scratch(L"hbt_nores");
   TitleWindow title;
   sfx_State()->instance = GetModuleHandleW(nullptr);  // the test program carries no payload
   EXPECT_FALSE(sfx_ExtractPayload((scratch / L"x").c_str()));
   sfx_State()->instance = nullptr;
   EXPECT_EQ(title.title(), L"Finding setup archive ...");
-  EXPECT_TRUE(listTree(scratch.path).empty());
+  EXPECT_TRUE(testkit::ListTree(scratch.Root()).empty());
 }
 
 TEST(ExtractPayload, EntryNamesThatWouldLeaveTheFolderAreUnsafe) {
@@ -214,7 +217,7 @@ TEST(ExtractPayload, EntryNamesThatWouldLeaveTheFolderAreUnsafe) {
 // Whatever the name, the path that is opened must lie below the root; the name's own separators and
 // "." components are resolved as Windows resolves them.
 TEST(ExtractPayload, EntryTargetsAreTheFinalPathsBelowTheRoot) {
-  ScratchFolder scratch(L"target");
+  testkit::ScratchFolder scratch(L"hbt_target");
   wchar_t root[MAX_PATH];
   ASSERT_GT(GetFullPathNameW((scratch / L"x").c_str(), MAX_PATH, root, nullptr), 0u);
   struct Row {
@@ -254,10 +257,10 @@ TEST(ExtractPayload, EntryTargetsAreTheFinalPathsBelowTheRoot) {
 // A link or junction met on the way is never written through: not as the extraction folder, not as a
 // folder below it, not where a file goes. What it points to stays as it was.
 TEST(ExtractPayload, NeverWritesThroughALink) {
-  ScratchFolder scratch(L"link");
+  testkit::ScratchFolder scratch(L"hbt_link");
   std::wstring victim = scratch / L"victim";
   ASSERT_TRUE(CreateDirectoryW(victim.c_str(), nullptr));
-  ASSERT_TRUE(writeFile(victim + L"\\keep.txt", "kept"));
+  ASSERT_TRUE(testkit::WriteFile(victim + L"\\keep.txt", "kept"));
   std::wstring probe = scratch / L"probe";
   if (!makeLink(probe, victim, true)) GTEST_SKIP() << "this system makes no folder links";
   RemoveDirectoryW(probe.c_str());
@@ -281,8 +284,8 @@ TEST(ExtractPayload, NeverWritesThroughALink) {
     ASSERT_TRUE(makeLink(link, to, row.folder));
     TitleWindow title;
     EXPECT_FALSE(extract(payload("ok"), folder));
-    EXPECT_EQ(listTree(victim), std::vector<std::wstring>{L"keep.txt"});
-    EXPECT_EQ(readFile(victim + L"\\keep.txt"), "kept");
+    EXPECT_EQ(testkit::ListTree(victim), std::vector<std::wstring>{L"keep.txt"});
+    EXPECT_EQ(testkit::ReadFile(victim + L"\\keep.txt"), "kept");
     if (row.folder)
       RemoveDirectoryW(link.c_str());
     else

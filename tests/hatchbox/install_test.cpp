@@ -3,6 +3,7 @@
 
 #include "hatchbox/sfx.h"
 #include "tests/hatchbox/testing.h"
+#include "tests/support/testkit.h"
 #include "shared/path.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ TEST(FindInstaller, SearchesTheFolderThenSuffixesThenOneFolderDown) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    ScratchFolder scratch(L"find");
+    testkit::ScratchFolder scratch(L"hbt_find");
     std::wstring folder = scratch / L"x";
     CreateDirectoryW(folder.c_str(), nullptr);
     for (const wchar_t* rel : row.files) {
@@ -54,7 +55,7 @@ TEST(FindInstaller, SearchesTheFolderThenSuffixesThenOneFolderDown) {
       std::wstring parent = path.substr(0, path.find_last_of(L'\\'));
       CreateDirectoryW(parent.substr(0, parent.find_last_of(L'\\')).c_str(), nullptr);
       CreateDirectoryW(parent.c_str(), nullptr);
-      ASSERT_TRUE(writeFile(path, "MZ"));
+      ASSERT_TRUE(testkit::WriteFile(path, "MZ"));
     }
     wchar_t path[260] = L"junk";
     bool found = sfx_FindInstaller(folder.c_str(), path);
@@ -70,9 +71,9 @@ TEST(FindInstaller, SearchesTheFolderThenSuffixesThenOneFolderDown) {
 }
 
 TEST(InstallerErrorText, NamesTheCauseByWhetherTheFileStillExists) {
-  ScratchFolder scratch(L"err");
+  testkit::ScratchFolder scratch(L"hbt_err");
   std::wstring present = scratch / L"Setup.exe";
-  ASSERT_TRUE(writeFile(present, "not a program"));
+  ASSERT_TRUE(testkit::WriteFile(present, "not a program"));
   wchar_t text[260];
 
   sfx_InstallerErrorText(present.c_str(), L"Bad EXE format.\r\n", text);
@@ -93,16 +94,16 @@ TEST(InstallerErrorText, NamesTheCauseByWhetherTheFileStillExists) {
 
 // The demo installer records its command line in the temporary folder it inherits.
 TEST(RunInstaller, StartsTheProgramWithExactlyItsCommandLineAndWaits) {
-  ScratchFolder scratch(L"run");
+  testkit::ScratchFolder scratch(L"hbt_run");
   wchar_t savedTmp[MAX_PATH + 1] = {};
   DWORD hadTmp = GetEnvironmentVariableW(L"TMP", savedTmp, MAX_PATH);
-  SetEnvironmentVariableW(L"TMP", scratch.path.c_str());
+  SetEnvironmentVariableW(L"TMP", scratch.Root().c_str());
   wchar_t error[260] = L"untouched";
   bool ok = sfx_RunInstaller(demoSetupPath().c_str(), L"/silent", error);
   SetEnvironmentVariableW(L"TMP", hadTmp ? savedTmp : nullptr);
   ASSERT_TRUE(ok);
   // Waited for: the log is complete as soon as the call returns.
-  std::string log = readFile(scratch / L"tes_demo_setup.log");
+  std::string log = testkit::ReadFile(scratch / L"tes_demo_setup.log").value_or("");
   EXPECT_EQ(log.rfind("command line: /silent\r\n", 0), 0u) << log;
 }
 
@@ -126,10 +127,10 @@ struct TempOverride {
 // name (a folder with planted files, a file, a link to another folder) is left alone and another name
 // is taken, so that nothing planted sits beside the installer and nothing foreign is deleted.
 TEST(ExtractionFolder, IsAlwaysANewFolderOfItsOwn) {
-  ScratchFolder scratch(L"fresh");
+  testkit::ScratchFolder scratch(L"hbt_fresh");
   std::wstring victim = scratch / L"victim";
   ASSERT_TRUE(CreateDirectoryW(victim.c_str(), nullptr));
-  ASSERT_TRUE(writeFile(victim + L"\\keep.txt", "kept"));
+  ASSERT_TRUE(testkit::WriteFile(victim + L"\\keep.txt", "kept"));
   wchar_t pidName[40];
   swprintf(pidName, 40, L"_tes_setup_sfx%08x", static_cast<unsigned>(GetCurrentProcessId()));
 
@@ -151,14 +152,14 @@ TEST(ExtractionFolder, IsAlwaysANewFolderOfItsOwn) {
     std::vector<std::wstring> before;
     if (row.planted == kFolder) {
       ASSERT_TRUE(CreateDirectoryW(planted.c_str(), nullptr));
-      ASSERT_TRUE(writeFile(planted + L"\\PlantedSetup.exe", "MZ planted"));
+      ASSERT_TRUE(testkit::WriteFile(planted + L"\\PlantedSetup.exe", "MZ planted"));
     } else if (row.planted == kFile) {
-      ASSERT_TRUE(writeFile(planted, "a file"));
+      ASSERT_TRUE(testkit::WriteFile(planted, "a file"));
     } else if (row.planted == kLink && !makeLink(planted, victim, true)) {
       std::printf("skipped: this system makes no folder links\n");
       continue;
     }
-    before = listTree(tmp);
+    before = testkit::ListTree(tmp);
 
     wchar_t folder[MAX_PATH] = L"junk";
     {
@@ -179,14 +180,14 @@ TEST(ExtractionFolder, IsAlwaysANewFolderOfItsOwn) {
     ASSERT_NE(attr, INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(attr & FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_FALSE(attr & FILE_ATTRIBUTE_REPARSE_POINT);
-    EXPECT_TRUE(listTree(made).empty());
+    EXPECT_TRUE(testkit::ListTree(made).empty());
     // What was there before is still there, and only the new folder was added.
-    std::vector<std::wstring> after = listTree(tmp);
+    std::vector<std::wstring> after = testkit::ListTree(tmp);
     before.push_back(name + L"\\");
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before);
-    EXPECT_EQ(listTree(victim), std::vector<std::wstring>{L"keep.txt"});
+    EXPECT_EQ(testkit::ListTree(victim), std::vector<std::wstring>{L"keep.txt"});
     if (row.planted == kLink) RemoveDirectoryW(planted.c_str());
     path_DeleteTree(tmp.c_str());
   }

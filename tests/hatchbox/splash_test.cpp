@@ -4,6 +4,7 @@
 
 #include "hatchbox/sfx.h"
 #include "tests/hatchbox/testing.h"
+#include "tests/support/testkit.h"
 
 #include <vector>
 
@@ -33,7 +34,7 @@ TEST(SplashSize, ScalesInStepsOf24DpiRoundedDown) {
 }
 
 TEST(LoadPicture, DecodesTheSplashArtwork) {
-  std::string jpeg = readFile(sourcePath(L"hatchbox\\res\\splash.jpg"));
+  std::string jpeg = testkit::ReadFile(sourcePath(L"hatchbox\\res\\splash.jpg")).value_or("");
   ASSERT_GT(jpeg.size(), 1000u);
   HBITMAP bmp = sfx_LoadPicture(jpeg.data(), static_cast<DWORD>(jpeg.size()));
   ASSERT_NE(bmp, nullptr);
@@ -61,7 +62,7 @@ TEST(LoadPicture, DecodesTheSplashArtwork) {
 }
 
 TEST(LoadPicture, RefusesWhatIsNoPicture) {
-  std::string jpeg = readFile(sourcePath(L"hatchbox\\res\\splash.jpg"));
+  std::string jpeg = testkit::ReadFile(sourcePath(L"hatchbox\\res\\splash.jpg")).value_or("");
   std::string junk(4000, 'j');
   struct Row {
     const char* why;

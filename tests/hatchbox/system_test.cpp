@@ -7,6 +7,7 @@
 #include "hatchbox/sfx.h"
 #include "tests/hatchbox/driver.h"
 #include "tests/hatchbox/testing.h"
+#include "tests/support/testkit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,16 +48,16 @@ bool seen(const HatchboxRun& run, const wchar_t* title) {
 
 // A program copy and a private temporary folder per case.
 struct Case {
-  explicit Case(const char* payloadName, bool dropSplash = false) : scratch(L"sys") {
+  explicit Case(const char* payloadName, bool dropSplash = false) : scratch(L"hbt_sys") {
     tmp = scratch / L"tmp";
     CreateDirectoryW(tmp.c_str(), nullptr);
     std::string bytes;
     if (payloadName) bytes = payload(payloadName);
-    program = patchedProgram(scratch.path, payloadName ? &bytes : nullptr, dropSplash);
+    program = patchedProgram(scratch.Root(), payloadName ? &bytes : nullptr, dropSplash);
   }
   HatchboxRun run(const RunOptions& options = {}) { return runHatchbox(program, tmp, options); }
-  std::vector<std::wstring> leftInTmp() const { return listTree(tmp); }
-  ScratchFolder scratch;
+  std::vector<std::wstring> leftInTmp() const { return testkit::ListTree(tmp); }
+  testkit::ScratchFolder scratch;
   std::wstring tmp;
   std::wstring program;
 };
@@ -70,7 +71,7 @@ void expectFailure(const HatchboxRun& run, Case& c, const wchar_t* caption, cons
   if (title) {
     EXPECT_EQ(run.titleAtBox, title);
   }
-  EXPECT_FALSE(exists(run.folder)) << "extraction folder left behind";
+  EXPECT_FALSE(testkit::Exists(run.folder)) << "extraction folder left behind";
   EXPECT_TRUE(c.leftInTmp().empty()) << "left in TMP: " << narrow(c.leftInTmp().empty() ? L"" : c.leftInTmp()[0]);
   EXPECT_EQ(setupLog(c.tmp), "") << "the installer ran";
 }
@@ -118,7 +119,7 @@ TEST(HatchboxRun, HandsOverToSetupWithTheSilentSwitchOnlyWhenAsked) {
     EXPECT_NE(log.find("file: a\\b\\deep.txt 45\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("file: empty.txt 0\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("folder: docs\r\n"), std::string::npos) << log;
-    EXPECT_FALSE(exists(run.folder)) << "extraction folder left behind";
+    EXPECT_FALSE(testkit::Exists(run.folder)) << "extraction folder left behind";
     EXPECT_EQ(c.leftInTmp(), std::vector<std::wstring>{L"tes_demo_setup.log"});
     for (int i = 0; i < 2; ++i) seenTitle[i] = seenTitle[i] || seen(run, kTitles[i]);
   }
@@ -147,7 +148,7 @@ TEST(HatchboxRun, FindsTheInstallerBesideOrOneFolderDown) {
     EXPECT_EQ(_stricmp(logValue(log, "folder: ").c_str(), (narrow(run.folder) + row.installerFolder).c_str()), 0)
         << log;
     EXPECT_EQ(logValue(log, "command line: "), "/silent");
-    EXPECT_FALSE(exists(run.folder));
+    EXPECT_FALSE(testkit::Exists(run.folder));
   }
 }
 
@@ -162,7 +163,7 @@ TEST(HatchboxRun, NeverTakesASetupFromTheTemporaryFolderItself) {
   EXPECT_EQ(run.titleAtBox, L"Locating the binary 'Setup.exe' ...");
   EXPECT_TRUE(run.splashVisibleAtBox);
   EXPECT_EQ(setupLog(c.tmp), "");
-  EXPECT_FALSE(exists(run.folder));
+  EXPECT_FALSE(testkit::Exists(run.folder));
   EXPECT_EQ(c.leftInTmp(), std::vector<std::wstring>{L"Setup.exe"});
 }
 
@@ -205,14 +206,14 @@ TEST(HatchboxRun, DamagedOrUnsafePayloadsFailWithTheExtractionMessage) {
     Case c(row.payload);
     ASSERT_FALSE(c.program.empty());
     // The temporary folder's parent holds the program copy and the (empty) temporary folder.
-    std::vector<std::wstring> before = listTree(c.scratch.path);
+    std::vector<std::wstring> before = testkit::ListTree(c.scratch.Root());
     HatchboxRun run = c.run(silentRun());
-    EXPECT_EQ(listTree(c.scratch.path), before) << "written outside the extraction folder";
+    EXPECT_EQ(testkit::ListTree(c.scratch.Root()), before) << "written outside the extraction folder";
     expectFailure(run, c, L"Payload Extraction Failed", L"Setup was unable to extract its payload package",
                   L"Extraction failed!!!");
     EXPECT_TRUE(run.splashVisibleAtBox);
-    EXPECT_FALSE(exists(c.scratch / L"escaped.txt"));
-    EXPECT_FALSE(exists(L"C:\\escaped.txt"));
+    EXPECT_FALSE(testkit::Exists(c.scratch / L"escaped.txt"));
+    EXPECT_FALSE(testkit::Exists(L"C:\\escaped.txt"));
   }
 }
 
@@ -244,7 +245,7 @@ TEST(HatchboxRun, ClosingTheSplashDoesNotStopTheRun) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(logValue(setupLog(c.tmp), "command line: "), "/silent");
-    EXPECT_FALSE(exists(run.folder));
+    EXPECT_FALSE(testkit::Exists(run.folder));
   }
   {
     Case c("nosetup");
@@ -260,7 +261,7 @@ TEST(HatchboxRun, ClosingTheSplashDoesNotStopTheRun) {
 // the decoded artwork: at 96 DPI the picture is shown at its own size, pixel for pixel. A picture of the
 // splash is kept as tests\hatchbox\splash_96dpi.bmp in the build folder.
 TEST(HatchboxRun, SplashShowsThePictureAtItsSize) {
-  std::string jpeg = readFile(sourcePath(L"hatchbox\\res\\splash.jpg"));
+  std::string jpeg = testkit::ReadFile(sourcePath(L"hatchbox\\res\\splash.jpg")).value_or("");
   HBITMAP art = sfx_LoadPicture(jpeg.data(), static_cast<DWORD>(jpeg.size()));
   ASSERT_NE(art, nullptr);
   BITMAPINFO bi = {};
@@ -269,7 +270,8 @@ TEST(HatchboxRun, SplashShowsThePictureAtItsSize) {
   bi.bmiHeader.biHeight = -300;
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
-  std::vector<DWORD> want(400 * 300), got(400 * 300);
+  std::vector<DWORD> want(400 * 300);
+  testkit::Capture shot;
   HDC screen = GetDC(nullptr);
   ASSERT_EQ(GetDIBits(screen, art, 0, 300, want.data(), &bi, DIB_RGB_COLORS), 300);
   DeleteObject(art);
@@ -277,7 +279,10 @@ TEST(HatchboxRun, SplashShowsThePictureAtItsSize) {
   auto meanDifference = [&] {
     long long diff = 0;
     for (size_t i = 0; i < want.size(); ++i)
-      for (int shift : {0, 8, 16}) diff += abs(int((want[i] >> shift) & 255) - int((got[i] >> shift) & 255));
+      for (int shift : {0, 8, 16}) {
+        DWORD got = shot.Pixel(int(i % 400), int(i / 400));
+        diff += abs(int((want[i] >> shift) & 255) - int((got >> shift) & 255));
+      }
     return double(diff) / double(want.size() * 3);
   };
 
@@ -289,24 +294,21 @@ TEST(HatchboxRun, SplashShowsThePictureAtItsSize) {
   options.onBox = [&](HWND box, HWND splash) {
     if (!splash) return;
     SetWindowPos(box, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // The uncovered part repaints when the busy machine gets round to it: look a few times.
-    for (int attempt = 0; attempt < 20 && difference >= 2.0; ++attempt) {
-      Sleep(150);
-      POINT origin = {0, 0};
-      ClientToScreen(splash, &origin);
-      HDC mem = CreateCompatibleDC(screen);
-      HBITMAP shot = CreateCompatibleBitmap(screen, 400, 300);
-      HGDIOBJ old = SelectObject(mem, shot);
-      BitBlt(mem, 0, 0, 400, 300, screen, origin.x, origin.y, SRCCOPY);
-      SelectObject(mem, old);
-      captured = GetDIBits(mem, shot, 0, 300, got.data(), &bi, DIB_RGB_COLORS) == 300;
-      DeleteObject(shot);
-      DeleteDC(mem);
-      if (captured) difference = meanDifference();
-    }
+    // The uncovered part repaints when the busy machine gets round to it: look until it matches.
+    testkit::WaitUntil(
+        [&] {
+          POINT origin = {0, 0};
+          ClientToScreen(splash, &origin);
+          captured = testkit::CaptureScreen({origin.x, origin.y, origin.x + 400, origin.y + 300}, &shot);
+          if (captured) difference = meanDifference();
+          return difference < 2.0;
+        },
+        3000, 50);
     // The whole window with its title bar, kept in the build folder for a person to look at.
     RECT frame;
-    if (GetWindowRect(splash, &frame)) saveScreenBmp(frame, binaryPath(L"tests\\hatchbox\\splash_96dpi.bmp"));
+    testkit::Capture whole;
+    if (GetWindowRect(splash, &frame) && testkit::CaptureScreen(frame, &whole))
+      testkit::SaveBmp(whole, binaryPath(L"tests\\hatchbox\\splash_96dpi.bmp"));
   };
   HatchboxRun run = c.run(options);
   ReleaseDC(nullptr, screen);
@@ -338,7 +340,7 @@ TEST(HatchboxRun, AnInstallerThatCannotStartFailsAfterBothRounds) {
   std::printf("both start rounds took %.1f s\n", run.seconds);
   EXPECT_GT(run.seconds, 20.0);
   EXPECT_LT(run.seconds, 100.0);
-  EXPECT_FALSE(exists(run.folder));
+  EXPECT_FALSE(testkit::Exists(run.folder));
   EXPECT_TRUE(c.leftInTmp().empty());
 }
 
@@ -363,7 +365,8 @@ TEST(HatchboxRun, APlantedExtractionFolderIsNeitherUsedNorDeleted) {
   std::string folder = logValue(log, "folder: ");
   EXPECT_EQ(folder.substr(folder.size() < 5 ? 0 : folder.size() - 5), "\\bin\\") << "the payload's installer ran";
   EXPECT_EQ(folder.find(narrow(planted)), std::string::npos) << log;
-  EXPECT_EQ(listTree(planted), std::vector<std::wstring>{L"PlantedSetup.exe"}) << "the planted folder is untouched";
+  EXPECT_EQ(testkit::ListTree(planted), std::vector<std::wstring>{L"PlantedSetup.exe"})
+      << "the planted folder is untouched";
   // Only the planted folder and the installer's log remain: the run's own folder is gone.
   std::vector<std::wstring> left = c.leftInTmp();
   std::vector<std::wstring> want = {planted.substr(c.tmp.size() + 1) + L"\\",
@@ -385,7 +388,7 @@ TEST(HatchboxRun, TheWaitForTheInstallerAnswersMessagesAndEndsWithTheProcess) {
     std::string ms = logValue(setupLog(c.tmp), "broadcast ms: ");
     ASSERT_NE(ms, "<missing>");
     EXPECT_LT(std::atoi(ms.c_str()), 5000) << "the broadcast waited for the unpacker's time-out";
-    EXPECT_FALSE(exists(run.folder));
+    EXPECT_FALSE(testkit::Exists(run.folder));
   }
   {
     Case c("exit259");
@@ -395,7 +398,7 @@ TEST(HatchboxRun, TheWaitForTheInstallerAnswersMessagesAndEndsWithTheProcess) {
     ASSERT_TRUE(run.finished) << "still waiting for an installer that ended with exit code 259";
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(logValue(setupLog(c.tmp), "command line: "), "/silent");
-    EXPECT_FALSE(exists(run.folder));
+    EXPECT_FALSE(testkit::Exists(run.folder));
     EXPECT_EQ(c.leftInTmp(), std::vector<std::wstring>{L"tes_demo_setup.log"});
   }
 }

@@ -47,8 +47,9 @@ std::vector<std::wstring> ExpectedLog(bool withResources) {
 }
 
 struct Build : ::testing::Test {
+  testkit::ScratchFolder scratch{L"roamkit_build"};
   void SetUp() override {
-    root = FreshFolder(L"build");
+    root = scratch.Root();
     suite = Join(root, L"suite");
     dest = Join(root, L"dest");
     tessaro = Join(dest, L"Tessaro");
@@ -58,7 +59,7 @@ struct Build : ::testing::Test {
     wcscpy(state->folder, suite.c_str());
     wcscpy(state->destination, dest.c_str());
   }
-  void TearDown() override { RemoveTree(ContentFolder()); }
+  void TearDown() override { testkit::RemoveTree(ContentFolder()); }
 
   void ExpectAdjusted(const wchar_t* name) {
     SCOPED_TRACE(Utf8(name));
@@ -73,7 +74,7 @@ struct Build : ::testing::Test {
 };
 
 TEST_F(Build, CopiesTheSuiteIntoThePortableLayout) {
-  std::string program = ReadBytes(BuildFile(L"fake_admin.exe"));
+  std::string program = testkit::ReadFile(BuildFile(L"fake_admin.exe")).value_or("");
   UiCapture ui;
   EXPECT_TRUE(wiz_BuildCopy(nullptr, true));
 
@@ -89,10 +90,10 @@ TEST_F(Build, CopiesTheSuiteIntoThePortableLayout) {
   for (const wchar_t* name : kAdjusted) ExpectAdjusted(name);
   // The installer, the DLL and the help file are copied as they are; the installation is untouched.
   for (const wchar_t* name : {L"Portable\\Setup.exe", L"tes_Core.dll", L"Help.chm"})
-    EXPECT_EQ(ReadBytes(Join(tessaro, name)), program) << Utf8(name);
+    EXPECT_EQ(testkit::ReadFile(Join(tessaro, name)).value_or(""), program) << Utf8(name);
   for (const auto& [name, fixture] : DefaultPrograms())
     if (!fixture.empty()) {
-      EXPECT_EQ(ReadBytes(Join(suite, name)), program) << Utf8(name);
+      EXPECT_EQ(testkit::ReadFile(Join(suite, name)).value_or(""), program) << Utf8(name);
     }
   EXPECT_TRUE(GetFileAttributesW(Join(tessaro, L"Portable\\Extras\\Content\\Brushes\\b1.abr").c_str()) &
               FILE_ATTRIBUTE_READONLY);
@@ -104,7 +105,7 @@ TEST_F(Build, LeavesTheResourcesOutWhenNotAsked) {
   ASSERT_EQ(ui.logs.size(), 1u);
   EXPECT_EQ(SortTreeSections(ui.logs[0]), ExpectedLog(false));
   EXPECT_EQ(ListFiles(tessaro), ExpectedLayout(false));
-  EXPECT_FALSE(IsFolder(Join(tessaro, L"Portable\\Extras")));
+  EXPECT_FALSE(testkit::IsFolder(Join(tessaro, L"Portable\\Extras")));
 }
 
 TEST_F(Build, BuildingTwiceOverwritesEveryFile) {
@@ -119,11 +120,12 @@ TEST_F(Build, BuildingTwiceOverwritesEveryFile) {
                                     L"Portable\\Extras\\Content\\Brushes\\b1.abr"};
   std::vector<std::string> first;
   for (const wchar_t* name : touched) {
-    first.push_back(ReadBytes(Join(tessaro, name)));
-    WriteBytes(Join(tessaro, name), "scribbled over");
+    first.push_back(testkit::ReadFile(Join(tessaro, name)).value_or(""));
+    testkit::WriteFile(Join(tessaro, name), "scribbled over", true);
   }
   ASSERT_TRUE(wiz_BuildCopy(nullptr, true));
-  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(ReadBytes(Join(tessaro, touched[i])), first[i]) << i;
+  for (size_t i = 0; i < first.size(); ++i)
+    EXPECT_EQ(testkit::ReadFile(Join(tessaro, touched[i])).value_or(""), first[i]) << i;
   ExpectAdjusted(L"Negora.exe");
   ASSERT_EQ(ui.logs.size(), 2u);
   EXPECT_EQ(SortTreeSections(ui.logs[1]), ExpectedLog(true));
@@ -150,11 +152,11 @@ TEST_F(Build, ProgramThatCannotBeAdjustedStopsTheBuild) {
   ExpectAdjusted(L"Negora.exe");
   EXPECT_TRUE(HasPortableMark(Join(tessaro, L"Update.exe")));
   EXPECT_FALSE(HasPortableMark(Join(tessaro, L"Gallery.exe")));
-  EXPECT_FALSE(IsFolder(Join(tessaro, L"Plugins")));
+  EXPECT_FALSE(testkit::IsFolder(Join(tessaro, L"Plugins")));
 }
 
 TEST_F(Build, FilesThatCannotBeCopiedTurnSuccessIntoFailure) {
-  WriteBytes(Join(tessaro, L"Plugins"), "a file where the plug-in folder goes");
+  testkit::WriteFile(Join(tessaro, L"Plugins"), "a file where the plug-in folder goes", true);
   UiCapture ui;
   EXPECT_FALSE(wiz_BuildCopy(nullptr, true));
   ASSERT_EQ(ui.boxes.size(), 1u);
@@ -163,8 +165,8 @@ TEST_F(Build, FilesThatCannotBeCopiedTurnSuccessIntoFailure) {
   ASSERT_EQ(ui.logs.size(), 1u);
   EXPECT_EQ(std::count(ui.logs[0].begin(), ui.logs[0].end(), L".. .. Copying Failed!!!"), 4);
   // The rest of the copy is still made.
-  EXPECT_TRUE(IsFile(Join(tessaro, L"Language\\extra\\x.txt")));
-  EXPECT_TRUE(IsFile(Join(tessaro, L"Portable\\Extras\\Content\\Textures\\t.png")));
+  EXPECT_TRUE(testkit::IsFile(Join(tessaro, L"Language\\extra\\x.txt")));
+  EXPECT_TRUE(testkit::IsFile(Join(tessaro, L"Portable\\Extras\\Content\\Textures\\t.png")));
 }
 
 TEST_F(Build, BlankDestinationIsRefused) {
@@ -185,7 +187,7 @@ TEST_F(Build, BuildingTwiceRefreshesHiddenAndSystemFiles) {
   const DWORD kMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   std::wstring ini = Join(ContentFolder(), L"Desktop.ini");
   std::wstring plugin = Join(suite, L"Plugins\\Filters\\b.8bf");
-  ASSERT_TRUE(WriteBytes(ini, "[.ShellClassInfo]\r\n"));
+  ASSERT_TRUE(testkit::WriteFile(ini, "[.ShellClassInfo]\r\n", true));
   ASSERT_TRUE(SetFileAttributesW(ini.c_str(), kMarks));
   ASSERT_TRUE(SetFileAttributesW(plugin.c_str(), FILE_ATTRIBUTE_HIDDEN));
   UiCapture ui;
@@ -201,7 +203,7 @@ TEST_F(Build, BuildingTwiceRefreshesHiddenAndSystemFiles) {
   for (const Row& row : rows) {
     DWORD marks = GetFileAttributesW(row.source.c_str());
     SetFileAttributesW(row.source.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ASSERT_TRUE(WriteBytes(row.source, row.newer));
+    ASSERT_TRUE(testkit::WriteFile(row.source, row.newer, true));
     SetFileAttributesW(row.source.c_str(), marks);
   }
   ASSERT_TRUE(wiz_BuildCopy(nullptr, true));
@@ -212,7 +214,7 @@ TEST_F(Build, BuildingTwiceRefreshesHiddenAndSystemFiles) {
   for (const Row& row : rows) {
     SCOPED_TRACE(Utf8(row.copy));
     std::wstring copy = Join(tessaro, row.copy);
-    EXPECT_EQ(ReadBytes(copy), row.newer);
+    EXPECT_EQ(testkit::ReadFile(copy).value_or(""), row.newer);
     EXPECT_EQ(GetFileAttributesW(copy.c_str()) & kMarks, GetFileAttributesW(row.source.c_str()) & kMarks);
   }
 }
@@ -228,7 +230,7 @@ TEST_F(Build, DestinationsInsideTheSuiteOrWithoutADriveAreRefused) {
   // And one installed below a folder named Tessaro.
   std::wstring nested = Join(root, L"Outer\\Tessaro\\Apps");
   MakeSuite(nested, DefaultPrograms());
-  std::string program = ReadBytes(BuildFile(L"fake_admin.exe"));
+  std::string program = testkit::ReadFile(BuildFile(L"fake_admin.exe")).value_or("");
   const wchar_t* const kOverlap =
       L"The portable copy cannot be built in the installed suite's own folder. Please choose another location.";
   const wchar_t* const kRelative = L"Please enter the full location for the portable copy, including its drive.";
@@ -266,10 +268,10 @@ TEST_F(Build, DestinationsInsideTheSuiteOrWithoutADriveAreRefused) {
     EXPECT_EQ(ListFiles(suiteFolder), before);
     for (const wchar_t* name : kAdjusted) {
       EXPECT_FALSE(HasPortableMark(Join(suiteFolder, name))) << Utf8(name);
-      EXPECT_EQ(ReadBytes(Join(suiteFolder, name)), program) << Utf8(name);
+      EXPECT_EQ(testkit::ReadFile(Join(suiteFolder, name)).value_or(""), program) << Utf8(name);
     }
-    EXPECT_FALSE(IsFolder(Join(installed, L"Tessaro")));
-    EXPECT_FALSE(IsFolder(Join(installed, L"Plugins\\Tessaro")));
+    EXPECT_FALSE(testkit::IsFolder(Join(installed, L"Tessaro")));
+    EXPECT_FALSE(testkit::IsFolder(Join(installed, L"Plugins\\Tessaro")));
   }
   // Beside the installation is fine.
   wcscpy(wiz_State()->folder, installed.c_str());

@@ -43,8 +43,9 @@ struct LineRecorder {
 };
 
 struct CopyTree : ::testing::Test {
+  testkit::ScratchFolder scratch{L"roamkit_copytree"};
   void SetUp() override {
-    root = FreshFolder(L"copytree");
+    root = scratch.Root();
     source = Join(root, L"suite\\Plugins");
     target = Join(root, L"dest\\Plugins");
     MakeSuite(Join(root, L"suite"), {});
@@ -61,8 +62,8 @@ TEST_F(CopyTree, CopiesNestedFilesWithOneLinePerFile) {
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(ListFiles(target),
             (std::vector<std::wstring>{L"50%/d%s.txt", L"Filters/Deep/c.8bf", L"Filters/b.8bf", L"a.8bf"}));
-  EXPECT_FALSE(IsFolder(Join(target, L"Empty")));  // folders come with their files only
-  EXPECT_EQ(ReadBytes(Join(target, L"Filters\\Deep\\c.8bf")), "plug-in c");
+  EXPECT_FALSE(testkit::IsFolder(Join(target, L"Empty")));  // folders come with their files only
+  EXPECT_EQ(testkit::ReadFile(Join(target, L"Filters\\Deep\\c.8bf")).value_or(""), "plug-in c");
   EXPECT_EQ(log.Sorted(), (std::vector<std::wstring>{
                               L".. copying \"Plugins/50%/d%s.txt\" ...",
                               L".. copying \"Plugins/Filters/Deep/c.8bf\" ...",
@@ -91,21 +92,21 @@ TEST_F(CopyTree, FormatsKeepTheirOwnPerCentSigns) {
 }
 
 TEST_F(CopyTree, OverwriteDecidesAboutExistingFiles) {
-  WriteBytes(Join(target, L"a.8bf"), "older");
+  testkit::WriteFile(Join(target, L"a.8bf"), "older", true);
   SetFileAttributesW(Join(source, L"Filters\\b.8bf").c_str(), FILE_ATTRIBUTE_READONLY);
 
   int failures = 0;
   EXPECT_EQ(folder_CopyTree(source.c_str(), target.c_str(), false, nullptr, nullptr, &failures), 3);
   EXPECT_EQ(failures, 0);
-  EXPECT_EQ(ReadBytes(Join(target, L"a.8bf")), "older");
+  EXPECT_EQ(testkit::ReadFile(Join(target, L"a.8bf")).value_or(""), "older");
   EXPECT_TRUE(GetFileAttributesW(Join(target, L"Filters\\b.8bf").c_str()) & FILE_ATTRIBUTE_READONLY);
 
   // Overwriting replaces everything, read-only copies included, and gives the attributes again.
-  WriteBytes(Join(source, L"Filters\\Deep\\c.8bf"), "newer");
+  testkit::WriteFile(Join(source, L"Filters\\Deep\\c.8bf"), "newer", true);
   EXPECT_EQ(folder_CopyTree(source.c_str(), target.c_str(), true, nullptr, nullptr, &failures), 4);
   EXPECT_EQ(failures, 0);
-  EXPECT_EQ(ReadBytes(Join(target, L"a.8bf")), "plug-in a");
-  EXPECT_EQ(ReadBytes(Join(target, L"Filters\\Deep\\c.8bf")), "newer");
+  EXPECT_EQ(testkit::ReadFile(Join(target, L"a.8bf")).value_or(""), "plug-in a");
+  EXPECT_EQ(testkit::ReadFile(Join(target, L"Filters\\Deep\\c.8bf")).value_or(""), "newer");
   EXPECT_TRUE(GetFileAttributesW(Join(target, L"Filters\\b.8bf").c_str()) & FILE_ATTRIBUTE_READONLY);
 }
 
@@ -115,13 +116,13 @@ TEST_F(CopyTree, MissingSourceCopiesNothing) {
   EXPECT_EQ(folder_CopyTree(Join(root, L"nowhere").c_str(), target.c_str(), true, log.wnd, L"%s", &failures), 0);
   EXPECT_TRUE(log.lines.empty());
   EXPECT_EQ(failures, 0);
-  EXPECT_FALSE(IsFolder(target));
+  EXPECT_FALSE(testkit::IsFolder(target));
   EXPECT_EQ(folder_CopyTree(nullptr, target.c_str(), true, log.wnd, L"%s"), 0);
 }
 
 TEST_F(CopyTree, FailedCopyIsCountedAndLogged) {
   // A file where a folder should go: nothing can be copied below it.
-  WriteBytes(Join(target, L"Filters"), "in the way");
+  testkit::WriteFile(Join(target, L"Filters"), "in the way", true);
   LineRecorder log;
   int failures = 0;
   EXPECT_EQ(folder_CopyTree(source.c_str(), target.c_str(), true, log.wnd, L"copy %s", &failures), 2);
@@ -130,7 +131,7 @@ TEST_F(CopyTree, FailedCopyIsCountedAndLogged) {
   ASSERT_NE(at, log.lines.end());
   ASSERT_NE(at + 1, log.lines.end());
   EXPECT_EQ(at[1], L".. .. Copying Failed!!!");
-  EXPECT_EQ(ReadBytes(Join(target, L"a.8bf")), "plug-in a");
+  EXPECT_EQ(testkit::ReadFile(Join(target, L"a.8bf")).value_or(""), "plug-in a");
 }
 
 TEST(FillFormat, FillsLikePrintfButKeepsArgumentsLiteral) {

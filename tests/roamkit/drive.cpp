@@ -7,6 +7,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "tests/support/testkit.h"
+
 namespace {
 
 struct Search {
@@ -72,7 +74,7 @@ static bool IsDialogWindow(HWND wnd) {
 
 bool IsWizard(HWND wnd) { return IsDialogWindow(wnd) && GetDlgItem(wnd, 1003); }
 
-bool IsMessageBox(HWND wnd) { return IsDialogWindow(wnd) && GetDlgItem(wnd, 0xFFFF) && !GetDlgItem(wnd, 1003); }
+bool IsMessageBox(HWND wnd) { return testkit::IsMessageBox(wnd) && !GetDlgItem(wnd, 1003); }
 
 static BOOL CALLBACK FindIn(HWND wnd, LPARAM param) {
   auto* search = reinterpret_cast<Search*>(param);
@@ -86,14 +88,14 @@ static BOOL CALLBACK FindIn(HWND wnd, LPARAM param) {
 }
 
 HWND WaitWindow(DWORD pid, bool (*accept)(HWND), DWORD timeoutMs) {
-  ULONGLONG end = GetTickCount64() + timeoutMs;
-  do {
-    Search search = {pid, accept, nullptr};
-    EnumWindows(FindIn, reinterpret_cast<LPARAM>(&search));
-    if (search.found) return search.found;
-    Sleep(20);
-  } while (GetTickCount64() < end);
-  return nullptr;
+  Search search = {pid, accept, nullptr};
+  testkit::WaitUntil(
+      [&] {
+        EnumWindows(FindIn, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+      },
+      timeoutMs, 20);
+  return search.found;
 }
 
 std::wstring TextOf(HWND wnd) {
@@ -113,11 +115,7 @@ void SetTextOf(HWND wnd, const std::wstring& text) {
   SendMessageTimeoutW(wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, &result);
 }
 
-void Press(HWND dlg, int id) {
-  PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
-}
-
-std::wstring MessageText(HWND box) { return TextOf(GetDlgItem(box, 0xFFFF)); }
+void Press(HWND dlg, int id) { testkit::PressButton(dlg, id); }
 
 bool DefineDrive(wchar_t letter, UINT type, const char* unixPath) {
   HANDLE manager = CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,

@@ -26,7 +26,6 @@ std::wstring TextOf(HWND wnd);
 void SetTextOf(HWND wnd, const std::wstring& text);
 // Presses a dialog's button by posting its command (the handler may run long or show a box).
 void Press(HWND dlg, int id);
-std::wstring MessageText(HWND box);
 
 // Defines (unixPath set) or removes (null) a drive letter in Wine's mount manager, with the drive
 // type (DRIVE_REMOVABLE, DRIVE_FIXED ...). False when there is no such mount manager (not Wine).

@@ -44,13 +44,14 @@ TEST(AdjustCopy, AdjustsEachKindOfProgram) {
       {"already runs as invoker", L"fake_invoker.exe", true, false},
       {"has no manifest", L"fake_plain.exe", false, false},
   };
-  std::wstring folder = FreshFolder(L"adjust");
+  testkit::ScratchFolder scratch(L"roamkit_adjust");
+  std::wstring folder = scratch.Root();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     std::wstring original = BuildFile(row.fixture);
     std::wstring copy = Join(folder, row.fixture);
     ASSERT_TRUE(CopyFileW(original.c_str(), copy.c_str(), FALSE));
-    std::string originalBytes = ReadBytes(original);
+    std::string originalBytes = testkit::ReadFile(original).value_or("");
     std::string before = Manifest(original, 1033);
 
     EXPECT_EQ(wiz_AdjustCopy(copy.c_str()), row.result);
@@ -58,7 +59,7 @@ TEST(AdjustCopy, AdjustsEachKindOfProgram) {
     // Marked in every case, even when the manifest could not be read.
     EXPECT_TRUE(HasPortableMark(copy));
     EXPECT_FALSE(HasPortableMark(original));
-    EXPECT_EQ(ReadBytes(original), originalBytes);
+    EXPECT_EQ(testkit::ReadFile(original).value_or(""), originalBytes);
     ExpectOtherResourcesKept(original, copy);
     if (row.manifestRewritten) {
       std::string expected = before;
@@ -78,7 +79,8 @@ TEST(AdjustCopy, AdjustsEachKindOfProgram) {
 }
 
 TEST(AdjustCopy, SecondRunFindsNothingToRewrite) {
-  std::wstring folder = FreshFolder(L"adjust_twice");
+  testkit::ScratchFolder scratch(L"roamkit_adjust_twice");
+  std::wstring folder = scratch.Root();
   std::wstring copy = Join(folder, L"Negora.exe");
   ASSERT_TRUE(CopyFileW(BuildFile(L"fake_admin.exe").c_str(), copy.c_str(), FALSE));
   ASSERT_TRUE(wiz_AdjustCopy(copy.c_str()));
@@ -91,11 +93,12 @@ TEST(AdjustCopy, SecondRunFindsNothingToRewrite) {
 }
 
 TEST(AdjustCopy, RefusesWhatIsNoProgram) {
-  std::wstring folder = FreshFolder(L"adjust_bad");
+  testkit::ScratchFolder scratch(L"roamkit_adjust_bad");
+  std::wstring folder = scratch.Root();
   std::wstring text = Join(folder, L"Easel.exe");
-  WriteBytes(text, "not a program \"requireAdministrator\"");
+  testkit::WriteFile(text, "not a program \"requireAdministrator\"", true);
   EXPECT_FALSE(wiz_AdjustCopy(text.c_str()));
-  EXPECT_EQ(ReadBytes(text), "not a program \"requireAdministrator\"");
+  EXPECT_EQ(testkit::ReadFile(text).value_or(""), "not a program \"requireAdministrator\"");
   EXPECT_FALSE(wiz_AdjustCopy(Join(folder, L"missing.exe").c_str()));
   EXPECT_FALSE(wiz_AdjustCopy(L""));
   EXPECT_FALSE(wiz_AdjustCopy(nullptr));

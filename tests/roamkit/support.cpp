@@ -37,94 +37,9 @@ std::string Utf8(const std::wstring& text) {
   return out;
 }
 
-static void CreateFoldersFor(const std::wstring& path) {
-  for (size_t i = 3; i < path.size(); ++i)
-    if (path[i] == L'\\') CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
-}
-
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-  CreateFoldersFor(path);
-  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(h);
-  return ok && written == bytes.size();
-}
-
-std::string ReadBytes(const std::wstring& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {};
-  std::string bytes(GetFileSize(h, nullptr), '\0');
-  DWORD got = 0;
-  if (!bytes.empty()) ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-  CloseHandle(h);
-  bytes.resize(got);
-  return bytes;
-}
-
-bool IsFile(const std::wstring& path) {
-  DWORD a = GetFileAttributesW(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool IsFolder(const std::wstring& path) {
-  DWORD a = GetFileAttributesW(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-void RemoveTree(const std::wstring& path) {
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW(Join(path, L"*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      std::wstring entry = Join(path, name);
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(entry);
-      } else {
-        SetFileAttributesW(entry.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(entry.c_str());
-      }
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-  }
-  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  RemoveDirectoryW(path.c_str());
-}
-
-std::wstring FreshFolder(const std::wstring& name) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  std::wstring folder = Join(Join(temp, L"roamkit_tests"), name);
-  RemoveTree(folder);
-  CreateFoldersFor(Join(folder, L"x"));
-  return folder;
-}
-
-static void ListInto(const std::wstring& root, const std::wstring& rel, std::vector<std::wstring>* out) {
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW(Join(Join(root, rel), L"*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    std::wstring sub = rel.empty() ? name : rel + L"\\" + name;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      ListInto(root, sub, out);
-    } else {
-      std::replace(sub.begin(), sub.end(), L'\\', L'/');
-      out->push_back(sub);
-    }
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
-}
-
 std::vector<std::wstring> ListFiles(const std::wstring& root) {
-  std::vector<std::wstring> files;
-  ListInto(root, L"", &files);
+  std::vector<std::wstring> files = testkit::ListTree(root, false);
+  for (std::wstring& file : files) std::replace(file.begin(), file.end(), L'\\', L'/');
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -144,16 +59,17 @@ SuitePrograms DefaultPrograms() {
 
 void MakeSuite(const std::wstring& suite, const SuitePrograms& programs) {
   for (const auto& [name, fixture] : programs) {
-    std::string bytes = fixture.empty() ? "{\\rtf1 " + Utf8(name) + "}" : ReadBytes(BuildFile(fixture));
-    WriteBytes(Join(suite, name), bytes);
+    std::string bytes =
+        fixture.empty() ? "{\\rtf1 " + Utf8(name) + "}" : testkit::ReadFile(BuildFile(fixture)).value_or("");
+    testkit::WriteFile(Join(suite, name), bytes, true);
   }
-  WriteBytes(Join(suite, L"Plugins\\a.8bf"), "plug-in a");
-  WriteBytes(Join(suite, L"Plugins\\Filters\\b.8bf"), "plug-in b");
-  WriteBytes(Join(suite, L"Plugins\\Filters\\Deep\\c.8bf"), "plug-in c");
-  WriteBytes(Join(suite, L"Plugins\\50%\\d%s.txt"), "per-cent names");
+  testkit::WriteFile(Join(suite, L"Plugins\\a.8bf"), "plug-in a", true);
+  testkit::WriteFile(Join(suite, L"Plugins\\Filters\\b.8bf"), "plug-in b", true);
+  testkit::WriteFile(Join(suite, L"Plugins\\Filters\\Deep\\c.8bf"), "plug-in c", true);
+  testkit::WriteFile(Join(suite, L"Plugins\\50%\\d%s.txt"), "per-cent names", true);
   CreateDirectoryW(Join(suite, L"Plugins\\Empty").c_str(), nullptr);
-  WriteBytes(Join(suite, L"Language\\Deutsch.lang"), "#LANG\r\n");
-  WriteBytes(Join(suite, L"Language\\extra\\x.txt"), "x");
+  testkit::WriteFile(Join(suite, L"Language\\Deutsch.lang"), "#LANG\r\n", true);
+  testkit::WriteFile(Join(suite, L"Language\\extra\\x.txt"), "x", true);
 }
 
 std::wstring ContentFolder() {
@@ -164,15 +80,15 @@ std::wstring ContentFolder() {
 
 std::wstring MakeContent() {
   std::wstring content = ContentFolder();
-  RemoveTree(content);
-  WriteBytes(Join(content, L"extras.ico"), "icon");
-  WriteBytes(Join(content, L"Brushes\\b1.abr"), "brush 1");
+  testkit::RemoveTree(content);
+  testkit::WriteFile(Join(content, L"extras.ico"), "icon", true);
+  testkit::WriteFile(Join(content, L"Brushes\\b1.abr"), "brush 1", true);
   SetFileAttributesW(Join(content, L"Brushes\\b1.abr").c_str(), FILE_ATTRIBUTE_READONLY);
-  WriteBytes(Join(content, L"Brushes\\Sub\\b2.abr"), "brush 2");
-  WriteBytes(Join(content, L"Images\\Samples\\s.jpg"), "sample");
-  WriteBytes(Join(content, L"Images\\other.jpg"), "not listed");
-  WriteBytes(Join(content, L"Textures\\t.png"), "texture");
-  WriteBytes(Join(content, L"Unlisted\\u.txt"), "not listed");
+  testkit::WriteFile(Join(content, L"Brushes\\Sub\\b2.abr"), "brush 2", true);
+  testkit::WriteFile(Join(content, L"Images\\Samples\\s.jpg"), "sample", true);
+  testkit::WriteFile(Join(content, L"Images\\other.jpg"), "not listed", true);
+  testkit::WriteFile(Join(content, L"Textures\\t.png"), "texture", true);
+  testkit::WriteFile(Join(content, L"Unlisted\\u.txt"), "not listed", true);
   return content;
 }
 
@@ -249,7 +165,7 @@ std::wstring WriteLanguageFile(const std::wstring& path, const std::vector<std::
   std::wstring text = L"#LANG\r\n#VER=1.7\r\n#CODE=de-DE\r\n\r\n#XLAT_BEGIN\r\n";
   for (const std::wstring& pair : pairs) text += pair + L"\r\n";
   text += L"#XLAT_END\r\n";
-  WriteBytes(path, "\xEF\xBB\xBF" + Utf8(text));
+  testkit::WriteFile(path, "\xEF\xBB\xBF" + Utf8(text), true);
   return path;
 }
 
@@ -257,14 +173,14 @@ LanguageGuard::LanguageGuard(const std::wstring& langFile) {
   wchar_t data[MAX_PATH];
   folder_Data(data);
   bin_ = Join(data, L"language.bin");
-  hadOld_ = IsFile(bin_);
-  if (hadOld_) old_ = ReadBytes(bin_);
-  WriteBytes(bin_, Utf8(langFile));
+  hadOld_ = testkit::IsFile(bin_);
+  if (hadOld_) old_ = testkit::ReadFile(bin_).value_or("");
+  testkit::WriteFile(bin_, Utf8(langFile), true);
 }
 
 LanguageGuard::~LanguageGuard() {
   if (hadOld_) {
-    WriteBytes(bin_, old_);
+    testkit::WriteFile(bin_, old_, true);
   } else {
     DeleteFileW(bin_.c_str());
   }

@@ -8,16 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/testkit.h"
+
 // ---- files --------------------------------------------------------------------------------------
 
-// A fresh, empty folder below the temporary folder: %TEMP%\roamkit_tests\<name>.
-std::wstring FreshFolder(const std::wstring& name);
+// Scratch folders, file bytes and removal come from tests/support/testkit.h.
 std::wstring Join(const std::wstring& base, const std::wstring& rel);
-bool WriteBytes(const std::wstring& path, const std::string& bytes);  // creates the folders
-std::string ReadBytes(const std::wstring& path);                      // "" when missing
-bool IsFile(const std::wstring& path);
-bool IsFolder(const std::wstring& path);
-void RemoveTree(const std::wstring& path);
 // Relative paths ("a/b.txt") of every file below root, sorted.
 std::vector<std::wstring> ListFiles(const std::wstring& root);
 // A file of the test build: <build>\tests\roamkit\<name>.

@@ -56,38 +56,39 @@ DWORD RunReporting(const std::wstring& exe, const std::wstring& report, std::str
   Program program;
   if (!StartProgram(exe, L"/report:\"" + report + L"\"", &program)) return 0;
   DWORD code = WaitExit(&program, kStartMs);
-  *text = ReadBytes(report);
+  *text = testkit::ReadFile(report).value_or("");
   return code;
 }
 
 struct System : ::testing::Test {
+  testkit::ScratchFolder scratch{L"roamkit_system"};
   void SetUp() override {
-    root = FreshFolder(L"system");
+    root = scratch.Root();
     dest = Join(root, L"dest");
     tessaro = Join(dest, L"Tessaro");
   }
-  void TearDown() override { RemoveTree(ContentFolder()); }
+  void TearDown() override { testkit::RemoveTree(ContentFolder()); }
   std::wstring root, dest, tessaro;
 };
 
 TEST_F(System, BuildsAPortableCopyThatStartsInPortableMode) {
   std::wstring suite = SuiteWithWizard(root, DefaultPrograms());
   MakeContent();
-  std::string program = ReadBytes(BuildFile(L"fake_admin.exe"));
+  std::string program = testkit::ReadFile(BuildFile(L"fake_admin.exe")).value_or("");
   {
     Wizard wizard(suite);
     ASSERT_TRUE(wizard.window);
     HWND box = wizard.Build(dest);
     ASSERT_TRUE(box);
     EXPECT_EQ(TextOf(box), L"Portable Created");
-    EXPECT_EQ(MessageText(box), L"Portable copy created successfully.");
+    EXPECT_EQ(testkit::ReadMessageBox(box).text, L"Portable copy created successfully.");
     Press(box, IDOK);
     EXPECT_EQ(WaitExit(&wizard.program, kStartMs), 1u);
   }
   EXPECT_EQ(ListFiles(tessaro), ExpectedLayout(true));
   for (const auto& [name, fixture] : DefaultPrograms()) {
     if (!fixture.empty()) {
-      EXPECT_EQ(ReadBytes(Join(suite, name)), program) << Utf8(name);
+      EXPECT_EQ(testkit::ReadFile(Join(suite, name)).value_or(""), program) << Utf8(name);
     }
   }
 
@@ -96,13 +97,13 @@ TEST_F(System, BuildsAPortableCopyThatStartsInPortableMode) {
   EXPECT_EQ(RunReporting(Join(tessaro, L"Negora.exe"), Join(root, L"copy.txt"), &report), 2u);
   EXPECT_EQ(report, "portable=1\r\ndata=" + Utf8(Join(tessaro, L"Portable\\Sys\\AppData")) +
                         "\r\ncontent=" + Utf8(Join(tessaro, L"Portable\\Extras\\Content")) + "\r\n");
-  EXPECT_TRUE(IsFolder(Join(tessaro, L"Portable\\Sys\\AppData")));
+  EXPECT_TRUE(testkit::IsFolder(Join(tessaro, L"Portable\\Sys\\AppData")));
   EXPECT_EQ(RunReporting(Join(suite, L"Negora.exe"), Join(root, L"installed.txt"), &report), 1u);
   EXPECT_EQ(report.rfind("portable=0\r\ndata=" + Utf8(ProgramData()) + "\r\n", 0), 0u) << report;
 
   // A second build into the same place overwrites what is there.
-  WriteBytes(Join(tessaro, L"Plugins\\a.8bf"), "scribbled over");
-  WriteBytes(Join(tessaro, L"Gallery.exe"), "scribbled over");
+  testkit::WriteFile(Join(tessaro, L"Plugins\\a.8bf"), "scribbled over", true);
+  testkit::WriteFile(Join(tessaro, L"Gallery.exe"), "scribbled over", true);
   {
     Wizard wizard(suite);
     ASSERT_TRUE(wizard.window);
@@ -113,7 +114,7 @@ TEST_F(System, BuildsAPortableCopyThatStartsInPortableMode) {
     Press(box, IDOK);
     EXPECT_EQ(WaitExit(&wizard.program, kStartMs), 1u);
   }
-  EXPECT_EQ(ReadBytes(Join(tessaro, L"Plugins\\a.8bf")), "plug-in a");
+  EXPECT_EQ(testkit::ReadFile(Join(tessaro, L"Plugins\\a.8bf")).value_or(""), "plug-in a");
   EXPECT_TRUE(HasPortableMark(Join(tessaro, L"Gallery.exe")));
 }
 
@@ -126,7 +127,7 @@ TEST_F(System, FailedAdjustmentKeepsTheWizardOpen) {
   HWND box = wizard.Build(dest);
   ASSERT_TRUE(box);
   EXPECT_EQ(TextOf(box), L"Patching Failed");
-  EXPECT_EQ(MessageText(box), L"Patching failed. Please check permissions.");
+  EXPECT_EQ(testkit::ReadMessageBox(box).text, L"Patching failed. Please check permissions.");
   Press(box, IDOK);
 
   // The wizard is still there with its destination, ready for another try; Cancel ends it with 0.
@@ -148,7 +149,7 @@ TEST_F(System, ProposesTheFirstRemovableDrive) {
   }
   // A suite folder with nothing but the wizard.
   std::wstring suite = Join(root, L"bare");
-  WriteBytes(Join(suite, L"roamkit.exe"), ReadBytes(Roamkit()));
+  testkit::WriteFile(Join(suite, L"roamkit.exe"), testkit::ReadFile(Roamkit()).value_or(""), true);
 
   struct Row {
     const char* name;
@@ -178,7 +179,7 @@ TEST_F(System, ProposesTheFirstRemovableDrive) {
     DefineDrive(L'E', 0, nullptr);
   }
   // The entry makes the plug-in folder beside itself.
-  EXPECT_TRUE(IsFolder(Join(suite, L"Plugins")));
+  EXPECT_TRUE(testkit::IsFolder(Join(suite, L"Plugins")));
 }
 
 bool IsNegoraMain(HWND wnd) {
@@ -191,15 +192,15 @@ bool IsNegoraMain(HWND wnd) {
 // beside it, not in the installed suite's data folder.
 TEST_F(System, NegoraCopyRunsAsPortableCopy) {
   std::wstring negora = TESSARO_BINARY_DIR L"\\bin\\Negora.exe";
-  ASSERT_TRUE(IsFile(negora)) << "Negora.exe is not built";
+  ASSERT_TRUE(testkit::IsFile(negora)) << "Negora.exe is not built";
   std::wstring suite = SuiteWithWizard(root, DefaultPrograms());
-  WriteBytes(Join(suite, L"Negora.exe"), ReadBytes(negora));
+  testkit::WriteFile(Join(suite, L"Negora.exe"), testkit::ReadFile(negora).value_or(""), true);
   {
     Wizard wizard(suite);
     ASSERT_TRUE(wizard.window);
     HWND box = wizard.Build(dest);
     ASSERT_TRUE(box);
-    EXPECT_EQ(MessageText(box), L"Portable copy created successfully.");
+    EXPECT_EQ(testkit::ReadMessageBox(box).text, L"Portable copy created successfully.");
     Press(box, IDOK);
     EXPECT_EQ(WaitExit(&wizard.program, kStartMs), 1u);
   }
@@ -212,17 +213,19 @@ TEST_F(System, NegoraCopyRunsAsPortableCopy) {
   if (!main) KillProgram(&program);
   ASSERT_TRUE(main);
   // The title names the photo once it is open.
-  std::wstring title = TextOf(main);
-  for (int i = 0; i < 300 && title.find(L"IMG_5952") == std::wstring::npos; ++i) {
-    Sleep(100);
-    title = TextOf(main);
-  }
+  std::wstring title;
+  testkit::WaitUntil(
+      [&] {
+        title = TextOf(main);
+        return title.find(L"IMG_5952") != std::wstring::npos;
+      },
+      30000, 20);
   EXPECT_NE(title.find(L"IMG_5952"), std::wstring::npos) << Utf8(title);
   EXPECT_TRUE(title.size() >= 11 && title.compare(title.size() - 11, 11, L" (Portable)") == 0) << Utf8(title);
   PostMessageW(main, WM_CLOSE, 0, 0);
   if (WaitExit(&program, kStartMs) == STILL_ACTIVE) KillProgram(&program);
-  EXPECT_TRUE(IsFile(Join(data, L"settings.bin")));
-  EXPECT_FALSE(IsFile(installed));
+  EXPECT_TRUE(testkit::IsFile(Join(data, L"settings.bin")));
+  EXPECT_FALSE(testkit::IsFile(installed));
 }
 
 bool IsPicker(HWND wnd) {
@@ -245,7 +248,7 @@ TEST_F(System, BrowseShowsTheTitleAndKeepsTheDestinationWhenCancelled) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), L"Location for Portable copy"), texts.end());
   Press(picker, IDCANCEL);
   // The kept destination (still empty) replaces the typed text.
-  for (int i = 0; i < 100 && !TextOf(wizard.Edit()).empty(); ++i) Sleep(20);
+  testkit::WaitUntil([&] { return TextOf(wizard.Edit()).empty(); }, 2000, 20);
   EXPECT_EQ(TextOf(wizard.Edit()), L"");
   Press(wizard.window, IDCANCEL);
   EXPECT_EQ(WaitExit(&wizard.program, kStartMs), 0u);
@@ -261,50 +264,17 @@ TEST_F(System, HelpWithoutHelpFileSaysSo) {
   HWND box = WaitWindow(wizard.program.pid, IsMessageBox, kStartMs);
   ASSERT_TRUE(box);
   EXPECT_EQ(TextOf(box), L"File not found!!");
-  EXPECT_EQ(MessageText(box), L"Tessaro could not find \"Help.chm\"");
+  EXPECT_EQ(testkit::ReadMessageBox(box).text, L"Tessaro could not find \"Help.chm\"");
   Press(box, IDOK);
   Press(wizard.window, IDCANCEL);
   EXPECT_EQ(WaitExit(&wizard.program, kStartMs), 0u);
-}
-
-// Saves the screen pixels under the window as a 24-bit BMP.
-bool SaveWindowPixels(HWND wnd, const std::wstring& path) {
-  RECT r;
-  if (!GetWindowRect(wnd, &r)) return false;
-  int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  GdiFlush();
-  DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
-  BITMAPFILEHEADER file = {};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-  file.bfSize = file.bfOffBits + stride * h;
-  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-  bytes.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-  bytes.append(static_cast<const char*>(bits), stride * h);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return WriteBytes(path, bytes);
 }
 
 // The shipped German language file translates the wizard; a picture of it is kept beside the test
 // (tests\roamkit\wizard_de.bmp) for a person to look at. Only the texts decide the outcome.
 TEST_F(System, ShippedGermanFileTranslatesTheWizard) {
   std::wstring german = TESSARO_BINARY_DIR L"\\bin\\Language\\German.lang";
-  if (!IsFile(german)) GTEST_SKIP() << "no German language file in the build";
+  if (!testkit::IsFile(german)) GTEST_SKIP() << "no German language file in the build";
   LanguageGuard language(german);
   std::wstring suite = SuiteWithWizard(root, {});
   Wizard wizard(suite);
@@ -315,7 +285,8 @@ TEST_F(System, ShippedGermanFileTranslatesTheWizard) {
   EXPECT_EQ(TextOf(GetDlgItem(wizard.window, 1001)), L"Ressourcen kopieren");
   SetTextOf(wizard.Edit(), L"E:\\Programme");
   Sleep(500);
-  SaveWindowPixels(wizard.window, BuildFile(L"wizard_de.bmp"));
+  testkit::Capture shot;
+  if (testkit::CaptureWindow(wizard.window, &shot)) testkit::SaveBmp(shot, BuildFile(L"wizard_de.bmp"));
   Press(wizard.window, IDCANCEL);
   EXPECT_EQ(WaitExit(&wizard.program, kStartMs), 0u);
 }

@@ -13,27 +13,9 @@
 #include "negora/output/save.h"
 #include "shared/path.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/testkit.h"
 
 namespace {
-
-std::string readAll(const std::wstring& path) {
-  std::string out;
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return out;
-  char buf[65536];
-  DWORD got = 0;
-  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
-  CloseHandle(f);
-  return out;
-}
-
-void writeAll(const std::wstring& path, const std::string& bytes) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(f, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-  CloseHandle(f);
-}
 
 uint32_t word(const std::string& bytes, size_t at) {
   uint32_t v = 0;
@@ -61,7 +43,7 @@ class Mru : public ::testing::Test {
   // An existing photo file named name in the test folder.
   std::wstring photo(const std::wstring& name) {
     const std::wstring p = dir + L"\\" + name;
-    writeAll(p, "raw");
+    EXPECT_TRUE(testkit::WriteFile(p, "raw"));
     return p;
   }
   std::vector<std::wstring> paths() {
@@ -77,7 +59,7 @@ TEST_F(Mru, TheFileHasTheExactLayout) {
   TestSurface image(100, 50, 0x00336699);
   const std::wstring a = photo(L"a.cr2");
   ASSERT_EQ(1, mru_Add(a.c_str(), &image.s));
-  const std::string bytes = readAll(listFile);
+  const std::string bytes = testkit::ReadFile(listFile).value_or("");
   ASSERT_EQ(bytes.size(), 270532u);
   EXPECT_EQ(word(bytes, 0), 0x00010002u);
   EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 4)), a);
@@ -135,7 +117,7 @@ TEST_F(Mru, SomePathsNeverEnterTheList) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   const std::wstring inTemp = std::wstring(temp) + L"mru_refused_" + std::to_wstring(GetCurrentProcessId()) + L".cr2";
-  writeAll(inTemp, "raw");
+  EXPECT_TRUE(testkit::WriteFile(inTemp, "raw"));
   struct Row {
     const char* name;
     std::wstring path;
@@ -161,20 +143,20 @@ TEST_F(Mru, SomePathsNeverEnterTheList) {
 TEST_F(Mru, AFileOfAnotherVersionOrSizeIsAnEmptyListAndIsOverwritten) {
   const std::wstring a = photo(L"a.cr2"), b = photo(L"b.cr2");
   ASSERT_EQ(1, mru_Add(a.c_str(), nullptr));
-  const std::string good = readAll(listFile);
+  const std::string good = testkit::ReadFile(listFile).value_or("");
   ASSERT_EQ(good.size(), 270532u);
   std::string otherVersion = good;
   otherVersion[0] = 1;  // 0x00010001
   std::string damaged[] = {otherVersion, good.substr(0, 270531), good + "x", good.substr(0, 4)};
   for (const std::string& bytes : damaged) {
     SCOPED_TRACE(bytes.size());
-    writeAll(listFile, bytes);
+    EXPECT_TRUE(testkit::WriteFile(listFile, bytes));
     EXPECT_EQ(0, mru_Load());
     for (int i = 0; i < 16; ++i) EXPECT_EQ(std::wstring(mru_Path(i)), L"") << i;
   }
-  writeAll(listFile, otherVersion);
+  EXPECT_TRUE(testkit::WriteFile(listFile, otherVersion));
   ASSERT_EQ(1, mru_Add(b.c_str(), nullptr));
-  const std::string rewritten = readAll(listFile);
+  const std::string rewritten = testkit::ReadFile(listFile).value_or("");
   ASSERT_EQ(rewritten.size(), 270532u);
   EXPECT_EQ(word(rewritten, 0), 0x00010002u);
   ASSERT_EQ(1, mru_Load());
@@ -188,7 +170,7 @@ TEST_F(Mru, AStoredPathWithoutTerminatorIsCut) {
   memcpy(bytes.data(), &version, 4);
   for (size_t i = 0; i < 260; ++i) bytes[4 + 2 * i] = 'y';
   CreateDirectoryW(store.c_str(), nullptr);
-  writeAll(listFile, bytes);
+  EXPECT_TRUE(testkit::WriteFile(listFile, bytes));
   ASSERT_EQ(1, mru_Load());
   EXPECT_EQ(std::wstring(mru_Path(0)), std::wstring(259, L'y'));
 }

@@ -17,8 +17,8 @@
 #include "negora/output/save.h"
 #include "negora/output/save_internal.h"
 #include "shared/file.h"
-#include "shared/path.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/testkit.h"
 #include "tools/ts5/ts5_reader.h"
 
 namespace {
@@ -48,32 +48,14 @@ std::vector<std::wstring> listing(const std::wstring& folder) {
   return out;
 }
 
-std::string readAll(const std::wstring& path) {
-  std::string out;
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return "<missing>";
-  char buf[65536];
-  DWORD got = 0;
-  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
-  CloseHandle(f);
-  return out;
-}
-
-void writeAll(const std::wstring& path, const std::string& text) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(f, text.data(), DWORD(text.size()), &written, nullptr);
-  CloseHandle(f);
-}
-
 int fakeWriter(LayerEntry* layers, SaveRequest* request, const wchar_t* path) {
   ++g_fake.calls;
   request->plugin_tried = 1;
   g_fake.seen = listing(folderOf(path));
   g_fake.seenContents.clear();
-  for (const std::wstring& f : g_fake.seen) g_fake.seenContents.push_back(readAll(folderOf(path) + L"\\" + f));
-  writeAll(path, "partial");
+  for (const std::wstring& f : g_fake.seen)
+    g_fake.seenContents.push_back(testkit::ReadFile(folderOf(path) + L"\\" + f).value_or("<missing>"));
+  EXPECT_TRUE(testkit::WriteFile(path, "partial"));
   switch (g_fake.mode) {
     case Mode::FailWithMessage:
       lstrcpyW(request->message, L"Writer gave up");
@@ -86,7 +68,7 @@ int fakeWriter(LayerEntry* layers, SaveRequest* request, const wchar_t* path) {
       return 0;
     }
     case Mode::Succeed:
-      writeAll(path, "new");
+      EXPECT_TRUE(testkit::WriteFile(path, "new"));
       return 7;
     case Mode::NeedsFlat: {
       Surface* s = &layers[0].surface;
@@ -121,13 +103,10 @@ std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end(
 
 class Save : public ::testing::Test {
  protected:
+  testkit::ScratchFolder scratch{L"save_test"};  // read-only files in it go too
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    static int counter;
-    dir =
-        std::wstring(temp) + L"save_test_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++counter);
-    ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+    dir = scratch.Root();
+    ASSERT_TRUE(testkit::IsFolder(dir));
     std::mt19937 rng(11);
     image.FillRandom(rng);
     layer.surface = image.s;
@@ -136,11 +115,7 @@ class Save : public ::testing::Test {
     SaveWriters fakes = {fakeWriter, fakeWriter, nullptr};
     save_SetTestWriters(&fakes);
   }
-  void TearDown() override {
-    save_SetTestWriters(nullptr);
-    for (const std::wstring& f : listing(dir)) SetFileAttributesW((dir + L"\\" + f).c_str(), FILE_ATTRIBUTE_NORMAL);
-    path_DeleteTree(dir.c_str());
-  }
+  void TearDown() override { save_SetTestWriters(nullptr); }
   std::wstring at(const wchar_t* name) const { return dir + L"\\" + name; }
   std::wstring message() const { return request.message; }
 
@@ -167,7 +142,7 @@ TEST_F(Save, AFailedSaveLeavesExactlyTheOldFile) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::wstring target = at(row.file);
-    writeAll(target, "old");
+    EXPECT_TRUE(testkit::WriteFile(target, "old"));
     g_fake = Fake{};
     g_fake.mode = row.mode;
     SaveWriters writers = {fakeWriter, row.realPlugins ? nullptr : fakeWriter, nullptr};
@@ -177,7 +152,7 @@ TEST_F(Save, AFailedSaveLeavesExactlyTheOldFile) {
     const std::wstring extension = std::wstring(row.file).substr(5);
     EXPECT_EQ(message(), row.message + typeLine(target, extension));
     EXPECT_EQ(listing(dir), std::vector<std::wstring>{row.file});
-    EXPECT_EQ(readAll(target), "old");
+    EXPECT_EQ(testkit::ReadFile(target).value_or("<missing>"), "old");
     if (!row.realPlugins) {
       // While the writer ran, the old file waited under its backup name.
       ASSERT_EQ(g_fake.seen.size(), 1u);
@@ -196,24 +171,24 @@ TEST_F(Save, TheTs5WriterFaultingWithItsFileOpenLeavesExactlyTheOldFile) {
   LayerEntry bad = {};
   surface_virtualize(&bad.surface, 64, 64, 64, static_cast<uint32_t*>(noAccess));
   const std::wstring target = at(L"photo.ts5");
-  writeAll(target, "old");
+  EXPECT_TRUE(testkit::WriteFile(target, "old"));
   EXPECT_EQ(0, save_Image(target.c_str(), &bad, &request));
   EXPECT_EQ(listing(dir), std::vector<std::wstring>{L"photo.ts5"});
-  EXPECT_EQ(readAll(target), "old");
+  EXPECT_EQ(testkit::ReadFile(target).value_or("<missing>"), "old");
   const std::wstring line = typeLine(target, L".ts5");
   ASSERT_GT(message().size(), line.size() + 2);
   EXPECT_EQ(message().substr(message().size() - line.size()), line);
   // The writer's file is closed: the next save replaces the file.
   EXPECT_EQ(1, save_Image(target.c_str(), &layer, &request));
   EXPECT_EQ(listing(dir), std::vector<std::wstring>{L"photo.ts5"});
-  EXPECT_NE(readAll(target), "old");
+  EXPECT_NE(testkit::ReadFile(target).value_or("<missing>"), "old");
   surface_destroy(&bad.surface);
   VirtualFree(noAccess, 0, MEM_RELEASE);
 }
 
 TEST_F(Save, TheBackupIsNamedAfterThePathAndGoesAwayOnSuccess) {
   const std::wstring target = at(L"Photo.TIF");
-  writeAll(target, "old");
+  EXPECT_TRUE(testkit::WriteFile(target, "old"));
   g_fake.mode = Mode::Succeed;
   EXPECT_EQ(7, save_Image(target.c_str(), &layer, &request));
   ASSERT_EQ(g_fake.seen.size(), 1u);
@@ -221,7 +196,7 @@ TEST_F(Save, TheBackupIsNamedAfterThePathAndGoesAwayOnSuccess) {
       << narrow(g_fake.seen[0]);
   EXPECT_EQ(g_fake.seenContents[0], "old");
   EXPECT_EQ(listing(dir), std::vector<std::wstring>{L"Photo.TIF"});
-  EXPECT_EQ(readAll(target), "new");
+  EXPECT_EQ(testkit::ReadFile(target).value_or("<missing>"), "new");
   EXPECT_EQ(request.plugin_tried, 1);
   EXPECT_EQ(request.converted, 0);
 }
@@ -229,10 +204,10 @@ TEST_F(Save, TheBackupIsNamedAfterThePathAndGoesAwayOnSuccess) {
 TEST_F(Save, TheTs5WriterReplacesTheFileWithTheImage) {
   save_SetTestWriters(nullptr);
   const std::wstring target = at(L"photo.ts5");
-  writeAll(target, "old");
+  EXPECT_TRUE(testkit::WriteFile(target, "old"));
   EXPECT_EQ(1, save_Image(target.c_str(), &layer, &request));
   EXPECT_EQ(listing(dir), std::vector<std::wstring>{L"photo.ts5"});
-  const std::string bytes = readAll(target);
+  const std::string bytes = testkit::ReadFile(target).value_or("<missing>");
   Ts5ReadImage read;
   std::string error;
   ASSERT_EQ(1, ts5read_Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &read, &error)) << error;
@@ -246,12 +221,12 @@ TEST_F(Save, ANewPathGetsNoBackupAndAFailedWriterKeepsItsPartialFile) {
   EXPECT_EQ(0, save_Image(target.c_str(), &layer, &request));
   EXPECT_TRUE(g_fake.seen.empty());
   EXPECT_EQ(listing(dir), std::vector<std::wstring>{L"new.ts5"});
-  EXPECT_EQ(readAll(target), "partial");
+  EXPECT_EQ(testkit::ReadFile(target).value_or("<missing>"), "partial");
 }
 
 TEST_F(Save, BadPathsTouchNothing) {
   const std::wstring noDot = at(L"photo");
-  writeAll(noDot, "old");
+  EXPECT_TRUE(testkit::WriteFile(noDot, "old"));
   wchar_t cwd[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, cwd);
   SetCurrentDirectoryW(dir.c_str());
@@ -275,20 +250,11 @@ TEST_F(Save, BadPathsTouchNothing) {
   SetCurrentDirectoryW(cwd);
   EXPECT_EQ(g_fake.calls, 0);
   EXPECT_EQ(listing(dir), std::vector<std::wstring>{L"photo"});
-  EXPECT_EQ(readAll(noDot), "old");
+  EXPECT_EQ(testkit::ReadFile(noDot).value_or("<missing>"), "old");
   EXPECT_EQ(0, save_Image(at(L"x.ts5").c_str(), &layer, nullptr));
 }
 
 // Keeps the longest text of a box's static controls (the question) in *out.
-BOOL CALLBACK longestStatic(HWND child, LPARAM out) {
-  wchar_t cls[32], s[512];
-  GetClassNameW(child, cls, 32);
-  GetWindowTextW(child, s, 512);
-  auto* text = reinterpret_cast<std::wstring*>(out);
-  if (!lstrcmpiW(cls, L"Static") && lstrlenW(s) > int(text->size())) *text = s;
-  return TRUE;
-}
-
 // Answers the read-only question when it comes up; keeps its caption and text.
 struct BoxAnswer {
   std::atomic<bool> stop{false};
@@ -296,18 +262,14 @@ struct BoxAnswer {
   std::thread worker;
   explicit BoxAnswer(int button) {
     worker = std::thread([this, button] {
-      for (int i = 0; i < 500 && !stop; ++i) {
-        HWND box = FindWindowW(L"#32770", L"File is READ ONLY");
-        if (box) {
-          wchar_t t[512] = L"";
-          GetWindowTextW(box, t, 512);
-          caption = t;
-          EnumChildWindows(box, longestStatic, reinterpret_cast<LPARAM>(&text));
-          PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(box, button)));
-          return;
-        }
-        Sleep(20);
-      }
+      HWND box = nullptr;
+      testkit::WaitUntil([&] { return stop || (box = FindWindowW(L"#32770", L"File is READ ONLY")) != nullptr; }, 10000,
+                         20);
+      if (!box) return;
+      testkit::MessageBoxView view = testkit::ReadMessageBox(box);
+      caption = view.caption;
+      text = view.text;
+      testkit::PressButton(box, button);
     });
   }
   // Stops looking and waits for the worker; caption and text are final afterwards.
@@ -336,7 +298,7 @@ TEST_F(Save, ReadOnlyTargetsAskUnlessQuiet) {
   const std::wstring target = at(L"photo.tif");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    writeAll(target, "old");
+    EXPECT_TRUE(testkit::WriteFile(target, "old"));
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
     request = SaveRequest{};
     request.owner = row.owner;
@@ -352,11 +314,11 @@ TEST_F(Save, ReadOnlyTargetsAskUnlessQuiet) {
     EXPECT_EQ(listing(dir), std::vector<std::wstring>{L"photo.tif"});
     if (row.replaced) {
       EXPECT_EQ(result, 7);
-      EXPECT_EQ(readAll(target), "new");
+      EXPECT_EQ(testkit::ReadFile(target).value_or("<missing>"), "new");
     } else {
       EXPECT_EQ(result, 0);
       EXPECT_EQ(message(), L"The target file is marked as read-only." + typeLine(target, L".tif"));
-      EXPECT_EQ(readAll(target), "old");
+      EXPECT_EQ(testkit::ReadFile(target).value_or("<missing>"), "old");
       EXPECT_TRUE(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY);
       EXPECT_EQ(g_fake.calls, 0);
     }
@@ -369,15 +331,15 @@ TEST_F(Save, ABackupNeverReplacesAnotherFile) {
   // Every candidate name is taken: the save fails before writing, and both files stay as they were.
   SaveWriters writers = {fakeWriter, fakeWriter, fixedRandom};
   save_SetTestWriters(&writers);
-  writeAll(at(L"photo.tif"), "old");
-  writeAll(at(L"photo.0007.tif"), "someone else's");
+  EXPECT_TRUE(testkit::WriteFile(at(L"photo.tif"), "old"));
+  EXPECT_TRUE(testkit::WriteFile(at(L"photo.0007.tif"), "someone else's"));
   EXPECT_EQ(0, save_Image(at(L"photo.tif").c_str(), &layer, &request));
   EXPECT_EQ(message().rfind(L"Backup for fault-tolerant save failed.\nReason:\n", 0), 0u) << narrow(message());
   EXPECT_EQ(message().find(L"File type"), std::wstring::npos);
   EXPECT_GT(message().size(), 48u);
   EXPECT_EQ(g_fake.calls, 0);
-  EXPECT_EQ(readAll(at(L"photo.tif")), "old");
-  EXPECT_EQ(readAll(at(L"photo.0007.tif")), "someone else's");
+  EXPECT_EQ(testkit::ReadFile(at(L"photo.tif")).value_or("<missing>"), "old");
+  EXPECT_EQ(testkit::ReadFile(at(L"photo.0007.tif")).value_or("<missing>"), "someone else's");
   EXPECT_EQ(listing(dir).size(), 2u);
 }
 
@@ -423,7 +385,7 @@ TEST_F(Save, AFullDiskKeepsTheOldFile) {
   save_SetTestWriters(nullptr);
   for (const std::wstring& f : listing(full)) DeleteFileW((full + L"\\" + f).c_str());
   const std::wstring target = full + L"\\photo.ts5";
-  writeAll(target, "old");
+  EXPECT_TRUE(testkit::WriteFile(target, "old"));
   TestSurface big(512, 512);
   std::mt19937 rng(5);
   big.FillRandom(rng);  // noise: it does not compress below the folder's room
@@ -432,7 +394,7 @@ TEST_F(Save, AFullDiskKeepsTheOldFile) {
   EXPECT_EQ(0, save_Image(target.c_str(), &bigLayer, &request));
   EXPECT_EQ(message(), L"Error writing data to file, disk may be full" + typeLine(target, L".ts5"));
   EXPECT_EQ(listing(full), std::vector<std::wstring>{L"photo.ts5"});
-  EXPECT_EQ(readAll(target), "old");
+  EXPECT_EQ(testkit::ReadFile(target).value_or("<missing>"), "old");
   DeleteFileW(target.c_str());
 }
 

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "scratch.h"
+#include "tests/support/testkit.h"
 #include "shared/file.h"
 
 bool MakeShortcut(const std::wstring& lnk, const std::wstring& target);
 
 TEST(CmdSplitFileArgument, FindsTheFileQuotedOrNot) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   const std::wstring blanks = s.File(L"my photo.cr2");
   const std::wstring plain = s.File(L"plain.raw");
   const std::wstring lnk = s.Path(L"link to plain.lnk");

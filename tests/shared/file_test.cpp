@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "scratch.h"
+#include "tests/support/testkit.h"
 #include "shared/file.h"
 #include "shared/path.h"
 
@@ -27,11 +27,11 @@ bool MakeShortcut(const std::wstring& lnk, const std::wstring& target) {
 }
 
 TEST(FileGrantAccess, SucceedsOnExistingPathsAndFailsOtherwise) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   std::wstring file = s.File(L"granted.txt");
   // The file system here accepts the list (whether it keeps it is up to the platform).
   EXPECT_TRUE(file_GrantAccess(file.c_str(), L"Authenticated Users", 0x1FFFFF));
-  EXPECT_TRUE(file_GrantAccess(s.root.c_str(), L"Users", 0xC0020000));
+  EXPECT_TRUE(file_GrantAccess(s.Root().c_str(), L"Users", 0xC0020000));
 
   struct Row {
     const char* name;
@@ -52,9 +52,9 @@ TEST(FileGrantAccess, SucceedsOnExistingPathsAndFailsOtherwise) {
 }
 
 TEST(FileGrantAccess, SharedAccessGrantsBothAccountsOrFails) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   EXPECT_TRUE(file_GrantSharedAccess(s.File(L"shared.bin").c_str()));
-  EXPECT_TRUE(file_GrantSharedAccess(s.root.c_str()));
+  EXPECT_TRUE(file_GrantSharedAccess(s.Root().c_str()));
   EXPECT_FALSE(file_GrantSharedAccess(s.Path(L"missing.bin").c_str()));
 }
 
@@ -106,7 +106,7 @@ TEST(FileTypeName, NamesTypesOfFilesThatNeedNotExist) {
 }
 
 TEST(LinkResolve, GivesTheTargetOfAShortcut) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   std::wstring target = s.File(L"target file.raw");
   std::wstring lnk = s.Path(L"short.lnk");
   ASSERT_TRUE(MakeShortcut(lnk, target));

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "scratch.h"
+#include "tests/support/testkit.h"
 #include "shared/folder.h"
 #include "shared/path.h"
 #include "shared/portable.h"
@@ -49,7 +49,7 @@ class ConfigFile {
   ConfigFile() {
     wchar_t data[MAX_PATH];
     std::wstring expected = CommonFolder(CSIDL_COMMON_APPDATA) + L"\\Tessaro";
-    madeFolder_ = !Exists(expected);
+    madeFolder_ = !testkit::Exists(expected);
     folder_Data(data);
     folder_ = data;
     path_ = folder_ + L"\\suite_config.bin";
@@ -60,7 +60,7 @@ class ConfigFile {
     suite_ForgetConfig();
   }
   void Write(const std::string& bytes) {
-    WriteBytes(path_, bytes);
+    testkit::WriteFile(path_, bytes);
     suite_ForgetConfig();
   }
   void Write(const SuiteConfig& c) { Write(std::string(reinterpret_cast<const char*>(&c), sizeof c)); }
@@ -91,18 +91,18 @@ TEST(FolderLayout, InstalledProgramUsesTheMachineWideFolders) {
 }
 
 TEST(FolderIsWritable, CreatesAndRemovesItsTestFile) {
-  Scratch s;
-  EXPECT_TRUE(folder_IsWritable(s.root.c_str()));
-  EXPECT_FALSE(Exists(s.Path(L"_tst$54321.tmp")));
+  testkit::ScratchFolder s(L"tes_shared");
+  EXPECT_TRUE(folder_IsWritable(s.Root().c_str()));
+  EXPECT_FALSE(testkit::Exists(s.Path(L"_tst$54321.tmp")));
   EXPECT_TRUE(folder_IsWritable(s.Path(L"new\\deeper").c_str()));  // folders are made on the way
   EXPECT_TRUE(path_IsFolder(s.Path(L"new\\deeper").c_str()));
-  EXPECT_FALSE(Exists(s.Path(L"new\\deeper\\_tst$54321.tmp")));
+  EXPECT_FALSE(testkit::Exists(s.Path(L"new\\deeper\\_tst$54321.tmp")));
 
   // The first name busy (held without sharing): the second name is used.
   HANDLE busy = CreateFileW(s.Path(L"_tst$54321.tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(busy, INVALID_HANDLE_VALUE);
-  EXPECT_TRUE(folder_IsWritable(s.root.c_str()));
-  EXPECT_FALSE(Exists(s.Path(L"_tst$98765.tmp")));
+  EXPECT_TRUE(folder_IsWritable(s.Root().c_str()));
+  EXPECT_FALSE(testkit::Exists(s.Path(L"_tst$98765.tmp")));
   CloseHandle(busy);
 
   const std::wstring refused[] = {L"Q:\\nowhere", L"", L"C:\\" + std::wstring(300, L'x')};
@@ -165,8 +165,8 @@ TEST(SuiteConfig, AChangedFileShowsWithinTwoSeconds) {
   ASSERT_EQ(suite_ReadConfig(), 1);
   // Another program rewrites the file: the copy read a moment ago still serves.
   SuiteConfig second = MakeConfig(L"C:\\second");
-  WriteBytes(CommonFolder(CSIDL_COMMON_APPDATA) + L"\\Tessaro\\suite_config.bin",
-             std::string(reinterpret_cast<const char*>(&second), sizeof second));
+  testkit::WriteFile(CommonFolder(CSIDL_COMMON_APPDATA) + L"\\Tessaro\\suite_config.bin",
+                     std::string(reinterpret_cast<const char*>(&second), sizeof second));
   ASSERT_EQ(suite_ReadConfig(), 1);
   EXPECT_STREQ(suite_Config()->tempFolder, L"C:\\first");
   Sleep(2100);
@@ -175,7 +175,7 @@ TEST(SuiteConfig, AChangedFileShowsWithinTwoSeconds) {
 }
 
 TEST(FolderTemp, ConfiguredFolderWhenWritableElseTheSystemOne) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   ConfigFile file;
   const std::wstring system = SystemTemp();
   EXPECT_EQ(Temp(), system);  // nothing configured
@@ -208,7 +208,7 @@ TEST(FolderTemp, ConfiguredFolderWhenWritableElseTheSystemOne) {
 }
 
 TEST(FolderTemp, WritabilityIsRememberedForAMinute) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   ConfigFile file;
   std::wstring configured = s.Path(L"remembered");
   file.Write(MakeConfig(configured.c_str()));
@@ -216,7 +216,7 @@ TEST(FolderTemp, WritabilityIsRememberedForAMinute) {
   // The folder goes away; the remembered answer still holds within the minute.
   ASSERT_TRUE(RemoveDirectoryW(configured.c_str()));
   EXPECT_EQ(Temp(), configured + L"\\");
-  EXPECT_FALSE(Exists(configured));
+  EXPECT_FALSE(testkit::Exists(configured));
 }
 
 namespace {
@@ -253,7 +253,7 @@ std::wstring ReadReport(const std::wstring& path) {
 }  // namespace
 
 TEST(PortableMark, MarkedCopyUsesThePortableLayout) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   ConfigFile file;
   std::wstring configuredTemp = s.Path(L"cfgtemp");
   file.Write(MakeConfig(configuredTemp.c_str()));

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "scratch.h"
+#include "tests/support/testkit.h"
 #include "shared/folder.h"
 #include "shared/path.h"
 
@@ -86,17 +86,17 @@ TEST(PathJoin, RelMayLieInsideTheBase) {
 }
 
 TEST(PathCreateFolders, CreatesAncestorsButNeverTheLastComponent) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   std::wstring file = s.Path(L"a\\b\\c.txt");
   EXPECT_EQ(path_CreateFolders(file.c_str()), file.c_str());
   EXPECT_TRUE(path_IsFolder(s.Path(L"a").c_str()));
   EXPECT_TRUE(path_IsFolder(s.Path(L"a\\b").c_str()));
-  EXPECT_FALSE(Exists(file));
+  EXPECT_FALSE(testkit::Exists(file));
 
   // Slashes are used once no backslash follows.
   path_CreateFolders(s.Path(L"m/n/o").c_str());
   EXPECT_TRUE(path_IsFolder(s.Path(L"m\\n").c_str()));
-  EXPECT_FALSE(Exists(s.Path(L"m\\n\\o")));
+  EXPECT_FALSE(testkit::Exists(s.Path(L"m\\n\\o")));
 
   // A folder itself is made by passing it joined with "*".
   path_CreateFolders(s.Path(L"z\\*").c_str());
@@ -104,7 +104,7 @@ TEST(PathCreateFolders, CreatesAncestorsButNeverTheLastComponent) {
 }
 
 TEST(PathTests, FileAndFolderRecognition) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   std::wstring file = s.File(L"f.txt");
   std::wstring folder = s.Folder(L"dir");
   struct Row {
@@ -132,7 +132,7 @@ TEST(PathTests, FileAndFolderRecognition) {
   // A bare name of a folder that exists in the current folder is still refused.
   wchar_t saved[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, saved);
-  SetCurrentDirectoryW(s.root.c_str());
+  SetCurrentDirectoryW(s.Root().c_str());
   EXPECT_FALSE(path_IsFolder(L"dir"));
   SetCurrentDirectoryW(saved);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "scratch.h"
+#include "tests/support/testkit.h"
 #include "shared/path.h"
 
 namespace {
@@ -22,7 +22,7 @@ static bool MadeLink(const std::wstring& link, const std::wstring& target, bool 
 }
 
 TEST(PathResolvePattern, FindsTheFirstMatchThroughWildcardComponents) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   s.File(L"plugins\\fmtA\\a.dll");
   s.File(L"plugins\\fmtB\\b.dll");
   s.File(L"plugins\\fmtB\\sub\\c.dll");
@@ -57,7 +57,7 @@ TEST(PathResolvePattern, FindsTheFirstMatchThroughWildcardComponents) {
 }
 
 TEST(PathDeleteTree, RemovesNestedTreesWithReadOnlyEntries) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   std::wstring tree = s.Folder(L"tree");
   s.File(L"tree\\x.txt");
   s.File(L"tree\\a\\y.txt");
@@ -69,15 +69,15 @@ TEST(PathDeleteTree, RemovesNestedTreesWithReadOnlyEntries) {
   wchar_t before[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, before);
   EXPECT_TRUE(path_DeleteTree((tree + L"\\").c_str()));
-  EXPECT_FALSE(Exists(tree));
-  EXPECT_TRUE(Exists(s.root));
+  EXPECT_FALSE(testkit::Exists(tree));
+  EXPECT_TRUE(testkit::Exists(s.Root()));
   wchar_t after[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, after);
   EXPECT_STREQ(after, before);  // the current folder is put back
 }
 
 TEST(PathDeleteTree, RetriesAFileThatIsBusyForAMoment) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   std::wstring tree = s.Folder(L"busy");
   std::wstring file = s.File(L"busy\\held.txt");
   HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -92,25 +92,25 @@ TEST(PathDeleteTree, RetriesAFileThatIsBusyForAMoment) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   release.join();
   EXPECT_TRUE(removed);
-  EXPECT_FALSE(Exists(tree));
+  EXPECT_FALSE(testkit::Exists(tree));
   EXPECT_GE(ms, 600);  // the third attempt, 2 x 330 ms after the first
   EXPECT_LT(ms, 3000);
 }
 
 TEST(PathDeleteTree, RefusesWhatIsNotAFolder) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   std::wstring file = s.File(L"plain.txt");
   const std::wstring rows[] = {file, s.Path(L"missing"), L"C:", L"", L"tree"};
   for (const std::wstring& r : rows) {
     SCOPED_TRACE(::testing::Message() << "length " << r.size());
     EXPECT_FALSE(path_DeleteTree(r.c_str()));
   }
-  EXPECT_TRUE(Exists(file));
+  EXPECT_TRUE(testkit::Exists(file));
   EXPECT_FALSE(path_DeleteTree(nullptr));
 }
 
 TEST(PathDeleteTree, RemovesALinkedFolderWithoutEnteringIt) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   std::wstring outside = s.File(L"outside\\keep.txt");
   std::wstring tree = s.Folder(L"tree");
   std::wstring link = s.Path(L"tree\\link");
@@ -131,14 +131,14 @@ TEST(PathDeleteTree, RemovesALinkedFolderWithoutEnteringIt) {
     GTEST_SKIP() << "folder links are not listed as such here (" << std::hex << listed << ")";
   }
   EXPECT_TRUE(path_DeleteTree(tree.c_str()));
-  EXPECT_FALSE(Exists(tree));
-  EXPECT_TRUE(Exists(outside));
+  EXPECT_FALSE(testkit::Exists(tree));
+  EXPECT_TRUE(testkit::Exists(outside));
 }
 
 // Never through a link: asked to delete a folder that is itself a link, only the link goes; a linked
 // file inside a tree is removed as a link, and its target keeps its content and its read-only mark.
 TEST(PathDeleteTree, NeverDeletesOrChangesWhatALinkPointsTo) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   std::wstring keep = s.File(L"outside\\keep.txt");
   ASSERT_TRUE(SetFileAttributesW(keep.c_str(), FILE_ATTRIBUTE_READONLY));
   std::wstring linkedFolder = s.Path(L"linked");
@@ -146,8 +146,8 @@ TEST(PathDeleteTree, NeverDeletesOrChangesWhatALinkPointsTo) {
     GTEST_SKIP() << "folder links cannot be made here (" << GetLastError() << ")";
   }
   EXPECT_TRUE(path_DeleteTree(linkedFolder.c_str()));
-  EXPECT_FALSE(Exists(linkedFolder));
-  EXPECT_TRUE(Exists(keep));
+  EXPECT_FALSE(testkit::Exists(linkedFolder));
+  EXPECT_TRUE(testkit::Exists(keep));
 
   std::wstring tree = s.Folder(L"tree");
   std::wstring linkedFile = s.Path(L"tree\\keep-link.txt");
@@ -155,8 +155,8 @@ TEST(PathDeleteTree, NeverDeletesOrChangesWhatALinkPointsTo) {
     GTEST_SKIP() << "file links cannot be made here (" << GetLastError() << ")";
   }
   EXPECT_TRUE(path_DeleteTree(tree.c_str()));
-  EXPECT_FALSE(Exists(tree));
-  ASSERT_TRUE(Exists(keep));
+  EXPECT_FALSE(testkit::Exists(tree));
+  ASSERT_TRUE(testkit::Exists(keep));
   EXPECT_TRUE(GetFileAttributesW(keep.c_str()) & FILE_ATTRIBUTE_READONLY);
   SetFileAttributesW(keep.c_str(), FILE_ATTRIBUTE_NORMAL);
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "scratch.h"
+#include "tests/support/testkit.h"
 #include "shared/text.h"
 
 namespace {
@@ -19,7 +19,7 @@ std::wstring Read(const std::wstring& path) {
 }  // namespace
 
 TEST(TextFile, ReadsEveryEncodingWithCrLfBreaks) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   struct Row {
     const char* name;
     std::string bytes;
@@ -42,11 +42,11 @@ TEST(TextFile, ReadsEveryEncodingWithCrLfBreaks) {
     EXPECT_EQ(Read(path), r.text);
   }
   EXPECT_EQ(Read(s.Path(L"missing.txt")), L"<null>");
-  EXPECT_EQ(Read(s.root), L"<null>");  // a folder is not a text file
+  EXPECT_EQ(Read(s.Root()), L"<null>");  // a folder is not a text file
 }
 
 TEST(TextFile, ManyLoneLineFeedsAllGainCarriageReturns) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   std::string bytes;
   std::wstring expected;
   for (int i = 0; i < 5000; ++i) {
@@ -57,7 +57,7 @@ TEST(TextFile, ManyLoneLineFeedsAllGainCarriageReturns) {
 }
 
 TEST(TextFile, WritesLatin1AsUtf8AndOtherTextAsUtf16) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   struct Row {
     const char* name;
     const wchar_t* text;
@@ -76,12 +76,12 @@ TEST(TextFile, WritesLatin1AsUtf8AndOtherTextAsUtf16) {
     SCOPED_TRACE(r.name);
     std::wstring path = s.Path(L"out.txt");
     ASSERT_TRUE(text_WriteFile(path.c_str(), r.text));
-    EXPECT_EQ(ReadBytes(path), r.bytes);
+    EXPECT_EQ(testkit::ReadFile(path).value_or("<missing>"), r.bytes);
   }
 }
 
 TEST(TextFile, WrittenTextReadsBack) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   std::wstring path = s.Path(L"round.txt");
   const wchar_t* texts[] = {L"Gr\u00FC\u00DFe\r\n", L"\u65E5\u672C\u8A9E\r\nline two", L"x"};
   for (const wchar_t* t : texts) {
@@ -91,9 +91,9 @@ TEST(TextFile, WrittenTextReadsBack) {
 }
 
 TEST(TextFile, WriteFailuresReportFalse) {
-  Scratch s;
+  testkit::ScratchFolder s(L"tes_shared");
   EXPECT_FALSE(text_WriteFile(s.Path(L"no\\such\\folder\\x.txt").c_str(), L"x"));
-  EXPECT_FALSE(text_WriteFile(s.root.c_str(), L"x"));  // a folder
+  EXPECT_FALSE(text_WriteFile(s.Root().c_str(), L"x"));  // a folder
   EXPECT_FALSE(text_WriteFile(nullptr, L"x"));
   EXPECT_FALSE(text_WriteFile(s.Path(L"x.txt").c_str(), nullptr));
 }

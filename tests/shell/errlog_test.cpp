@@ -7,6 +7,7 @@
 #include "negora/toolkit/exc.h"
 #include "shared/folder.h"
 #include "tests/shell/fixture.h"
+#include "tests/support/testkit.h"
 
 using namespace shelltest;
 
@@ -19,17 +20,17 @@ std::wstring wide(const std::string& bytes) {
 }  // namespace
 
 TEST(ErrorLog, AppendsUtf16LinesWithoutByteOrderMark) {
-  Scratch scratch;
-  const std::wstring log = scratch.file(L"suite_error.log");
+  testkit::ScratchFolder scratch(L"shell_test");
+  const std::wstring log = scratch.Path(L"suite_error.log");
   EXPECT_EQ(app_LogErrorTo(log.c_str(), L"first line"), 1);
   EXPECT_EQ(app_LogErrorTo(log.c_str(), L"zweite Zeile \u00e4\u20ac"), 1);
-  EXPECT_EQ(readBytes(log).substr(0, 2), std::string("f\0", 2));
-  EXPECT_EQ(wide(readBytes(log)), L"first line\r\nzweite Zeile \u00e4\u20ac\r\n");
+  EXPECT_EQ(testkit::ReadFile(log).value_or("").substr(0, 2), std::string("f\0", 2));
+  EXPECT_EQ(wide(testkit::ReadFile(log).value_or("")), L"first line\r\nzweite Zeile \u00e4\u20ac\r\n");
 }
 
 TEST(ErrorLog, EmptyTextWritesNothing) {
-  Scratch scratch;
-  const std::wstring log = scratch.file(L"suite_error.log");
+  testkit::ScratchFolder scratch(L"shell_test");
+  const std::wstring log = scratch.Path(L"suite_error.log");
   EXPECT_EQ(app_LogErrorTo(log.c_str(), L""), 0);
   EXPECT_EQ(app_LogErrorTo(log.c_str(), nullptr), 0);
   EXPECT_EQ(GetFileAttributesW(log.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -42,11 +43,11 @@ TEST(ErrorLog, LogOverTheLimitIsEmptiedFirst) {
   } rows[] = {{65536, false}, {65538, true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.bytes);
-    Scratch scratch;
-    const std::wstring log = scratch.file(L"suite_error.log");
-    writeBytes(log, std::string(row.bytes, 'a'));
+    testkit::ScratchFolder scratch(L"shell_test");
+    const std::wstring log = scratch.Path(L"suite_error.log");
+    EXPECT_TRUE(testkit::WriteFile(log, std::string(row.bytes, 'a')));
     EXPECT_EQ(app_LogErrorTo(log.c_str(), L"new"), 1);
-    const std::string after = readBytes(log);
+    const std::string after = testkit::ReadFile(log).value_or("");
     if (row.emptied) {
       EXPECT_EQ(wide(after), L"new\r\n");
     } else {
@@ -56,15 +57,15 @@ TEST(ErrorLog, LogOverTheLimitIsEmptiedFirst) {
 }
 
 TEST(ErrorLog, BusyLogLosesTheLineQuickly) {
-  Scratch scratch;
-  const std::wstring log = scratch.file(L"suite_error.log");
+  testkit::ScratchFolder scratch(L"shell_test");
+  const std::wstring log = scratch.Path(L"suite_error.log");
   HANDLE held = CreateFileW(log.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const DWORD start = GetTickCount();
   EXPECT_EQ(app_LogErrorTo(log.c_str(), L"lost"), 0);
   EXPECT_LT(GetTickCount() - start, 1000u);
   CloseHandle(held);
-  EXPECT_EQ(readBytes(log).size(), 0u);
+  EXPECT_EQ(testkit::ReadFile(log).value_or("").size(), 0u);
 }
 
 namespace {
@@ -87,7 +88,7 @@ TEST(ErrorLog, FaultReportGoesToTheSuiteLogInOneLine) {
   copy.record.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
   copy.record.ExceptionAddress = reinterpret_cast<void*>(0x1234);
   app_ReportException(&copy.record);
-  const std::wstring text = wide(readBytes(log));
+  const std::wstring text = wide(testkit::ReadFile(log).value_or(""));
   // The address of the faulting instruction varies; check the parts around it.
   EXPECT_EQ(text.find(L"Tessaro Negora: Continuable Error at 0x"), 0u);
   EXPECT_NE(text.find(L": Access Violation Writing at 0x00000000\r\n"), std::wstring::npos);

@@ -7,7 +7,7 @@
 #include "negora/app/shell.h"
 #include "negora/engine/surface.h"
 #include "negora/toolkit/fonts.h"
-#include "shared/path.h"
+#include "tests/support/testkit.h"
 
 namespace shelltest {
 
@@ -75,43 +75,18 @@ struct BoxWatcher::State {
   std::thread thread;
 };
 
-static BOOL CALLBACK longest_static(HWND child, LPARAM lp) {
-  wchar_t cls[32] = {};
-  GetClassNameW(child, cls, 32);
-  if (_wcsicmp(cls, L"Static") != 0) return TRUE;
-  wchar_t text[1024] = {};
-  GetWindowTextW(child, text, 1024);
-  auto* best = reinterpret_cast<std::wstring*>(lp);
-  if (wcslen(text) > best->size()) *best = text;
-  return TRUE;
-}
-
 BoxWatcher::BoxWatcher(int answer) : state_(new State) {
   state_->answer = answer;
   state_->pid = GetCurrentProcessId();
   state_->thread = std::thread([s = state_] {
-    while (!s->stop) {
-      HWND box = nullptr;
-      for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); w;
-           w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == s->pid && IsWindowVisible(w)) {
-          box = w;
-          break;
-        }
-      }
-      if (box) {
-        wchar_t caption[256] = {};
-        GetWindowTextW(box, caption, 256);
-        s->box.caption = caption;
-        EnumChildWindows(box, longest_static, reinterpret_cast<LPARAM>(&s->box.text));
-        s->box.seen = true;
-        PostMessageW(box, WM_COMMAND, WPARAM(s->answer), 0);
-        return;
-      }
-      Sleep(10);
-    }
+    HWND box = nullptr;
+    testkit::WaitUntil([&] { return s->stop || (box = testkit::FindMessageBox(s->pid)) != nullptr; }, INFINITE, 10);
+    if (!box) return;
+    testkit::MessageBoxView view = testkit::ReadMessageBox(box);
+    s->box.caption = view.caption;
+    s->box.text = view.text;
+    s->box.seen = true;
+    testkit::PressButton(box, s->answer);
   });
 }
 
@@ -127,36 +102,6 @@ Box BoxWatcher::result() {
   return state_->box;
 }
 
-Scratch::Scratch() {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  static int counter;
-  wchar_t name[MAX_PATH];
-  swprintf(name, MAX_PATH, L"%lsshell_test_%lu_%d", temp, GetCurrentProcessId(), ++counter);
-  path_ = name;
-  CreateDirectoryW(path_.c_str(), nullptr);
-}
-
-Scratch::~Scratch() { path_DeleteTree(path_.c_str()); }
-
 std::wstring binaryPath(const wchar_t* relative) { return std::wstring(L"" TESSARO_BINARY_DIR) + L"\\" + relative; }
-
-std::string readBytes(const std::wstring& path) {
-  std::string out;
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
-
-void writeBytes(const std::wstring& path, const std::string& bytes) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  if (!f) return;
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
 
 }  // namespace shelltest

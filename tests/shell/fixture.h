@@ -1,5 +1,6 @@
 // Shared helpers of the shell tests: Negora's main windows made once per test process, pixel
-// capture of a window, a watcher that answers the next message box, scratch folders.
+// capture of a window, a watcher that answers the next message box (scratch folders and files come
+// from tests/support/testkit.h).
 #pragma once
 
 #include <windows.h>
@@ -44,20 +45,6 @@ class BoxWatcher {
   State* state_;
 };
 
-// A fresh scratch folder (deleted with its contents at the end of the test).
-class Scratch {
- public:
-  Scratch();
-  ~Scratch();
-  const std::wstring& path() const { return path_; }
-  std::wstring file(const wchar_t* name) const { return path_ + L"\\" + name; }
-
- private:
-  std::wstring path_;
-};
-
 std::wstring binaryPath(const wchar_t* relative);
-std::string readBytes(const std::wstring& path);
-void writeBytes(const std::wstring& path, const std::string& bytes);
 
 }  // namespace shelltest

@@ -8,6 +8,7 @@
 #include "negora/app/shell.h"
 #include "negora/toolkit/ui.h"
 #include "tests/shell/fixture.h"
+#include "tests/support/testkit.h"
 
 using namespace shelltest;
 
@@ -96,11 +97,11 @@ TEST(Launch, QuotesPathsWithBlanks) {
 }
 
 TEST(Launch, InstallationFolderFromTheRegistryOrTheProgramFolder) {
-  Scratch scratch;
+  testkit::ScratchFolder scratch(L"shell_test");
   {
-    InstallKey key(scratch.path());
+    InstallKey key(scratch.Root());
     EXPECT_EQ(app_InstallFolder(), 1);
-    EXPECT_EQ(std::wstring(app_InstallFolderPath()), scratch.path());
+    EXPECT_EQ(std::wstring(app_InstallFolderPath()), scratch.Root());
   }
   // Without the key the program's own folder is the installation folder.
   EXPECT_EQ(app_InstallFolder(), 1);
@@ -111,8 +112,8 @@ TEST(Launch, InstallationFolderFromTheRegistryOrTheProgramFolder) {
 }
 
 TEST(Launch, MissingProgramSaysSoAndStartsNothing) {
-  Scratch scratch;
-  InstallKey key(scratch.path());
+  testkit::ScratchFolder scratch(L"shell_test");
+  InstallKey key(scratch.Root());
   BoxWatcher watcher;
   EXPECT_EQ(app_Launch(nullptr, L"Update.exe", L"", 0), 0);
   Box box = watcher.result();
@@ -122,15 +123,15 @@ TEST(Launch, MissingProgramSaysSoAndStartsNothing) {
 }
 
 TEST(Launch, StartsWithoutWaitingAndPassesTheParameters) {
-  Scratch scratch;
-  ASSERT_TRUE(CopyFileW(standIn().c_str(), scratch.file(L"Easel.exe").c_str(), FALSE));
-  InstallKey key(scratch.path());
+  testkit::ScratchFolder scratch(L"shell_test");
+  ASSERT_TRUE(CopyFileW(standIn().c_str(), scratch.Path(L"Easel.exe").c_str(), FALSE));
+  InstallKey key(scratch.Root());
   EXPECT_EQ(app_Launch(nullptr, L"Easel.exe", L"\"C:\\my photos\\a b.cr2\"", 0), 1);
   // The stand-in writes its command line beside itself.
   std::string log;
   for (int i = 0; i < 200 && log.empty(); ++i) {
     Sleep(20);
-    log = readBytes(scratch.file(L"Easel.exe.log"));
+    log = testkit::ReadFile(scratch.Path(L"Easel.exe.log")).value_or("");
   }
   const std::wstring text(reinterpret_cast<const wchar_t*>(log.data()), log.size() / 2);
   EXPECT_NE(text.find(L"\"C:\\my photos\\a b.cr2\""), std::wstring::npos);
@@ -139,9 +140,9 @@ TEST(Launch, StartsWithoutWaitingAndPassesTheParameters) {
 // The started tool stands directly above the owner (here maximised, as Negora's main window often
 // is) for the whole wait, so that it never hides behind the window that cannot take input.
 TEST(Launch, WaitingDisablesAndRetitlesTheOwnerUntilTheToolEnds) {
-  Scratch scratch;
-  ASSERT_TRUE(CopyFileW(standIn().c_str(), scratch.file(L"tool_Language.exe").c_str(), FALSE));
-  InstallKey key(scratch.path());
+  testkit::ScratchFolder scratch(L"shell_test");
+  ASSERT_TRUE(CopyFileW(standIn().c_str(), scratch.Path(L"tool_Language.exe").c_str(), FALSE));
+  InstallKey key(scratch.Root());
   HWND owner = makeOwner();
   ASSERT_TRUE(owner);
   ShowWindow(owner, SW_MAXIMIZE);
@@ -176,9 +177,9 @@ TEST(Launch, WaitingDisablesAndRetitlesTheOwnerUntilTheToolEnds) {
 }
 
 TEST(Launch, WaitEndsAtTheTimeLimit) {
-  Scratch scratch;
-  ASSERT_TRUE(CopyFileW(standIn().c_str(), scratch.file(L"tool_Other.exe").c_str(), FALSE));
-  InstallKey key(scratch.path());
+  testkit::ScratchFolder scratch(L"shell_test");
+  ASSERT_TRUE(CopyFileW(standIn().c_str(), scratch.Path(L"tool_Other.exe").c_str(), FALSE));
+  InstallKey key(scratch.Root());
   HWND owner = makeOwner();
   const int64_t start = clock_Now();
   EXPECT_EQ(app_Launch(owner, L"tool_Other.exe", nullptr, 400), 1);
@@ -198,9 +199,9 @@ TEST(Launch, WaitEndsAtTheTimeLimit) {
 }
 
 TEST(Launch, QuitDuringTheWaitEndsItAndIsKeptForTheMainLoop) {
-  Scratch scratch;
-  ASSERT_TRUE(CopyFileW(standIn().c_str(), scratch.file(L"tool_Files.exe").c_str(), FALSE));
-  InstallKey key(scratch.path());
+  testkit::ScratchFolder scratch(L"shell_test");
+  ASSERT_TRUE(CopyFileW(standIn().c_str(), scratch.Path(L"tool_Files.exe").c_str(), FALSE));
+  InstallKey key(scratch.Root());
   HWND owner = makeOwner();
   const DWORD thread = GetCurrentThreadId();
   HWND tool = nullptr;

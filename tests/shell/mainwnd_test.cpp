@@ -9,6 +9,7 @@
 #include "negora/app/shell.h"
 #include "negora/toolkit/ui.h"
 #include "tests/shell/fixture.h"
+#include "tests/support/testkit.h"
 
 using namespace shelltest;
 
@@ -166,9 +167,9 @@ TEST(MainWindow, DroppedFilesOpenOnlyTheFirst) {
   ASSERT_TRUE(main);
   const wchar_t* first = L"Z:\\usr\\share\\doc\\rawtran\\IMG_5952.CR2";
   if (GetFileAttributesW(first) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "sample photo not installed";
-  Scratch scratch;
-  const std::wstring second = scratch.file(L"other.CR2");
-  writeBytes(second, "not a raw file");
+  testkit::ScratchFolder scratch(L"shell_test");
+  const std::wstring second = scratch.Path(L"other.CR2");
+  EXPECT_TRUE(testkit::WriteFile(second, "not a raw file"));
   std::wstring list = std::wstring(first) + L'\0' + second + L'\0' + L'\0';
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
   auto* drop = static_cast<DROPFILES*>(GlobalLock(block));

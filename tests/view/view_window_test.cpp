@@ -28,6 +28,7 @@
 #include "negora/toolkit/bubble.h"
 #include "negora/toolkit/ui.h"
 #include "tests/shell/fixture.h"
+#include "tests/support/testkit.h"
 
 using shelltest::Picture;
 
@@ -77,28 +78,12 @@ Picture shot() {
 void saveBmp(const Picture& p, const wchar_t* name) {
   const std::wstring folder = shelltest::binaryPath(L"tests\\view\\shots");
   CreateDirectoryW(folder.c_str(), nullptr);
-  const std::wstring path = folder + L"\\" + name + L".bmp";
-  const int row = (p.width * 3 + 3) & ~3;
-  std::string bytes(54 + size_t(row) * p.height, '\0');
-  auto put32 = [&](size_t at, uint32_t v) { memcpy(&bytes[at], &v, 4); };
-  bytes[0] = 'B';
-  bytes[1] = 'M';
-  put32(2, uint32_t(bytes.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, uint32_t(p.width));
-  put32(22, uint32_t(p.height));
-  put32(26, 1 | (24 << 16));
-  for (int y = 0; y < p.height; ++y) {
-    char* out = &bytes[54 + size_t(p.height - 1 - y) * row];
-    for (int x = 0; x < p.width; ++x) {
-      const uint32_t v = p.at(x, y);
-      out[x * 3] = char(v & 255);
-      out[x * 3 + 1] = char((v >> 8) & 255);
-      out[x * 3 + 2] = char((v >> 16) & 255);
-    }
-  }
-  shelltest::writeBytes(path, bytes);
+  testkit::Capture c;
+  c.width = p.width;
+  c.height = p.height;
+  c.bgr.reserve(p.pixels.size() * 3);
+  for (uint32_t v : p.pixels) c.bgr += {char(v & 255), char((v >> 8) & 255), char((v >> 16) & 255)};
+  testkit::SaveBmp(c, folder + L"\\" + name + L".bmp");
 }
 
 // The display Surface's pixel (0x00RRGGBB).

@@ -1,0 +1,337 @@
+#include "testkit.h"
+
+#include <algorithm>
+#include <cwchar>
+
+namespace testkit {
+
+// ---- files ---------------------------------------------------------------------------------------
+
+ScratchFolder::ScratchFolder(const wchar_t* tag) {
+  static LONG counter = 0;
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH, temp);
+  wchar_t name[96];
+  swprintf(name, 96, L"%ls_%lu_%ld", tag ? tag : L"tes", GetCurrentProcessId(), InterlockedIncrement(&counter));
+  root_ = std::wstring(temp) + name;
+  RemoveTree(root_);
+  CreateDirectoryW(root_.c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() { RemoveTree(root_); }
+
+std::wstring ScratchFolder::File(const std::wstring& rel, const std::string& bytes) const {
+  std::wstring p = Path(rel);
+  WriteFile(p, bytes, true);
+  return p;
+}
+
+std::wstring ScratchFolder::Folder(const std::wstring& rel) const {
+  std::wstring p = Path(rel);
+  MakeFolders(p);
+  return p;
+}
+
+std::optional<std::string> ReadFile(const std::wstring& path) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string out;
+  char buf[65536];
+  DWORD got = 0;
+  bool ok = true;
+  while ((ok = ::ReadFile(f, buf, sizeof buf, &got, nullptr)) && got > 0) out.append(buf, got);
+  CloseHandle(f);
+  if (!ok) return std::nullopt;
+  return out;
+}
+
+bool WriteFile(const std::wstring& path, const std::string& bytes, bool makeFolders) {
+  if (makeFolders) {
+    size_t slash = path.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) MakeFolders(path.substr(0, slash));
+  }
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
+    DWORD written = 0;
+    ok = ::WriteFile(f, bytes.data() + done, chunk, &written, nullptr) && written == chunk;
+    done += written;
+  }
+  CloseHandle(f);
+  return ok;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsFile(const std::wstring& path) {
+  DWORD a = GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsFolder(const std::wstring& path) {
+  DWORD a = GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool MakeFolders(const std::wstring& path) {
+  if (path.empty() || IsFolder(path)) return !path.empty();
+  size_t slash = path.find_last_of(L"\\/");
+  if (slash != std::wstring::npos && slash > 0 && path[slash - 1] != L':') MakeFolders(path.substr(0, slash));
+  return CreateDirectoryW(path.c_str(), nullptr) || IsFolder(path);
+}
+
+bool RemoveTree(const std::wstring& path) {
+  DWORD a = GetFileAttributesW(path.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return true;
+  if (a & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+  // A link to a folder goes by itself, never what it points at.
+  if ((a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &fd);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        if (wcscmp(fd.cFileName, L".") && wcscmp(fd.cFileName, L"..")) RemoveTree(path + L"\\" + fd.cFileName);
+      } while (FindNextFileW(find, &fd));
+      FindClose(find);
+    }
+  }
+  if (a & FILE_ATTRIBUTE_DIRECTORY)
+    RemoveDirectoryW(path.c_str());
+  else
+    DeleteFileW(path.c_str());
+  return !Exists(path);
+}
+
+static void ListInto(const std::wstring& folder, const std::wstring& prefix, bool withFolders,
+                     std::vector<std::wstring>* out) {
+  WIN32_FIND_DATAW fd;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &fd);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!wcscmp(fd.cFileName, L".") || !wcscmp(fd.cFileName, L"..")) continue;
+    std::wstring rel = prefix + fd.cFileName;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (withFolders) out->push_back(rel + L"\\");
+      ListInto(folder + L"\\" + fd.cFileName, rel + L"\\", withFolders, out);
+    } else {
+      out->push_back(rel);
+    }
+  } while (FindNextFileW(find, &fd));
+  FindClose(find);
+}
+
+std::vector<std::wstring> ListTree(const std::wstring& root, bool withFolders) {
+  std::vector<std::wstring> out;
+  ListInto(root, L"", withFolders, &out);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// ---- pictures ------------------------------------------------------------------------------------
+
+DWORD Capture::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bgr.data()) + (size_t(y) * width + x) * 3;
+  return (DWORD(p[2]) << 16) | (DWORD(p[1]) << 8) | p[0];
+}
+
+bool CaptureScreen(const RECT& rect, Capture* out) {
+  int w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (w <= 0 || h <= 0 || !out) return false;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = false;
+  if (bitmap && bits) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    ok = BitBlt(memory, 0, 0, w, h, screen, rect.left, rect.top, SRCCOPY) != FALSE;
+    GdiFlush();
+    if (ok) {
+      size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+      out->width = w;
+      out->height = h;
+      out->bgr.resize(size_t(w) * 3 * h);
+      for (int y = 0; y < h; ++y)
+        memcpy(&out->bgr[size_t(y) * w * 3], static_cast<const char*>(bits) + stride * y, size_t(w) * 3);
+    }
+    SelectObject(memory, old);
+  }
+  if (bitmap) DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+bool CaptureWindow(HWND window, Capture* out) {
+  RECT r;
+  if (!window || !GetWindowRect(window, &r)) return false;
+  return CaptureScreen(r, out);
+}
+
+std::string BmpBytes(const Capture& c) {
+  DWORD stride = (static_cast<DWORD>(c.width) * 3 + 3) & ~3u;
+  BITMAPFILEHEADER file = {};
+  BITMAPINFOHEADER head = {};
+  head.biSize = sizeof head;
+  head.biWidth = c.width;
+  head.biHeight = c.height;  // bottom-up, as every reader expects
+  head.biPlanes = 1;
+  head.biBitCount = 24;
+  head.biCompression = BI_RGB;
+  head.biSizeImage = stride * static_cast<DWORD>(c.height);
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof head;
+  file.bfSize = file.bfOffBits + head.biSizeImage;
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(&head), sizeof head);
+  std::string row(stride, '\0');
+  for (int y = c.height - 1; y >= 0; --y) {
+    memcpy(row.data(), c.bgr.data() + size_t(y) * c.width * 3, size_t(c.width) * 3);
+    bytes += row;
+  }
+  return bytes;
+}
+
+bool SaveBmp(const Capture& capture, const std::wstring& path) {
+  if (capture.width <= 0 || capture.height <= 0) return false;
+  return WriteFile(path, BmpBytes(capture));
+}
+
+// ---- message boxes -------------------------------------------------------------------------------
+
+namespace {
+
+// The control id of a message box's text.
+constexpr int kTextId = 0xFFFF;
+
+std::wstring TextOf(HWND w) {
+  // WM_GETTEXT reads other processes' controls too, where GetWindowTextW gives "".
+  // A hung owner costs at most a second per control.
+  DWORD_PTR n = 0;
+  if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &n) || n == 0) return {};
+  std::wstring s(size_t(n) + 1, L'\0');
+  DWORD_PTR got = 0;
+  if (!SendMessageTimeoutW(w, WM_GETTEXT, WPARAM(s.size()), LPARAM(s.data()), SMTO_ABORTIFHUNG, 1000, &got)) got = 0;
+  s.resize(std::min<size_t>(got, s.size()));
+  return s;
+}
+
+std::wstring ClassOf(HWND w) {
+  wchar_t name[64] = L"";
+  GetClassNameW(w, name, 64);
+  return name;
+}
+
+struct FindBox {
+  DWORD pid;
+  HWND owner;
+  HWND found;
+};
+
+BOOL CALLBACK FindBoxProc(HWND w, LPARAM lp) {
+  auto* f = reinterpret_cast<FindBox*>(lp);
+  if (!IsWindowVisible(w) || !IsMessageBox(w)) return TRUE;
+  if (f->owner && GetWindow(w, GW_OWNER) != f->owner) return TRUE;
+  if (f->pid) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != f->pid) return TRUE;
+  }
+  f->found = w;
+  return FALSE;
+}
+
+std::wstring WithoutAmpersands(const std::wstring& s) {
+  std::wstring out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == L'&' && i + 1 < s.size()) ++i;
+    out += s[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+bool IsMessageBox(HWND window) { return ClassOf(window) == L"#32770" && GetDlgItem(window, kTextId) != nullptr; }
+
+HWND FindMessageBox(DWORD pid, HWND owner) {
+  FindBox f{pid, owner, nullptr};
+  EnumWindows(FindBoxProc, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+MessageBoxView ReadMessageBox(HWND box) {
+  MessageBoxView v;
+  if (!box || !IsWindow(box)) return v;
+  v.box = box;
+  v.caption = TextOf(box);
+  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    std::wstring cls = ClassOf(c);
+    if (cls == L"Button") {
+      v.buttons.push_back(TextOf(c));
+    } else if (cls == L"Static" && GetDlgCtrlID(c) != kTextId) {
+      std::wstring t = TextOf(c);
+      if (t.empty()) continue;  // the icon
+      if (!v.text.empty()) v.text += L"\n";
+      v.text += t;
+    }
+  }
+  // A message box's own text control holds the whole message.
+  if (HWND message = GetDlgItem(box, kTextId)) v.text = TextOf(message);
+  return v;
+}
+
+MessageBoxView WaitForMessageBox(DWORD pid, HWND owner, DWORD timeoutMs) {
+  HWND box = nullptr;
+  WaitUntil([&] { return (box = FindMessageBox(pid, owner)) != nullptr; }, timeoutMs, 10);
+  return ReadMessageBox(box);
+}
+
+bool PressButton(HWND box, int id) {
+  // Posted: the handler may run long or show another box. Sent even without such a button, as a
+  // dialog also takes IDOK and IDCANCEL from the keyboard.
+  HWND button = GetDlgItem(box, id);
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  return button != nullptr;
+}
+
+bool PressButton(HWND box, const std::wstring& text) {
+  std::wstring want = WithoutAmpersands(text);
+  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (ClassOf(c) == L"Button" && WithoutAmpersands(TextOf(c)) == want) {
+      return PressButton(box, GetDlgCtrlID(c));
+    }
+  }
+  return false;
+}
+
+// ---- waiting -------------------------------------------------------------------------------------
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD stepMs, bool pump) {
+  ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount64() >= deadline) return done();
+    if (pump) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+    }
+    Sleep(stepMs);
+  }
+}
+
+}  // namespace testkit

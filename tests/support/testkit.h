@@ -1,0 +1,103 @@
+// The tests' own kit: scratch folders, file bytes and trees, screen captures as 24-bit BMP files,
+// message boxes of other windows or processes, and waiting for a condition with a deadline. It uses
+// the Windows API only, never the code under test.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+// ---- files ---------------------------------------------------------------------------------------
+
+// A fresh, empty folder below the temporary folder (named after tag, the process and a counter),
+// removed with everything in it by the destructor.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const wchar_t* tag = L"tes");
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::wstring& Root() const { return root_; }  // no trailing backslash
+  std::wstring Path(const std::wstring& rel) const { return root_ + L"\\" + rel; }
+  std::wstring operator/(const std::wstring& rel) const { return Path(rel); }
+  // Writes bytes to rel (folders created), returns the full path.
+  std::wstring File(const std::wstring& rel, const std::string& bytes = "x") const;
+  // Makes the folder rel (with its parents), returns the full path.
+  std::wstring Folder(const std::wstring& rel) const;
+
+ private:
+  std::wstring root_;
+};
+
+// The whole file; nullopt when it cannot be opened or read.
+std::optional<std::string> ReadFile(const std::wstring& path);
+// Replaces the file with bytes; with makeFolders its missing parent folders are made first.
+bool WriteFile(const std::wstring& path, const std::string& bytes, bool makeFolders = false);
+bool Exists(const std::wstring& path);
+bool IsFile(const std::wstring& path);
+bool IsFolder(const std::wstring& path);
+// Makes every missing folder of path (path itself included).
+bool MakeFolders(const std::wstring& path);
+// Removes path with everything below it (read-only entries too); true when nothing is left.
+bool RemoveTree(const std::wstring& path);
+
+// Every entry below root, relative with backslashes, sorted; folders end in "\" and are left out
+// when withFolders is false. Linked folders are listed through.
+std::vector<std::wstring> ListTree(const std::wstring& root, bool withFolders = true);
+
+// ---- pictures ------------------------------------------------------------------------------------
+
+// Pixels as 24-bit BGR rows, top row first, each row exactly width * 3 bytes.
+struct Capture {
+  int width = 0;
+  int height = 0;
+  std::string bgr;
+  // The pixel at x, y as 0xRRGGBB.
+  DWORD Pixel(int x, int y) const;
+};
+
+// The screen's pixels inside rect (screen coordinates); false for an empty rect or a failure.
+bool CaptureScreen(const RECT& rect, Capture* out);
+// The pixels of the window (its whole rect) as the screen shows them; the window should be on top.
+bool CaptureWindow(HWND window, Capture* out);
+// The capture as a 24-bit bottom-up BMP file.
+std::string BmpBytes(const Capture& capture);
+bool SaveBmp(const Capture& capture, const std::wstring& path);
+
+// ---- message boxes -------------------------------------------------------------------------------
+
+struct MessageBoxView {
+  HWND box = nullptr;
+  std::wstring caption;
+  std::wstring text;                  // the message (else the texts of the static controls, by "\n")
+  std::vector<std::wstring> buttons;  // button texts in window order, '&' kept
+};
+
+// A dialog of class #32770 with a message box's text control (id 0xFFFF): other dialogs do not count.
+bool IsMessageBox(HWND window);
+// A visible message box owned by owner (when given) and belonging to process pid (when not 0);
+// nullptr when there is none.
+HWND FindMessageBox(DWORD pid, HWND owner = nullptr);
+// Reads caption, text and buttons (works across processes).
+MessageBoxView ReadMessageBox(HWND box);
+// Waits up to timeoutMs for such a box and reads it; box is nullptr on timeout.
+MessageBoxView WaitForMessageBox(DWORD pid, HWND owner, DWORD timeoutMs);
+// Presses the button with this control id (IDOK, IDYES ...) by posting its command; false when the
+// window has no such button (the command is posted all the same).
+bool PressButton(HWND box, int id);
+// Presses the button whose text, without '&', equals text; false when there is none.
+bool PressButton(HWND box, const std::wstring& text);
+
+// ---- waiting -------------------------------------------------------------------------------------
+
+// Calls done every stepMs until it returns true (true) or timeoutMs have passed (false; done is
+// asked once more at the deadline). With pump set, the thread's messages are dispatched meanwhile.
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD stepMs = 5, bool pump = false);
+
+}  // namespace testkit
