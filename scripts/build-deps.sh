@@ -10,7 +10,7 @@ set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 cache_root=${TESSARO_DEPS_CACHE:-$HOME/.cache/tessaro-deps}
-recipe_hash=$(cat "$top/scripts/build-deps.sh" "$top/cmake/toolchain-x86_64.cmake" "$top/cmake/toolchain-i686.cmake" \
+recipe_hash=$(cat "$top/scripts/build-deps.sh" "$top/cmake/toolchain-mingw.cmake" \
               | sha256sum | cut -c1-16)
 prefix_root=$cache_root/$recipe_hash
 downloads=$cache_root/downloads
@@ -107,7 +107,7 @@ build_arch() {  # arch, work folder
 
   log "$arch: libjpeg-turbo"
   cmake -S "$w/libjpeg-turbo-2.1.5" -B "$w/build-jpeg-$arch" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$arch.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw.cmake" -DTESSARO_ARCH=$arch -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$out" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DREQUIRE_SIMD=ON \
     -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF >/dev/null
   cmake --build "$w/build-jpeg-$arch" -j "$jobs" >/dev/null
@@ -149,7 +149,7 @@ build_arch() {  # arch, work folder
 
   log "$arch: GoogleTest"
   cmake -S /usr/src/googletest -B "$w/build-gtest-$arch" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$arch.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw.cmake" -DTESSARO_ARCH=$arch -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$out" -DBUILD_GMOCK=OFF -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=ON >/dev/null
   cmake --build "$w/build-gtest-$arch" -j "$jobs" >/dev/null
   cmake --install "$w/build-gtest-$arch" >/dev/null

@@ -18,7 +18,7 @@ deps=$(bash scripts/build-deps.sh | tail -n 1)
 for kind in "${kinds[@]}"; do
   dir=$out/$kind
   case "$kind" in
-    x86_64|i686) args=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$kind.cmake" -DTESSARO_DEPS="$deps/$kind") ;;
+    x86_64|i686) args=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw.cmake" -DTESSARO_ARCH=$kind -DTESSARO_DEPS="$deps/$kind") ;;
     native) args=(-DTESSARO_NATIVE=ON -DTESSARO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
     bench) args=(-DTESSARO_NATIVE=ON -DTESSARO_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release) ;;
     *) echo "unknown build kind: $kind" >&2; exit 2 ;;

@@ -1,0 +1,30 @@
+# Cross-compiling for Windows with mingw-w64 GCC (posix threads, for OpenMP).
+# The target is a parameter:  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw.cmake -DTESSARO_ARCH=x86_64|i686
+# The 64-bit build runs here under Wine; the 32-bit one is only compiled.
+if(NOT TESSARO_ARCH)
+  # try_compile projects see the parent's value through the environment (set below).
+  set(TESSARO_ARCH "$ENV{TESSARO_ARCH}")
+endif()
+if(TESSARO_ARCH STREQUAL "x86_64")
+  set(CMAKE_SYSTEM_PROCESSOR AMD64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+elseif(TESSARO_ARCH STREQUAL "i686")
+  set(CMAKE_SYSTEM_PROCESSOR x86)
+else()
+  message(FATAL_ERROR "toolchain-mingw.cmake: set TESSARO_ARCH to x86_64 or i686 (got '${TESSARO_ARCH}')")
+endif()
+set(ENV{TESSARO_ARCH} "${TESSARO_ARCH}")
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TESSARO_ARCH)
+
+set(CMAKE_SYSTEM_NAME Windows)
+set(TESSARO_TRIPLE ${TESSARO_ARCH}-w64-mingw32)
+set(CMAKE_C_COMPILER   ${TESSARO_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TESSARO_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER  ${TESSARO_TRIPLE}-windres)
+set(CMAKE_AR     /usr/bin/${TESSARO_TRIPLE}-ar)
+set(CMAKE_RANLIB /usr/bin/${TESSARO_TRIPLE}-ranlib)
+set(CMAKE_FIND_ROOT_PATH /usr/${TESSARO_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
