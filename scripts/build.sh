@@ -23,6 +23,11 @@ for kind in "${kinds[@]}"; do
     bench) args=(-DTESSARO_NATIVE=ON -DTESSARO_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release) ;;
     *) echo "unknown build kind: $kind" >&2; exit 2 ;;
   esac
+  # A folder configured with another toolchain file cannot switch: configure it afresh (objects stay).
+  if [ -d "$dir/CMakeFiles" ] && [ "$kind" != native ] && [ "$kind" != bench ] &&
+     ! grep -qs "$top/cmake/toolchain-mingw.cmake" "$dir"/CMakeFiles/*/CMakeSystem.cmake; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
   # Configuring again is quick and follows a new dependency folder after the recipe changed.
   cmake -S "$top" -B "$dir" -G Ninja "${args[@]}" >/dev/null
   echo "[build] $kind" >&2

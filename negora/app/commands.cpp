@@ -1,8 +1,6 @@
 // The commands of Negora: every WM_COMMAND of the main window arrives here, from the menu bar, the
 // workspace's and the status bar's menus, the tool windows and the program itself. Commands that
 // need an image do nothing without one (their menu items are greyed anyway).
-#include <winsock2.h>  // before windows.h: the raw decoder's headers include it
-
 #include <windows.h>
 #include <shellapi.h>
 

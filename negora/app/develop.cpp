@@ -1,6 +1,6 @@
 // Development of the current path by the raw decoder: output parameters from the develop settings,
 // the four decoder steps with their announcements and error handling, the developed buffer, the
-// mark-up text and metadata block, and the first render.
+// mark-up text and metadata block. Rendering and what follows belong to the session (session.cpp).
 // The decoder's headers bring winsock2.h, which must come before windows.h.
 #include <winsock2.h>
 #include <windows.h>
@@ -203,14 +203,23 @@ static int fill_developed(AppSession* s, libraw_processed_image_t* img) {
   return 1;
 }
 
+// Copies the camera metadata out of the decoder into the session, then makes the mark-up text and
+// the metadata block from the copy.
 static void build_metadata(AppSession* s) {
-  LibRaw* raw = s->decoder;
-  const MarkupFields fields = {raw->imgdata.idata.make,      raw->imgdata.idata.model,
-                               raw->imgdata.other.artist,    int64_t(raw->imgdata.other.timestamp),
-                               raw->imgdata.other.shutter,   raw->imgdata.other.aperture,
-                               raw->imgdata.other.iso_speed, raw->imgdata.other.focal_len};
+  const LibRaw* raw = s->decoder;
+  lstrcpynA(s->make, raw->imgdata.idata.make, sizeof s->make);
+  lstrcpynA(s->model, raw->imgdata.idata.model, sizeof s->model);
+  lstrcpynA(s->artist, raw->imgdata.other.artist, sizeof s->artist);
+  s->markup = {s->make,
+               s->model,
+               s->artist,
+               int64_t(raw->imgdata.other.timestamp),
+               raw->imgdata.other.shutter,
+               raw->imgdata.other.aperture,
+               raw->imgdata.other.iso_speed,
+               raw->imgdata.other.focal_len};
   static char text[kMarkupChars];
-  const size_t length = app_BuildMarkup(&fields, text);
+  const size_t length = app_BuildMarkup(&s->markup, text);
   if (s->metadata) GlobalFree(s->metadata);
   s->metadata = static_cast<uint8_t*>(GlobalAlloc(GPTR, app_MetadataBytes(length)));
   if (s->metadata) app_FillMetadata(s->metadata, text);
@@ -250,7 +259,7 @@ static libraw_processed_image_t* run_make_image(LibRaw* raw, int* code) {
   }
 }
 
-int app_Develop() {
+int develop_Run() {
   AppSession* s = app_Session();
   LibRaw* raw = s->decoder;
   if (!raw) return 0;
@@ -298,20 +307,6 @@ int app_Develop() {
   }
   app_SetProgress(0, 0);
   build_metadata(s);
-
   app_ShowStatus(L"RAW\nRefreshing buffers...");
-  adj_BuildOutputTables();
-  if (!adj_Render(&s->developed, &s->display)) {
-    // The developed buffer is good, but nothing new could be shown: not a success.
-    app_ShowStatus(L"RAW ERROR\nOut of Memory");
-    app_SetProgress(0, 0);
-    return 0;
-  }
-  app_ShowStatus(L"RAW\nRAW file loaded successfully...");
-  develop_AnnounceUnusableFiles();
-  app_SetProgress(0, 0);
-  const AppShell* shell = session_Shell();
-  if (shell->show_popups) shell->show_popups();
-  if (shell->refresh_markup) shell->refresh_markup();
   return 1;
 }

@@ -1,8 +1,6 @@
 // The open and save dialogs of the develop session: the system's file dialogs with Negora's titles,
 // filters and initial names, shown translated when a language is loaded, with shortcuts resolved
 // to their targets.
-#include <winsock2.h>  // before windows.h: the raw decoder's headers include it
-
 #include <windows.h>
 #include <commdlg.h>
 

@@ -1,8 +1,6 @@
 // The main window: its three window classes, creation, the main window procedure (layout of the
 // workspace and status bar, minimum size, sizing corner, cursor, dropped files, closing) and the
 // docking of the tool windows at the lower right of the workspace.
-#include <winsock2.h>  // before windows.h: the raw decoder's headers include it
-
 #include <windows.h>
 #include <shellapi.h>
 

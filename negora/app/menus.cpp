@@ -1,8 +1,6 @@
 // Menu states, brought up to date each time a menu opens, and the pop-up menus of the workspace and
 // the status bar. Recent files show their file names with a thumbnail bitmap made from the stored
 // 64 x 64 picture; those bitmaps belong to the main window and are replaced as the list changes.
-#include <winsock2.h>  // before windows.h: the raw decoder's headers include it
-
 #include <windows.h>
 
 #include <algorithm>

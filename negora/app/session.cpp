@@ -7,6 +7,7 @@
 
 #include <libraw/libraw.h>
 
+#include "negora/app/adjust.h"
 #include "negora/app/announce.h"
 #include "negora/app/develop.h"
 #include "negora/app/session.h"
@@ -28,8 +29,6 @@ static AppShell g_shell;
 AppSession* app_Session() { return &g_session; }
 
 void app_SetShell(const AppShell* shell) { g_shell = shell ? *shell : AppShell{}; }
-
-const AppShell* session_Shell() { return &g_shell; }
 
 void app_TitleText(const wchar_t* path, wchar_t* dst, int capacity) {
   if (!dst || capacity < 1) return;
@@ -62,6 +61,37 @@ static LibRaw* new_decoder() {
   }
 }
 
+// Rendering with the redraw that fits the situation: a new photo is fitted to the workspace.
+static int render(void (*redraw)()) {
+  AppSession* s = app_Session();
+  if (!s->developed.pixels) return 0;
+  adj_BuildOutputTables();
+  if (!adj_Render(&s->developed, &s->display)) return 0;
+  if (redraw) redraw();
+  return 1;
+}
+
+int app_Render() { return render(g_shell.redraw); }
+
+// Development, then rendering and the end of development; redraw as for render().
+static int develop_and_render(void (*redraw)()) {
+  if (!develop_Run()) return 0;
+  if (!render(redraw)) {
+    // The developed buffer is good, but nothing new could be shown: not a success.
+    app_ShowStatus(L"RAW ERROR\nOut of Memory");
+    app_SetProgress(0, 0);
+    return 0;
+  }
+  app_ShowStatus(L"RAW\nRAW file loaded successfully...");
+  develop_AnnounceUnusableFiles();
+  app_SetProgress(0, 0);
+  if (g_shell.show_popups) g_shell.show_popups();
+  if (g_shell.refresh_markup) g_shell.refresh_markup();
+  return 1;
+}
+
+int app_Develop() { return develop_and_render(g_shell.redraw); }
+
 int app_OpenFile(const wchar_t* path) {
   app_ShowStatus(nullptr);
   if (!path) return 0;
@@ -74,12 +104,11 @@ int app_OpenFile(const wchar_t* path) {
   wchar_t previous[MAX_PATH];
   str_Copy(previous, g_session.current_path);
   str_Copy(g_session.current_path, path);
-  if (!app_Develop()) {
+  if (!develop_and_render(g_shell.fit_and_redraw)) {
     str_Copy(g_session.current_path, previous);
     app_ShowStatus(L"LOADER\nLoading FAILED!!...");
     return 0;
   }
-  if (g_shell.fit_and_redraw) g_shell.fit_and_redraw();
   HWND main = wnd_MainWindow();
   if (main && IsWindow(main)) {
     wchar_t title[kTitleChars];
@@ -123,6 +152,7 @@ void app_FreeSession() {
   develop_FreeMemory();
   if (g_session.metadata) GlobalFree(g_session.metadata);
   g_session.metadata = nullptr;
+  g_session.markup = MarkupFields{};
   if (g_session.display.kind) surface_destroy(&g_session.display);
   g_session.display = Surface{};
 }

@@ -10,6 +10,7 @@
 
 #include "negora/app/adjust.h"
 #include "negora/app/devset.h"
+#include "negora/app/markup.h"
 #include "negora/engine/surface.h"
 
 class LibRaw;
@@ -22,6 +23,11 @@ struct AppSession {
   DevelopedBuffer developed;       // empty (null pixels) after a failed development
   Surface display;                 // the shown image
   uint8_t* metadata;               // metadata block with the mark-up entry (GlobalAlloc), or null
+  // The camera metadata of the developed photo, copied from the decoder together with the metadata
+  // block: the mark-up text and the workspace's information strip are made from it. Its strings
+  // point into the three arrays below; all null before the first development.
+  MarkupFields markup;
+  char make[64], model[64], artist[64];
 };
 
 AppSession* app_Session();
@@ -33,14 +39,23 @@ struct AppShell {
   void (*fit_and_redraw)();  // fit the zoom to the workspace with the preset fit, redraw
   void (*show_popups)();     // show the main window's owned pop-ups
   void (*refresh_markup)();  // reload the mark-up window, or create it
+  void (*redraw)();          // redraw the workspace after the shown image changed
 };
 void app_SetShell(const AppShell* shell);
+
+// The photo path: app_OpenFile develops a new file (app_Develop the current one again), development
+// ends by rendering, and rendering ends with the workspace redraw.
 
 // Opens and develops path. 1 opened and developed; 0 otherwise (the current path and the shown image
 // stay; a path that fails the file checks is ignored without any message).
 int app_OpenFile(const wchar_t* path);
-// Develops the current path again with the existing decoder. 1 developed, 0 otherwise.
+// Develops the current path again with the existing decoder, then renders. 1 developed, 0 otherwise.
 int app_Develop();
+// Renders: the output tables from the curves, the developed buffer through them and the sharpness
+// filter into the display Surface, then the workspace redraw. For everything that changes how the
+// developed buffer is shown. 1 done; 0 when there is no developed buffer or memory ran out (the
+// shown image then stays as it was).
+int app_Render();
 // Saves the display Surface with its metadata block. quiet: no status texts, save path untouched.
 int app_SaveImage(const wchar_t* path, int quiet);
 // Frees the decoder, the developed buffer, the metadata block and the display Surface.

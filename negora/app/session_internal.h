@@ -3,7 +3,9 @@
 
 #include "negora/app/session.h"
 
-// The windows around the session as the shell registered them (members may be null).
-const AppShell* session_Shell();
+// Development by the decoder: the current path into the developed buffer, the camera metadata,
+// mark-up text and metadata block, with the announcements of each step. 1 developed; 0 failed (said
+// so; the display Surface and the shown image are untouched).
+int develop_Run();
 // Frees the memory kept for the developed buffer.
 void develop_FreeMemory();

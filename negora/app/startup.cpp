@@ -1,8 +1,6 @@
 // The program: the start-up sequence in its fixed order, the two fatal outcomes, the message loop
 // with its per-message fault guard, and the shutdown sequence. Each step runs only when the one
 // before it succeeded; a fatal outcome ends the process at once without the shutdown sequence.
-#include <winsock2.h>  // before windows.h: the raw decoder's headers include it
-
 #include <windows.h>
 #include <commctrl.h>
 
@@ -148,6 +146,8 @@ static void fit_and_redraw() {
   if (!view_FitPreset()) view_Paint(nullptr, kViewPaintNow);
 }
 
+static void redraw() { view_Paint(nullptr, kViewPaintNow); }
+
 int app_StartSession() {
   view_Reset(g_state.workspace);
   // The plug-in host joins here once it exists; the program saves TS5 files without it.
@@ -156,6 +156,7 @@ int app_StartSession() {
   shell.workspace = g_state.workspace;
   shell.fit_and_redraw = fit_and_redraw;
   shell.show_popups = app_ShowOwnedPopups;
+  shell.redraw = redraw;
   app_SetShell(&shell);
   return 1;
 }

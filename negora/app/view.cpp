@@ -1,8 +1,6 @@
 // The workspace window: the view record and its reset, the window procedure (a flat switch that hands
 // each message to its handler), the workspace timer and the panel hooks. Scrolling, zooming,
 // painting, the histogram and the mouse live in the other view*.cpp files.
-#include <winsock2.h>  // before windows.h: the raw decoder's headers include it
-
 #include "negora/app/view.h"
 
 #include "negora/app/panel.h"

@@ -1,11 +1,7 @@
 // The workspace's text overlays: the "No Image To Display" box of an empty workspace and the
 // information strip at the lower right (image size, aspect, pixel count, camera and ISO speed).
 // Text goes through GDI on the back buffer's device context, clipped to the update area.
-#include <winsock2.h>  // before windows.h: the raw decoder's headers include it
-
 #include <windows.h>
-
-#include <libraw/libraw.h>
 
 #include <cwchar>
 
@@ -73,7 +69,7 @@ void view_DrawEmpty(Surface* back, const RECT& client, const RECT& update) {
             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
-// One camera name from the decoder's ANSI text, trimmed of blanks at both ends.
+// One camera name from the photo's ANSI text, trimmed of blanks at both ends.
 static void append_name(wchar_t* dst, int capacity, const char* name) {
   wchar_t wide[64] = L"";
   if (!name || !MultiByteToWideChar(CP_ACP, 0, name, -1, wide, 64)) return;
@@ -100,15 +96,14 @@ static void info_text(wchar_t* dst, int capacity) {
     lstrcpynW(dst, translated, capacity);
     return;
   }
-  const LibRaw* raw = app_Session()->decoder;
+  // The camera as development copied it for the mark-up text.
+  const MarkupFields& facts = app_Session()->markup;
   wchar_t camera[kCameraChars] = L"";
-  int iso = 0;
-  if (raw) {
-    append_name(camera, kCameraChars, raw->imgdata.idata.make);
-    append_name(camera, kCameraChars, raw->imgdata.idata.model);
-    iso = int(raw->imgdata.other.iso_speed);
+  if (facts.make) {
+    append_name(camera, kCameraChars, facts.make);
+    append_name(camera, kCameraChars, facts.model);
   }
-  view_InfoText(dst, capacity, image->width, image->height, raw ? camera : nullptr, iso);
+  view_InfoText(dst, capacity, image->width, image->height, facts.make ? camera : nullptr, int(facts.iso_speed));
 }
 
 void view_DrawInfoStrip(Surface* back, const RECT& client, const RECT& update) {

@@ -65,12 +65,13 @@ int Watched() {
 }
 
 struct ShellCounts {
-  int fit = 0, popups = 0, markup = 0;
+  int fit = 0, popups = 0, markup = 0, redraw = 0;
 } g_shell_calls;
 
 void CountFit() { ++g_shell_calls.fit; }
 void CountPopups() { ++g_shell_calls.popups; }
 void CountMarkup() { ++g_shell_calls.markup; }
+void CountRedraw() { ++g_shell_calls.redraw; }
 
 class Session : public ::testing::Test {
  protected:
@@ -84,7 +85,7 @@ class Session : public ::testing::Test {
     save_Double() = SaveDouble{};
     mru_Double() = MruDouble{};
     g_shell_calls = ShellCounts{};
-    const AppShell shell = {nullptr, CountFit, CountPopups, CountMarkup};
+    const AppShell shell = {nullptr, CountFit, CountPopups, CountMarkup, CountRedraw};
     app_SetShell(&shell);
   }
   void TearDown() override {
@@ -439,9 +440,17 @@ TEST_F(Session, OpensADngFixture) {
   wchar_t title[128];
   GetWindowTextW(main, title, 128);
   EXPECT_STREQ(L"fixture.dng | Tessaro Negora", title);
+  // A new photo is fitted to the workspace, which redraws it; no second plain redraw.
   EXPECT_EQ(1, g_shell_calls.fit);
+  EXPECT_EQ(0, g_shell_calls.redraw);
   EXPECT_EQ(1, g_shell_calls.popups);
   EXPECT_EQ(1, g_shell_calls.markup);
+  // The camera metadata stays in the session for the information strip, as the decoder gave it.
+  EXPECT_STREQ("Fixture Optics", s->markup.make);
+  EXPECT_STREQ("FX-1", s->markup.model);
+  EXPECT_STREQ("  Test Bench \t", s->markup.artist);
+  EXPECT_EQ(400.0f, s->markup.iso_speed);
+  EXPECT_EQ(s->make, s->markup.make);
   EXPECT_EQ(1, mru_Double().calls);
   EXPECT_EQ(path, mru_Double().path);
   EXPECT_EQ(s->display.bitmap, mru_Double().image.bitmap);
@@ -528,6 +537,37 @@ TEST_F(Session, TheDecoderGetsTheSettingsAndOtherPatternsDevelop) {
   EXPECT_EQ(0, app_Session()->decoder->imgdata.params.user_qual);
   const std::vector<std::wstring> reload(kGoodOpen.begin() + 1, kGoodOpen.end() - 1);
   EXPECT_EQ(reload, StatusTexts());
+  // Developing again renders and redraws the workspace without fitting it anew.
+  EXPECT_EQ(1, g_shell_calls.fit);
+  EXPECT_EQ(1, g_shell_calls.redraw);
+  EXPECT_EQ(2, g_shell_calls.popups);
+}
+
+// Rendering on its own (as the curves and sharpness windows ask for it): the same developed buffer
+// through the current tables into the display Surface, then one redraw; nothing without a buffer.
+TEST_F(Session, RenderingRedrawsTheWorkspaceAndNeedsADevelopedBuffer) {
+  EXPECT_EQ(0, app_Render());
+  EXPECT_EQ(0, g_shell_calls.redraw);
+  EXPECT_EQ(nullptr, app_Session()->display.pixels);
+
+  const std::wstring path = temp.WriteDng(L"fixture.dng", dng_DefaultRecipe());
+  ASSERT_EQ(1, app_OpenFile(path.c_str()));
+  AppSession* s = app_Session();
+  const std::vector<uint32_t> first(s->display.pixels, s->display.pixels + 64 * 48);
+  announce_Clear();
+  ASSERT_EQ(1, app_Render());
+  EXPECT_EQ(1, g_shell_calls.redraw);
+  EXPECT_EQ(0, announce_Count());  // rendering says nothing when it works
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), s->display.pixels));
+
+  // A sharper look is a fresh render of the unchanged developed buffer.
+  adj_SetAmount(1.0);
+  ASSERT_EQ(1, app_Render());
+  EXPECT_EQ(2, g_shell_calls.redraw);
+  EXPECT_FALSE(std::equal(first.begin(), first.end(), s->display.pixels));
+  adj_SetAmount(0);
+  ASSERT_EQ(1, app_Render());
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), s->display.pixels));
 }
 
 TEST_F(Session, BadInputKeepsThePreviousImageAndPath) {
@@ -583,6 +623,7 @@ TEST_F(Session, BadInputKeepsThePreviousImageAndPath) {
     EXPECT_EQ(bitmap, s->display.bitmap);
     EXPECT_TRUE(std::equal(shown.begin(), shown.end(), s->display.pixels));
     EXPECT_EQ(row.developed_buffer_gone, s->developed.pixels == nullptr);
+    EXPECT_STREQ("Fixture Optics", s->markup.make);  // the information strip still names the shown photo
     GetWindowTextW(main, title, 128);
     EXPECT_EQ(good_title, title);
     EXPECT_EQ(0, mru_Double().calls);
@@ -637,7 +678,7 @@ TEST_F(Session, SaveHandsTheImageAndItsMetadataToThePipeline) {
   const std::wstring good = temp.WriteDng(L"good.dng", dng_DefaultRecipe());
   ASSERT_EQ(1, app_OpenFile(good.c_str()));
   AppSession* s = app_Session();
-  const AppShell shell = {reinterpret_cast<HWND>(0x1234), nullptr, nullptr, nullptr};
+  const AppShell shell = {reinterpret_cast<HWND>(0x1234), nullptr, nullptr, nullptr, nullptr};
   app_SetShell(&shell);
   struct Row {
     const char* name;
