@@ -7,7 +7,7 @@ namespace {
 constexpr int kFailureExitCode = -99;
 
 // A fault that nothing else catches still ends the process with the failure code.
-LONG WINAPI onUnhandledException(EXCEPTION_POINTERS*) {
+LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS*) {
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(kFailureExitCode));
   return EXCEPTION_EXECUTE_HANDLER;
 }
@@ -16,7 +16,7 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS*) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int) {
   SfxState* sfx = sfx_State();
-  SetUnhandledExceptionFilter(onUnhandledException);
+  SetUnhandledExceptionFilter(on_unhandled_exception);
   sfx->instance = instance;
   sfx->silent = sfx_IsSilent(cmdLine);
   bool ok = false;

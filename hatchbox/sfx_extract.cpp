@@ -41,13 +41,13 @@ void status(const wchar_t* text) {
   wnd_PumpMessages();
 }
 
-uint32_t readLe32(const unsigned char* p) {
+uint32_t read_le32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 // Names Windows gives to devices in every folder, with or without an extension: a file of that name
 // would open the device instead. The digits include the superscripts Windows also accepts.
-bool isDeviceName(const wchar_t* begin, const wchar_t* end) {
+bool is_device_name(const wchar_t* begin, const wchar_t* end) {
   // The base name: up to the first dot, without the blanks before it ("CON .txt" is CON too).
   const wchar_t* stop = begin;
   while (stop < end && *stop != L'.') ++stop;
@@ -65,26 +65,26 @@ bool isDeviceName(const wchar_t* begin, const wchar_t* end) {
 
 // One component of an entry name, "." aside: no ".." (nor what Windows reads as it), no device,
 // nothing Windows would drop or refuse in a name (control characters, trailing dots and blanks).
-bool isSafeComponent(const wchar_t* begin, const wchar_t* end) {
+bool is_safe_component(const wchar_t* begin, const wchar_t* end) {
   if (end - begin == 1 && *begin == L'.') return true;
   for (const wchar_t* p = begin; p < end; ++p)
     if (*p < 0x20 || wcschr(L"<>\"|?*", *p)) return false;
   if (end > begin && (end[-1] == L'.' || end[-1] == L' ')) return false;
-  return !isDeviceName(begin, end);
+  return !is_device_name(begin, end);
 }
 
-bool isLink(DWORD attributes) {
+bool is_link(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 // The canonical full form of path into out (260 characters); false when it has none that fits.
-bool fullPath(const wchar_t* path, wchar_t* out) {
+bool full_path(const wchar_t* path, wchar_t* out) {
   DWORD n = GetFullPathNameW(path, MAX_PATH, out, nullptr);
   return n > 0 && n < MAX_PATH;
 }
 
 // A sink of zip_ExtractTo: context is the open file; a short write stops the entry.
-bool writePiece(void* context, const void* data, size_t size) {
+bool write_piece(void* context, const void* data, size_t size) {
   DWORD written = 0;
   return WriteFile(static_cast<HANDLE>(context), data, static_cast<DWORD>(size), &written, nullptr) && written == size;
 }
@@ -93,7 +93,7 @@ bool writePiece(void* context, const void* data, size_t size) {
 // the root), unless they were made for the entry before. Every folder on the way must be a real
 // folder: one that is a link or junction (planted, or swapped in during the run) would carry the
 // entry elsewhere, so it fails the entry.
-bool makeFolders(Extraction* x, const wchar_t* target, size_t len) {
+bool make_folders(Extraction* x, const wchar_t* target, size_t len) {
   size_t rootLen = wcslen(x->root);
   if (len < rootLen || len >= MAX_PATH) return false;
   if (wcsncmp(x->folder, target, len) == 0 && x->folder[len] == 0) return true;
@@ -109,7 +109,7 @@ bool makeFolders(Extraction* x, const wchar_t* target, size_t len) {
       if (!CreateDirectoryW(work, nullptr)) return false;
       attributes = GetFileAttributesW(work);
     }
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) || isLink(attributes))
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) || is_link(attributes))
       return false;
     work[at] = keep;
   }
@@ -119,7 +119,7 @@ bool makeFolders(Extraction* x, const wchar_t* target, size_t len) {
 }
 
 // Writes entry index below folder. False ends the extraction.
-bool extractEntry(Extraction* x, uint64_t index) {
+bool extract_entry(Extraction* x, uint64_t index) {
   ZipReader* reader = &x->reader;
   ZipEntryInfo info;
   if (!zip_EntryInfo(reader, index, &info)) return false;
@@ -131,13 +131,13 @@ bool extractEntry(Extraction* x, uint64_t index) {
   // A folder entry makes the folder itself; a file entry the folders up to its name.
   bool isFolder = info.externalAttr & kAttrFolder;
   size_t folderLen = isFolder ? wcslen(target) : static_cast<size_t>(wcsrchr(target, L'\\') - target);
-  if (!makeFolders(x, target, folderLen)) return false;
+  if (!make_folders(x, target, folderLen)) return false;
   if (isFolder) return true;
   // In the fresh folder the file is new; only an entry named twice finds one to replace, and never
   // writes through a link that stands where the file goes.
   DWORD attributes = (info.externalAttr & kAttrKept) | FILE_ATTRIBUTE_NORMAL;
   HANDLE file = CreateFileW(target, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, attributes, nullptr);
-  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && !isLink(GetFileAttributesW(target)))
+  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && !is_link(GetFileAttributesW(target)))
     file = CreateFileW(target, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, attributes, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = true;
@@ -146,7 +146,7 @@ bool extractEntry(Extraction* x, uint64_t index) {
     // ignored) earlier in the archive would be found first, and then its size must agree too.
     int64_t at = zip_Locate(reader, info.name);
     uint64_t size = 0;
-    ok = at >= 0 && zip_ExtractTo(reader, static_cast<uint64_t>(at), writePiece, file, &size) &&
+    ok = at >= 0 && zip_ExtractTo(reader, static_cast<uint64_t>(at), write_piece, file, &size) &&
          size == info.uncompressedSize;
   }
   CloseHandle(file);
@@ -155,8 +155,8 @@ bool extractEntry(Extraction* x, uint64_t index) {
 
 // The extraction folder as a canonical full path, created when it is missing; it must be a real folder,
 // never a link or junction to somewhere else.
-bool openRoot(Extraction* x, const wchar_t* folder) {
-  if (!fullPath(folder, x->root)) return false;
+bool open_root(Extraction* x, const wchar_t* folder) {
+  if (!full_path(folder, x->root)) return false;
   size_t len = wcslen(x->root);
   while (len > 3 && x->root[len - 1] == L'\\') x->root[--len] = 0;
   if (len <= 3) return false;  // a drive's root is no extraction folder
@@ -168,7 +168,7 @@ bool openRoot(Extraction* x, const wchar_t* folder) {
     path_CreateFolders(withSlash);
     attributes = GetFileAttributesW(x->root);
   }
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink(attributes);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) && !is_link(attributes);
 }
 
 }  // namespace
@@ -183,7 +183,7 @@ bool sfx_IsSafeEntryName(const wchar_t* name) {
   for (const wchar_t* p = name;; ++p) {
     if (*p == L'\\' || *p == L'/' || *p == 0) {
       // A folder entry ends in a separator: only its last, empty component may be empty.
-      if ((p > begin || *p != 0) && !isSafeComponent(begin, p)) return false;
+      if ((p > begin || *p != 0) && !is_safe_component(begin, p)) return false;
       if (*p == 0) break;
       begin = p + 1;
     }
@@ -200,7 +200,7 @@ bool sfx_EntryTarget(const wchar_t* root, const wchar_t* name, wchar_t* target) 
   wchar_t joined[520] = {};
   wmemcpy(joined, root, rootLen + 1);
   wchar_t full[MAX_PATH];
-  if (!path_JoinN(joined, 520, name) || !fullPath(joined, full)) return false;
+  if (!path_JoinN(joined, 520, name) || !full_path(joined, full)) return false;
   // The path Windows will really open must lie below the root, whatever the name looked like.
   size_t len = wcslen(full);
   while (len > 0 && full[len - 1] == L'\\') full[--len] = 0;
@@ -219,10 +219,10 @@ bool sfx_ExtractPayloadBytes(const unsigned char* payload, DWORD size, const wch
   bool opened = false;
   bool ok = false;
   if (payload && folder && folder[0] && size >= kHeaderSize) {
-    uint32_t offset = readLe32(payload);
-    uint32_t length = readLe32(payload + 4);
+    uint32_t offset = read_le32(payload);
+    uint32_t length = read_le32(payload + 4);
     // The header comes from the file: the archive it names must lie inside the payload.
-    if (offset <= size && length <= size - offset && openRoot(&x, folder))
+    if (offset <= size && length <= size - offset && open_root(&x, folder))
       opened = zip_Open(&x.reader, payload + offset, length);
   }
   if (opened) {
@@ -242,7 +242,7 @@ bool sfx_ExtractPayloadBytes(const unsigned char* payload, DWORD size, const wch
       } else {
         wnd_PumpMessages();
       }
-      ok = extractEntry(&x, i);
+      ok = extract_entry(&x, i);
     }
     zip_Close(&x.reader);
   }

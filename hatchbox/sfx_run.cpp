@@ -17,7 +17,7 @@
 
 namespace {
 
-SfxState state = {};
+SfxState g_state = {};
 
 constexpr int kStartAttempts = 102;
 constexpr DWORD kRetryMs = 100;
@@ -26,21 +26,21 @@ constexpr UINT kWarningStyle = MB_ICONWARNING | MB_SYSTEMMODAL | MB_SETFOREGROUN
 // Names tried for the extraction folder before giving up: the process id's, then random ones.
 constexpr int kFolderAttempts = 64;
 
-void setTitle(const wchar_t* text) {
+void set_title(const wchar_t* text) {
   SfxState* sfx = sfx_State();
   if (sfx->splash) SetWindowTextW(sfx->splash, text);
 }
 
 // A closed splash leaves a quit message in the queue, and a message box meeting it would end at
 // once: drop it so that the failure is still shown.
-void dropQuitMessages() {
+void drop_quit_messages() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
 }
 
 // A number for a second try at the folder name that nobody can guess ahead of the run.
-unsigned randomNumber(unsigned fallback) {
+unsigned random_number(unsigned fallback) {
   unsigned value = 0;
   if (BCRYPT_SUCCESS(
           BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&value), sizeof value, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
@@ -50,26 +50,26 @@ unsigned randomNumber(unsigned fallback) {
   return fallback * 2654435761u ^ static_cast<unsigned>(now.QuadPart);
 }
 
-bool isRealFolder(DWORD attributes) {
+bool is_real_folder(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
          !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 // Holds the extraction folder open without sharing deletion, so that nobody can rename it away and
 // put a link in its place while the installer runs from it. Null when the folder is no real folder.
-HANDLE holdFolder(const wchar_t* folder) {
+HANDLE hold_folder(const wchar_t* folder) {
   HANDLE hold = CreateFileW(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (hold == INVALID_HANDLE_VALUE) return nullptr;
   BY_HANDLE_FILE_INFORMATION info = {};
-  if (!GetFileInformationByHandle(hold, &info) || !isRealFolder(info.dwFileAttributes)) {
+  if (!GetFileInformationByHandle(hold, &info) || !is_real_folder(info.dwFileAttributes)) {
     CloseHandle(hold);
     return nullptr;
   }
   return hold;
 }
 
-bool startWithShell(const wchar_t* program, const wchar_t* cmdLine) {
+bool start_with_shell(const wchar_t* program, const wchar_t* cmdLine) {
   for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
     if (attempt > 0) Sleep(kRetryMs);
     SHELLEXECUTEINFOW info = {};
@@ -93,7 +93,7 @@ bool startWithShell(const wchar_t* program, const wchar_t* cmdLine) {
   return false;
 }
 
-void closeSplash() {
+void close_splash() {
   SfxState* sfx = sfx_State();
   if (sfx->splash) DestroyWindow(sfx->splash);
   sfx->splash = nullptr;
@@ -101,7 +101,7 @@ void closeSplash() {
 
 }  // namespace
 
-SfxState* sfx_State() { return &state; }
+SfxState* sfx_State() { return &g_state; }
 
 bool sfx_IsSilent(const wchar_t* cmdLine) { return cmdLine && wcsstr(cmdLine, L"/silent"); }
 
@@ -114,7 +114,7 @@ bool sfx_MakeExtractionFolder(wchar_t* folder) {
   unsigned pid = static_cast<unsigned>(GetCurrentProcessId());
   for (int attempt = 0; attempt < kFolderAttempts; ++attempt) {
     wchar_t name[32];
-    _snwprintf(name, 31, kSfxFolderFormat, attempt == 0 ? pid : randomNumber(pid + attempt));
+    _snwprintf(name, 31, kSfxFolderFormat, attempt == 0 ? pid : random_number(pid + attempt));
     name[31] = 0;
     wchar_t candidate[520] = {};
     wcsncpy(candidate, temp, MAX_PATH);
@@ -122,7 +122,7 @@ bool sfx_MakeExtractionFolder(wchar_t* folder) {
     // Made here or not at all: a folder or link of that name that is already there is someone
     // else's, and nothing of the run may land in it or be deleted from it.
     if (CreateDirectoryW(candidate, nullptr)) {
-      if (!isRealFolder(GetFileAttributesW(candidate))) return false;
+      if (!is_real_folder(GetFileAttributesW(candidate))) return false;
       str_Copy(folder, MAX_PATH, candidate);
       return true;
     }
@@ -191,7 +191,7 @@ bool sfx_RunInstaller(const wchar_t* program, const wchar_t* cmdLine, wchar_t* e
   file_ErrorText(GetLastError(), errorText, 260);
 
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  bool ok = startWithShell(program, cmdLine);
+  bool ok = start_with_shell(program, cmdLine);
   if (!ok) file_ErrorText(GetLastError(), errorText, 260);
   if (SUCCEEDED(com)) CoUninitialize();
   return ok;
@@ -210,18 +210,18 @@ void sfx_InstallerErrorText(const wchar_t* program, const wchar_t* errorText, wc
 bool sfx_Run(bool silent) {
   SfxState* sfx = sfx_State();
   if (!sfx_CreateSplash()) {
-    dropQuitMessages();
+    drop_quit_messages();
     MessageBoxW(GetDesktopWindow(), L"Setup was unable to create a user interface", L"Window Creation Failed",
                 kWarningStyle);
     return false;
   }
-  setTitle(L"Preparing installation data ...");
+  set_title(L"Preparing installation data ...");
   if (sfx->splash) ShowWindow(sfx->splash, SW_SHOW);
   wnd_PumpMessages();
 
   wchar_t folder[MAX_PATH] = {};
   // Without a fresh folder of its own nothing may be extracted: the files would land elsewhere.
-  HANDLE hold = sfx_MakeExtractionFolder(folder) ? holdFolder(folder) : nullptr;
+  HANDLE hold = sfx_MakeExtractionFolder(folder) ? hold_folder(folder) : nullptr;
   if (!hold && folder[0]) {
     RemoveDirectoryW(folder);
     folder[0] = 0;
@@ -238,20 +238,20 @@ bool sfx_Run(bool silent) {
     wnd_PumpMessages();
     Sleep(200);
     wnd_PumpMessages();
-    setTitle(L"Locating the binary 'Setup.exe' ...");
+    set_title(L"Locating the binary 'Setup.exe' ...");
     wnd_PumpMessages();
     if (!sfx_FindInstaller(folder, installer)) {
       str_Copy(text, L"Setup could not locate the installer binary 'Setup.exe'");
       caption = L"Installer Not Found";
     } else {
-      setTitle(L"Handing over to 'Setup.exe' ...");
+      set_title(L"Handing over to 'Setup.exe' ...");
       wnd_DrainMessages(250);
       if (sfx->splash) ShowWindow(sfx->splash, SW_HIDE);
       wchar_t error[260] = {};
       if (sfx_RunInstaller(installer, silent ? L"/silent" : nullptr, error)) {
         CloseHandle(hold);
         path_DeleteTree(folder);
-        closeSplash();
+        close_splash();
         return true;
       }
       if (sfx->splash) ShowWindow(sfx->splash, SW_SHOW);
@@ -260,10 +260,10 @@ bool sfx_Run(bool silent) {
     }
   }
 
-  dropQuitMessages();
+  drop_quit_messages();
   MessageBoxW(sfx->splash, text, caption, kWarningStyle);
   if (hold) CloseHandle(hold);
   if (folder[0]) path_DeleteTree(folder);
-  closeSplash();
+  close_splash();
   return false;
 }

@@ -19,7 +19,7 @@ constexpr const wchar_t* kClassName = L"TessGlass_SfxBox";
 constexpr const wchar_t* kTitle = L"Installing Tessaro 4.49.01 (Nov  1 2017)";
 
 // Releases the picture and its device context; safe to call twice.
-void freePicture() {
+void free_picture() {
   SfxState* sfx = sfx_State();
   if (sfx->pictureDc && sfx->previousBitmap) SelectObject(sfx->pictureDc, sfx->previousBitmap);
   if (sfx->picture) DeleteObject(sfx->picture);
@@ -29,7 +29,7 @@ void freePicture() {
   sfx->previousBitmap = nullptr;
 }
 
-LRESULT onCreate(HWND wnd) {
+LRESULT on_create(HWND wnd) {
   SfxState* sfx = sfx_State();
   HRSRC res = FindResourceW(sfx->instance, MAKEINTRESOURCEW(IDR_SFX_SPLASH), L"JPEG");
   HGLOBAL loaded = res ? LoadResource(sfx->instance, res) : nullptr;
@@ -41,13 +41,13 @@ LRESULT onCreate(HWND wnd) {
   int logPixels = display ? GetDeviceCaps(display, LOGPIXELSX) : 96;
   if (display) DeleteDC(display);
   if (!sfx->pictureDc) {
-    freePicture();
+    free_picture();
     return -1;
   }
   sfx->previousBitmap = SelectObject(sfx->pictureDc, sfx->picture);
   BITMAP bm = {};
   if (!GetObjectW(sfx->picture, sizeof bm, &bm) || bm.bmWidth == 0 || bm.bmHeight == 0) {
-    freePicture();
+    free_picture();
     return -1;
   }
   sfx->pictureWidth = std::abs(bm.bmWidth);
@@ -61,7 +61,7 @@ LRESULT onCreate(HWND wnd) {
   return 0;
 }
 
-void onPaint(HWND wnd) {
+void on_paint(HWND wnd) {
   SfxState* sfx = sfx_State();
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(wnd, &ps);
@@ -77,9 +77,9 @@ void onPaint(HWND wnd) {
   EndPaint(wnd, &ps);
 }
 
-void onDestroy(HWND wnd) {
+void on_destroy(HWND wnd) {
   SfxState* sfx = sfx_State();
-  freePicture();
+  free_picture();
   if (sfx->splash == wnd) sfx->splash = nullptr;
   PostQuitMessage(0);
 }
@@ -131,9 +131,9 @@ HBITMAP sfx_LoadPicture(const void* bytes, DWORD length) {
 LRESULT CALLBACK sfx_SplashProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
-      return onCreate(wnd);
+      return on_create(wnd);
     case WM_PAINT:
-      onPaint(wnd);
+      on_paint(wnd);
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -147,7 +147,7 @@ LRESULT CALLBACK sfx_SplashProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
       DestroyWindow(wnd);
       return 0;
     case WM_DESTROY:
-      onDestroy(wnd);
+      on_destroy(wnd);
       return 0;
   }
   return DefWindowProcW(wnd, msg, wParam, lParam);

@@ -34,9 +34,9 @@ std::string folded(const char* name) {
   return s;
 }
 
-voidpf memOpen(voidpf opaque, const void*, int) { return opaque; }
+voidpf mem_open(voidpf opaque, const void*, int) { return opaque; }
 
-uLong memRead(voidpf, voidpf stream, void* buf, uLong size) {
+uLong mem_read(voidpf, voidpf stream, void* buf, uLong size) {
   ZipReader* r = static_cast<ZipReader*>(stream);
   uint64_t left = r->pos < r->size ? r->size - r->pos : 0;
   uLong n = static_cast<uLong>(std::min<uint64_t>(size, left));
@@ -45,11 +45,11 @@ uLong memRead(voidpf, voidpf stream, void* buf, uLong size) {
   return n;
 }
 
-uLong memWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+uLong mem_write(voidpf, voidpf, const void*, uLong) { return 0; }
 
-ZPOS64_T memTell(voidpf, voidpf stream) { return static_cast<ZipReader*>(stream)->pos; }
+ZPOS64_T mem_tell(voidpf, voidpf stream) { return static_cast<ZipReader*>(stream)->pos; }
 
-long memSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+long mem_seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   ZipReader* r = static_cast<ZipReader*>(stream);
   uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? r->pos : r->size;
   if (offset > r->size || base > r->size - offset) return -1;
@@ -57,8 +57,8 @@ long memSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   return 0;
 }
 
-int memClose(voidpf, voidpf) { return 0; }
-int memError(voidpf, voidpf) { return 0; }
+int mem_close(voidpf, voidpf) { return 0; }
+int mem_error(voidpf, voidpf) { return 0; }
 
 // Puts minizip's cursor on entry index, stepping from the remembered entry when that is behind it.
 bool seek(ZipReader* r, uint64_t index) {
@@ -85,7 +85,7 @@ bool seek(ZipReader* r, uint64_t index) {
 
 // Reads every name of the central directory into a new table. A record that cannot be read ends the
 // table there, as it would end minizip's own walk. Null when memory runs out.
-NameTable* makeNameTable(ZipReader* r) {
+NameTable* make_name_table(ZipReader* r) {
   NameTable* table = new (std::nothrow) NameTable;
   if (!table) return nullptr;
   try {
@@ -117,13 +117,13 @@ bool zip_Open(ZipReader* reader, const void* data, uint64_t size) {
   reader->data = static_cast<const unsigned char*>(data);
   reader->size = size;
   zlib_filefunc64_def fns = {};
-  fns.zopen64_file = memOpen;
-  fns.zread_file = memRead;
-  fns.zwrite_file = memWrite;
-  fns.ztell64_file = memTell;
-  fns.zseek64_file = memSeek;
-  fns.zclose_file = memClose;
-  fns.zerror_file = memError;
+  fns.zopen64_file = mem_open;
+  fns.zread_file = mem_read;
+  fns.zwrite_file = mem_write;
+  fns.ztell64_file = mem_tell;
+  fns.zseek64_file = mem_seek;
+  fns.zclose_file = mem_close;
+  fns.zerror_file = mem_error;
   fns.opaque = reader;
   unzFile f = unzOpen2_64("payload", &fns);
   if (!f) return false;
@@ -157,7 +157,7 @@ bool zip_EntryInfo(ZipReader* reader, uint64_t index, ZipEntryInfo* info) {
 
 int64_t zip_Locate(ZipReader* reader, const char* name) {
   if (!reader || !reader->file || !name) return -1;
-  if (!reader->names) reader->names = makeNameTable(reader);
+  if (!reader->names) reader->names = make_name_table(reader);
   NameTable* table = static_cast<NameTable*>(reader->names);
   if (!table) return -1;
   NamePlace place;

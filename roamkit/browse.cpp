@@ -10,7 +10,7 @@
 #include "shared/lang.h"
 #include "shared/str.h"
 
-static int CALLBACK BrowseCallback(HWND picker, UINT msg, LPARAM lp, LPARAM data) {
+static int CALLBACK browse_callback(HWND picker, UINT msg, LPARAM lp, LPARAM data) {
   switch (msg) {
     case BFFM_INITIALIZED: {
       const wchar_t* current = reinterpret_cast<const wchar_t*>(data);
@@ -37,7 +37,7 @@ bool folder_Browse(HWND owner, const wchar_t* title) {
   info.hwndOwner = owner;
   info.lpszTitle = translated;
   info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_RETURNONLYFSDIRS;
-  info.lpfn = BrowseCallback;
+  info.lpfn = browse_callback;
   info.lParam = reinterpret_cast<LPARAM>(state->destination);
   bool chosen = false;
   if (PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info)) {

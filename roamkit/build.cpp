@@ -36,35 +36,35 @@ constexpr size_t kLineChars = 1024;
 }  // namespace
 
 // base joined with rel into dst (kWizPathChars); false when it does not fit.
-static bool JoinInto(wchar_t* dst, const wchar_t* base, const wchar_t* rel) {
+static bool join_into(wchar_t* dst, const wchar_t* base, const wchar_t* rel) {
   return str_Copy(dst, kWizPathChars, base) && path_Join(dst, rel) != nullptr;
 }
 
-static bool EndsWithExe(const wchar_t* name) {
+static bool ends_with_exe(const wchar_t* name) {
   size_t len = wcslen(name);
   return len >= 4 && wcscmp(name + len - 4, L".exe") == 0;
 }
 
 // The translated word for the log lines ("copying", "patching").
-static void Word(wchar_t* dst, const wchar_t* word) { lang_Translate(dst, word); }
+static void translate_word(wchar_t* dst, const wchar_t* word) { lang_Translate(dst, word); }
 
 // A line from a format with "%s" placeholders (names are inserted literally).
-static void LogFormat(HWND progress, const wchar_t* fmt, const wchar_t* a, const wchar_t* b) {
+static void log_format(HWND progress, const wchar_t* fmt, const wchar_t* a, const wchar_t* b) {
   wchar_t line[kLineChars];
   const wchar_t* args[] = {a, b};
   wiz_FillText(line, kLineChars, fmt, args, 2);
   wiz_Log(progress, line);
 }
 
-static void CopyPrograms(HWND progress, const wchar_t* suite, const wchar_t* tessaro, int* failures) {
+static void copy_programs(HWND progress, const wchar_t* suite, const wchar_t* tessaro, int* failures) {
   wiz_LogText(progress, L"Copying Program Files:");
   wchar_t copying[kLangDestChars];
-  Word(copying, L"copying");
+  translate_word(copying, L"copying");
   for (const wchar_t* name : kPrograms) {
     wchar_t from[kWizPathChars], to[kWizPathChars];
-    if (!JoinInto(from, suite, name) || !path_IsFile(from)) continue;
-    LogFormat(progress, L".. %s \"%s\" ...", copying, name);
-    bool joined = JoinInto(to, tessaro, wcscmp(name, kSetup) == 0 ? L"Portable\\Setup.exe" : name);
+    if (!join_into(from, suite, name) || !path_IsFile(from)) continue;
+    log_format(progress, L".. %s \"%s\" ...", copying, name);
+    bool joined = join_into(to, tessaro, wcscmp(name, kSetup) == 0 ? L"Portable\\Setup.exe" : name);
     if (joined) path_CreateFolders(to);
     if (!joined || !wiz_CopyFileOver(from, to)) {
       ++*failures;
@@ -74,15 +74,15 @@ static void CopyPrograms(HWND progress, const wchar_t* suite, const wchar_t* tes
 }
 
 // False when a copied program exists but cannot be adjusted.
-static bool PatchPrograms(HWND progress, const wchar_t* tessaro) {
+static bool patch_programs(HWND progress, const wchar_t* tessaro) {
   wiz_LogText(progress, L"Patching Program Files:");
   wchar_t patching[kLangDestChars];
-  Word(patching, L"patching");
+  translate_word(patching, L"patching");
   for (const wchar_t* name : kPrograms) {
-    if (!EndsWithExe(name) || wcscmp(name, kSetup) == 0) continue;
-    LogFormat(progress, L".. %s \"%s\" ...", patching, name);
+    if (!ends_with_exe(name) || wcscmp(name, kSetup) == 0) continue;
+    log_format(progress, L".. %s \"%s\" ...", patching, name);
     wchar_t copy[kWizPathChars];
-    if (!JoinInto(copy, tessaro, name) || !path_IsFile(copy)) continue;
+    if (!join_into(copy, tessaro, name) || !path_IsFile(copy)) continue;
     if (!wiz_AdjustCopy(copy)) {
       wiz_LogText(progress, L".. .. Patching Failed!!!");
       return false;
@@ -92,32 +92,32 @@ static bool PatchPrograms(HWND progress, const wchar_t* tessaro) {
 }
 
 // Copies a folder of the suite (Plugins, Language) with lines "<copying> "<label>/<path>"".
-static void CopyFolder(HWND progress, const wchar_t* suite, const wchar_t* tessaro, const wchar_t* folder,
-                       const wchar_t* lineTemplate, int* failures) {
+static void copy_folder(HWND progress, const wchar_t* suite, const wchar_t* tessaro, const wchar_t* folder,
+                        const wchar_t* lineTemplate, int* failures) {
   wchar_t copying[kLangDestChars];
-  Word(copying, L"copying");
+  translate_word(copying, L"copying");
   wchar_t format[kLineChars];
   const wchar_t* args[] = {copying};
   wiz_FillFormat(format, kLineChars, lineTemplate, args, 1);
   wchar_t from[kWizPathChars], to[kWizPathChars];
-  if (JoinInto(from, suite, folder) && JoinInto(to, tessaro, folder))
+  if (join_into(from, suite, folder) && join_into(to, tessaro, folder))
     folder_CopyTree(from, to, true, progress, format, failures);
 }
 
-static void CopyResources(HWND progress, const wchar_t* tessaro, int* failures) {
+static void copy_resources(HWND progress, const wchar_t* tessaro, int* failures) {
   wchar_t source[kWizPathChars], target[kWizPathChars];
-  if (!folder_Content(source) || !JoinInto(target, tessaro, L"Portable\\Extras\\Content")) return;
+  if (!folder_Content(source) || !join_into(target, tessaro, L"Portable\\Extras\\Content")) return;
   wchar_t probe[kWizPathChars];
-  if (JoinInto(probe, target, L"*")) path_CreateFolders(probe);
+  if (join_into(probe, target, L"*")) path_CreateFolders(probe);
   // A customised folder keeps its read-only or system mark.
   DWORD attributes = GetFileAttributesW(source);
   if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(target, attributes);
 
   wchar_t copying[kLangDestChars];
-  Word(copying, L"copying");
+  translate_word(copying, L"copying");
   for (const wchar_t* name : kResources) {
     wchar_t from[kWizPathChars], to[kWizPathChars];
-    if (!JoinInto(from, source, name) || !JoinInto(to, target, name)) continue;
+    if (!join_into(from, source, name) || !join_into(to, target, name)) continue;
     path_CreateFolders(to);
     if (path_IsFile(from)) {
       if (wiz_CopyFileOver(from, to)) {
@@ -139,7 +139,7 @@ static void CopyResources(HWND progress, const wchar_t* tessaro, int* failures) 
 
 // A full path: "X:\..." or "\\server\share\...". "X:name" and "\name" depend on the current
 // drive and folder, and a bare name on the current folder: none of them says where the copy goes.
-static bool IsFullPath(const wchar_t* path) {
+static bool is_full_path(const wchar_t* path) {
   bool drive = ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) && path[1] == L':' &&
                (path[2] == L'\\' || path[2] == L'/');
   bool share = (path[0] == L'\\' || path[0] == L'/') && (path[1] == L'\\' || path[1] == L'/') && path[2] &&
@@ -149,7 +149,7 @@ static bool IsFullPath(const wchar_t* path) {
 
 // path as Windows will open it, into out (kWizPathChars): full, and with the longest part that exists
 // replaced by its final form (long names, links and junctions followed), the rest appended as it is.
-static bool ResolvePath(const wchar_t* path, wchar_t* out) {
+static bool resolve_path(const wchar_t* path, wchar_t* out) {
   wchar_t full[kWizPathChars];
   DWORD n = GetFullPathNameW(path, kWizPathChars, full, nullptr);
   if (n == 0 || n >= kWizPathChars) return false;
@@ -193,18 +193,18 @@ static bool ResolvePath(const wchar_t* path, wchar_t* out) {
 }
 
 // True when inner is outer or lies below it (letter case ignored).
-static bool IsWithin(const wchar_t* inner, const wchar_t* outer) {
+static bool is_within(const wchar_t* inner, const wchar_t* outer) {
   size_t len = wcslen(outer);
   while (len > 0 && outer[len - 1] == L'\\') --len;
   return _wcsnicmp(inner, outer, len) == 0 && (inner[len] == 0 || inner[len] == L'\\');
 }
 
 WizDestination wiz_CheckDestination(const wchar_t* suiteFolder, const wchar_t* destination) {
-  if (!IsFullPath(destination)) return kWizDestinationRelative;
+  if (!is_full_path(destination)) return kWizDestinationRelative;
   wchar_t tessaro[kWizPathChars], copy[kWizPathChars], suite[kWizPathChars];
-  if (!JoinInto(tessaro, destination, L"Tessaro") || !ResolvePath(tessaro, copy)) return kWizDestinationTooLong;
-  if (!ResolvePath(suiteFolder, suite)) return kWizDestinationOverlaps;
-  if (IsWithin(copy, suite) || IsWithin(suite, copy)) return kWizDestinationOverlaps;
+  if (!join_into(tessaro, destination, L"Tessaro") || !resolve_path(tessaro, copy)) return kWizDestinationTooLong;
+  if (!resolve_path(suiteFolder, suite)) return kWizDestinationOverlaps;
+  if (is_within(copy, suite) || is_within(suite, copy)) return kWizDestinationOverlaps;
   return kWizDestinationOk;
 }
 
@@ -237,7 +237,7 @@ bool wiz_BuildCopy(HWND owner, bool copyResources) {
       refusal = L"The location for the portable copy is too long.";
       break;
   }
-  if (refusal || !JoinInto(tessaro, destination, L"Tessaro")) {
+  if (refusal || !join_into(tessaro, destination, L"Tessaro")) {
     lang_MessageBox(owner, refusal ? refusal : L"The location for the portable copy is too long.", L"Portable Wizard",
                     MB_ICONWARNING | MB_SETFOREGROUND);
     return false;
@@ -250,19 +250,19 @@ bool wiz_BuildCopy(HWND owner, bool copyResources) {
   path_CreateFolders(tessaro);
 
   int failures = 0;
-  CopyPrograms(progress, suite, tessaro, &failures);
-  if (!PatchPrograms(progress, tessaro)) {
+  copy_programs(progress, suite, tessaro, &failures);
+  if (!patch_programs(progress, tessaro)) {
     if (progress) DestroyWindow(progress);
     lang_MessageBox(owner, L"Patching failed. Please check permissions.", L"Patching Failed",
                     MB_ICONERROR | MB_SETFOREGROUND);
     return false;
   }
   wiz_LogText(progress, L"Copying Plugins:");
-  CopyFolder(progress, suite, tessaro, L"Plugins", L".. %s \"Plugins/%%s\" ...", &failures);
+  copy_folder(progress, suite, tessaro, L"Plugins", L".. %s \"Plugins/%%s\" ...", &failures);
   wiz_LogText(progress, L"Copying Language Files:");
-  CopyFolder(progress, suite, tessaro, L"Language", L".. %s \"Language/%%s\" ...", &failures);
+  copy_folder(progress, suite, tessaro, L"Language", L".. %s \"Language/%%s\" ...", &failures);
   wiz_LogText(progress, L"Copying Resource Files:");
-  if (copyResources) CopyResources(progress, tessaro, &failures);
+  if (copyResources) copy_resources(progress, tessaro, &failures);
 
   if (progress) DestroyWindow(progress);
   if (failures) {

@@ -23,13 +23,13 @@ struct Level {
 };
 
 // The line of one file, built and shown at once; not kept across the recursion.
-wchar_t lineBuffer[kFormatChars];
+wchar_t g_line_buffer[kFormatChars];
 
 }  // namespace
 
 // Appends text to dst at *len, doubling per-cent signs when escape is set. False when it does not fit
 // (dst then holds what fitted).
-static bool Append(wchar_t* dst, size_t capacity, size_t* len, const wchar_t* text, bool escape) {
+static bool append(wchar_t* dst, size_t capacity, size_t* len, const wchar_t* text, bool escape) {
   for (const wchar_t* p = text; *p; ++p) {
     size_t need = (escape && *p == L'%') ? 2 : 1;
     if (*len + need >= capacity) {
@@ -45,7 +45,7 @@ static bool Append(wchar_t* dst, size_t capacity, size_t* len, const wchar_t* te
 
 // The format for the level below: the placeholder of fmt becomes the folder's name (escaped, so
 // that it stays literal), a slash and a new placeholder; everything else is kept as it is.
-static bool NestFormat(wchar_t* dst, size_t capacity, const wchar_t* fmt, const wchar_t* folderName) {
+static bool nest_format(wchar_t* dst, size_t capacity, const wchar_t* fmt, const wchar_t* folderName) {
   size_t len = 0;
   dst[0] = 0;
   bool filled = false;
@@ -56,18 +56,18 @@ static bool NestFormat(wchar_t* dst, size_t capacity, const wchar_t* fmt, const 
       ++p;
       if (pair[1] == L's' && !filled) {
         filled = true;
-        if (!Append(dst, capacity, &len, folderName, true) || !Append(dst, capacity, &len, L"/%s", false)) return false;
+        if (!append(dst, capacity, &len, folderName, true) || !append(dst, capacity, &len, L"/%s", false)) return false;
         continue;
       }
     }
-    if (!Append(dst, capacity, &len, pair, false)) return false;
+    if (!append(dst, capacity, &len, pair, false)) return false;
   }
   return true;
 }
 
 // Copies one file; without overwrite an existing target makes it fail with ERROR_FILE_EXISTS. The
 // source's attributes (read-only included) are given to the copy.
-static bool CopyOne(const wchar_t* from, const wchar_t* to, bool overwrite, DWORD attributes) {
+static bool copy_one(const wchar_t* from, const wchar_t* to, bool overwrite, DWORD attributes) {
   if (overwrite) {
     if (!wiz_CopyFileOver(from, to)) return false;
   } else if (!CopyFileW(from, to, TRUE)) {
@@ -79,8 +79,8 @@ static bool CopyOne(const wchar_t* from, const wchar_t* to, bool overwrite, DWOR
 }
 
 // printf-style filling of "%s" and "%%"; escape doubles the per-cent signs of the arguments.
-static bool Fill(wchar_t* dst, size_t capacity, const wchar_t* fmt, const wchar_t* const* args, int count,
-                 bool escape) {
+static bool fill_args(wchar_t* dst, size_t capacity, const wchar_t* fmt, const wchar_t* const* args, int count,
+                      bool escape) {
   if (!dst || capacity == 0) return false;
   dst[0] = 0;
   if (!fmt) return false;
@@ -89,14 +89,14 @@ static bool Fill(wchar_t* dst, size_t capacity, const wchar_t* fmt, const wchar_
   for (const wchar_t* p = fmt; *p; ++p) {
     if (p[0] == L'%' && p[1] == L'%') {
       ++p;
-      if (!Append(dst, capacity, &len, L"%", false)) return false;
+      if (!append(dst, capacity, &len, L"%", false)) return false;
     } else if (p[0] == L'%' && p[1] == L's' && next < count) {
       ++p;
       const wchar_t* arg = args[next++];
-      if (!Append(dst, capacity, &len, arg ? arg : L"", escape)) return false;
+      if (!append(dst, capacity, &len, arg ? arg : L"", escape)) return false;
     } else {
       wchar_t one[2] = {p[0], 0};
-      if (!Append(dst, capacity, &len, one, false)) return false;
+      if (!append(dst, capacity, &len, one, false)) return false;
     }
   }
   return true;
@@ -117,11 +117,11 @@ bool wiz_CopyFileOver(const wchar_t* from, const wchar_t* to) {
 }
 
 bool wiz_FillFormat(wchar_t* dst, size_t capacity, const wchar_t* fmt, const wchar_t* const* args, int count) {
-  return Fill(dst, capacity, fmt, args, count, true);
+  return fill_args(dst, capacity, fmt, args, count, true);
 }
 
 bool wiz_FillText(wchar_t* dst, size_t capacity, const wchar_t* fmt, const wchar_t* const* args, int count) {
-  return Fill(dst, capacity, fmt, args, count, false);
+  return fill_args(dst, capacity, fmt, args, count, false);
 }
 
 int folder_CopyTree(const wchar_t* source, const wchar_t* target, bool overwrite, HWND progress,
@@ -158,7 +158,7 @@ int folder_CopyTree(const wchar_t* source, const wchar_t* target, bool overwrite
       if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         const wchar_t* below = lineFormat;
         if (progress && lineFormat) {
-          NestFormat(level->subFormat, kFormatChars, lineFormat, name);
+          nest_format(level->subFormat, kFormatChars, lineFormat, name);
           below = level->subFormat;
         }
         count += folder_CopyTree(level->entrySource, level->entryTarget, overwrite, progress, below, failures);
@@ -167,14 +167,14 @@ int folder_CopyTree(const wchar_t* source, const wchar_t* target, bool overwrite
 
       if (progress && lineFormat) {
         const wchar_t* args[] = {name};
-        wiz_FillText(lineBuffer, kFormatChars, lineFormat, args, 1);
-        wiz_Log(progress, lineBuffer);
+        wiz_FillText(g_line_buffer, kFormatChars, lineFormat, args, 1);
+        wiz_Log(progress, g_line_buffer);
       }
       if (!targetMade) {
         path_CreateFolders(level->entryTarget);
         targetMade = true;
       }
-      if (CopyOne(level->entrySource, level->entryTarget, overwrite, attributes)) {
+      if (copy_one(level->entrySource, level->entryTarget, overwrite, attributes)) {
         ++count;
       } else if (overwrite || GetLastError() != ERROR_FILE_EXISTS) {
         if (failures) ++*failures;

@@ -15,7 +15,7 @@ constexpr DWORD kSearchChars = 256;
 }  // namespace
 
 // The full path of a file on the search path; false when it is not found or does not fit.
-static bool Search(const wchar_t* name, wchar_t* found) {
+static bool find_on_path(const wchar_t* name, wchar_t* found) {
   DWORD n = SearchPathW(nullptr, name, nullptr, kSearchChars, found, nullptr);
   return n > 0 && n < kSearchChars;
 }
@@ -23,8 +23,8 @@ static bool Search(const wchar_t* name, wchar_t* found) {
 void wiz_ShowHelp(HWND owner) {
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   wchar_t viewer[kSearchChars], help[kSearchChars];
-  bool haveViewer = Search(L"hh.exe", viewer);
-  bool haveHelp = Search(L"Help.chm", help);
+  bool haveViewer = find_on_path(L"hh.exe", viewer);
+  bool haveHelp = find_on_path(L"Help.chm", help);
   SetCursor(LoadCursorW(nullptr, IDC_ARROW));
   if (!haveHelp) {
     lang_MessageBox(owner, L"Tessaro could not find \"Help.chm\"", L"File not found!!", MB_ICONERROR);

@@ -13,7 +13,7 @@
 #include "shared/str.h"
 
 // Creates the folder itself and its ancestors.
-static void CreateFolder(const wchar_t* folder) {
+static void create_folder(const wchar_t* folder) {
   wchar_t probe[kWizPathChars];
   str_Copy(probe, folder);
   if (path_Join(probe, L"*")) path_CreateFolders(probe);
@@ -33,11 +33,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
 
   wchar_t plugins[kWizPathChars];
   str_Copy(plugins, state->folder);
-  if (path_Join(plugins, L"Plugins")) CreateFolder(plugins);
+  if (path_Join(plugins, L"Plugins")) create_folder(plugins);
 
   wchar_t data[kWizPathChars];
   if (!folder_Data(data)) return 0;
-  CreateFolder(data);
+  create_folder(data);
 
   lang_Load();
   InitCommonControls();

@@ -23,7 +23,7 @@ constexpr WORD kNeutralLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);    
 
 }  // namespace
 
-static bool WriteMark(const wchar_t* path) {
+static bool write_mark(const wchar_t* path) {
   HANDLE update = BeginUpdateResourceW(path, FALSE);
   if (!update) return false;
   if (!UpdateResourceW(update, kPortableMarkType, kPortableMarkName, kNeutralLanguage, const_cast<char*>(kMarkData),
@@ -36,7 +36,7 @@ static bool WriteMark(const wchar_t* path) {
 
 // The manifest (type 24, id 1) read without running any of the file's code, in a zero-terminated
 // buffer from GlobalAlloc that the caller frees; null when the file cannot be opened or has none.
-static char* ReadManifest(const wchar_t* path, DWORD* size) {
+static char* read_manifest(const wchar_t* path, DWORD* size) {
   HMODULE module = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (!module) return nullptr;
   char* copy = nullptr;
@@ -53,14 +53,14 @@ static char* ReadManifest(const wchar_t* path, DWORD* size) {
   return copy;
 }
 
-static char* FindBytes(char* data, size_t size, const char* what, size_t whatSize) {
+static char* find_bytes(char* data, size_t size, const char* what, size_t whatSize) {
   if (size < whatSize) return nullptr;
   for (size_t i = 0; i + whatSize <= size; ++i)
     if (memcmp(data + i, what, whatSize) == 0) return data + i;
   return nullptr;
 }
 
-static bool WriteManifest(const wchar_t* path, char* manifest, DWORD size) {
+static bool write_manifest(const wchar_t* path, char* manifest, DWORD size) {
   HANDLE update = BeginUpdateResourceW(path, FALSE);
   if (!update) return false;
   bool ok = UpdateResourceW(update, RT_MANIFEST, MAKEINTRESOURCEW(1), kManifestLanguage, manifest, size) &&
@@ -75,15 +75,15 @@ static bool WriteManifest(const wchar_t* path, char* manifest, DWORD size) {
 bool wiz_AdjustCopy(const wchar_t* programPath) {
   if (!programPath || !programPath[0]) return false;
   // The mark goes first: the manifest update below keeps every other resource.
-  if (!WriteMark(programPath)) return false;
+  if (!write_mark(programPath)) return false;
 
   DWORD size = 0;
-  char* manifest = ReadManifest(programPath, &size);
+  char* manifest = read_manifest(programPath, &size);
   if (!manifest) return false;
   bool ok = true;
-  if (char* level = FindBytes(manifest, size, kRequireAdmin, sizeof kRequireAdmin - 1)) {
+  if (char* level = find_bytes(manifest, size, kRequireAdmin, sizeof kRequireAdmin - 1)) {
     memcpy(level, kAsInvoker, sizeof kAsInvoker - 1);
-    ok = WriteManifest(programPath, manifest, size);
+    ok = write_manifest(programPath, manifest, size);
   }
   GlobalFree(manifest);
   return ok;

@@ -13,55 +13,55 @@ namespace {
 constexpr ULONGLONG kRefreshMs = 200;
 
 // Set while the dialog translates itself: those window texts are its caption, not log lines.
-bool initialising = false;
+bool g_initialising = false;
 
-// The list's drawing is held between refreshes; lastRefresh is when it was last shown.
-bool held = false;
-ULONGLONG lastRefresh = 0;
+// The list's drawing is held between refreshes; g_last_refresh is when it was last shown.
+bool g_held = false;
+ULONGLONG g_last_refresh = 0;
 
 }  // namespace
 
-static void OnInit(HWND dlg) {
-  held = false;
-  lastRefresh = GetTickCount64();
-  initialising = true;
+static void on_init(HWND dlg) {
+  g_held = false;
+  g_last_refresh = GetTickCount64();
+  g_initialising = true;
   lang_TranslateWindow(dlg);
-  initialising = false;
+  g_initialising = false;
   wnd_CenterOver(dlg, GetWindow(dlg, GW_OWNER));
   SendDlgItemMessageW(dlg, IDC_LOG, LB_RESETCONTENT, 0, 0);
 }
 
 // Shows the list as it is now, its last line selected and so scrolled into view, and holds its drawing
 // again until the next refresh. Selecting only here is what the user sees of selecting every line.
-static void Refresh(HWND list) {
+static void refresh(HWND list) {
   LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
   if (count > 0) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(count - 1), 0);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
   UpdateWindow(list);
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-  lastRefresh = GetTickCount64();
+  g_last_refresh = GetTickCount64();
 }
 
-static void OnLine(HWND dlg, const wchar_t* text) {
+static void on_line(HWND dlg, const wchar_t* text) {
   HWND list = GetDlgItem(dlg, IDC_LOG);
-  if (!held) {
+  if (!g_held) {
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    held = true;
+    g_held = true;
   }
   SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text : L""));
-  if (GetTickCount64() - lastRefresh >= kRefreshMs) Refresh(list);
+  if (GetTickCount64() - g_last_refresh >= kRefreshMs) refresh(list);
   wnd_PumpMessages();
 }
 
 INT_PTR CALLBACK wiz_ProgressProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_INITDIALOG:
-      OnInit(dlg);
+      on_init(dlg);
       return TRUE;
     case WM_SETTEXT:
-      if (initialising) return FALSE;
-      OnLine(dlg, reinterpret_cast<const wchar_t*>(lp));
+      if (g_initialising) return FALSE;
+      on_line(dlg, reinterpret_cast<const wchar_t*>(lp));
       SetWindowLongPtrW(dlg, DWLP_MSGRESULT, TRUE);
       return TRUE;
     case WM_SHOWWINDOW:

@@ -20,19 +20,19 @@ constexpr size_t kSwitchChars = 32;
 
 }  // namespace
 
-static bool IsQuote(wchar_t c) { return c == L'"' || c == L'\''; }
+static bool is_quote(wchar_t c) { return c == L'"' || c == L'\''; }
 
-static bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+static bool is_blank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
 // Appends count characters to a rest buffer of kRestChars.
-static void AppendRest(wchar_t* rest, const wchar_t* s, size_t count) {
+static void append_rest(wchar_t* rest, const wchar_t* s, size_t count) {
   size_t used = wcslen(rest);
   if (count > kRestChars - 1 - used) count = kRestChars - 1 - used;
   wmemcpy(rest + used, s, count);
   rest[used + count] = 0;
 }
 
-static bool IsFileRange(const wchar_t* s, size_t len) {
+static bool is_file_range(const wchar_t* s, size_t len) {
   if (len < 3 || len >= kFileChars) return false;
   wchar_t candidate[kFileChars];
   wmemcpy(candidate, s, len);
@@ -40,28 +40,28 @@ static bool IsFileRange(const wchar_t* s, size_t len) {
   return path_IsFile(candidate);
 }
 
-static void CopyRange(wchar_t* dst, const wchar_t* s, size_t len) {
+static void copy_range(wchar_t* dst, const wchar_t* s, size_t len) {
   wmemcpy(dst, s, len);
   dst[len] = 0;
 }
 
 // Step 1: a quoted part that names an existing file.
-static bool FindQuoted(const wchar_t* line, size_t len, wchar_t* file, wchar_t* rest) {
+static bool find_quoted(const wchar_t* line, size_t len, wchar_t* file, wchar_t* rest) {
   for (size_t i = 0; i < len; ++i) {
-    if (!IsQuote(line[i])) {
-      AppendRest(rest, line + i, 1);
+    if (!is_quote(line[i])) {
+      append_rest(rest, line + i, 1);
       continue;
     }
     size_t open = i, close = open + 1;
     while (close < len && line[close] != line[open]) ++close;
-    if (IsFileRange(line + open + 1, close - open - 1)) {
-      CopyRange(file, line + open + 1, close - open - 1);
-      if (close < len) AppendRest(rest, line + close + 1, len - close - 1);
+    if (is_file_range(line + open + 1, close - open - 1)) {
+      copy_range(file, line + open + 1, close - open - 1);
+      if (close < len) append_rest(rest, line + close + 1, len - close - 1);
       return true;
     }
     // A quoted argument that is not a file stays in rest as it was written.
     size_t end = close < len ? close + 1 : len;
-    AppendRest(rest, line + open, end - open);
+    append_rest(rest, line + open, end - open);
     i = end - 1;
   }
   return false;
@@ -70,25 +70,25 @@ static bool FindQuoted(const wchar_t* line, size_t len, wchar_t* file, wchar_t* 
 // Step 3: the longest text from each start position that names an existing file. Candidates that
 // begin or end with a blank are passed over: the file system ignores trailing blanks, and the
 // blank belongs to rest.
-static bool FindUnquoted(const wchar_t* line, size_t len, wchar_t* file, wchar_t* rest) {
+static bool find_unquoted(const wchar_t* line, size_t len, wchar_t* file, wchar_t* rest) {
   for (size_t start = 0; start < len; ++start) {
-    if (start > 0 && !IsBlank(line[start - 1]) && !IsQuote(line[start - 1])) continue;
-    if (IsBlank(line[start])) continue;
+    if (start > 0 && !is_blank(line[start - 1]) && !is_quote(line[start - 1])) continue;
+    if (is_blank(line[start])) continue;
     size_t longest = len - start;
     if (longest >= kFileChars) longest = kFileChars - 1;
     for (size_t n = longest; n >= 2; --n) {
-      if (IsBlank(line[start + n - 1])) continue;
-      if (!IsFileRange(line + start, n)) continue;
-      CopyRange(file, line + start, n);
-      CopyRange(rest, line, start);
-      AppendRest(rest, line + start + n, len - start - n);
+      if (is_blank(line[start + n - 1])) continue;
+      if (!is_file_range(line + start, n)) continue;
+      copy_range(file, line + start, n);
+      copy_range(rest, line, start);
+      append_rest(rest, line + start + n, len - start - n);
       return true;
     }
   }
   return false;
 }
 
-static bool EndsWithLnk(const wchar_t* path) {
+static bool ends_with_lnk(const wchar_t* path) {
   size_t len = wcslen(path);
   return len >= 4 && lstrcmpiW(path + len - 4, L".lnk") == 0;
 }
@@ -101,7 +101,7 @@ bool cmd_SplitFileArgument(wchar_t* file, const wchar_t* cmdLine, wchar_t* rest)
   size_t len = wcsnlen(cmdLine, kMaxLine + 1);
   if (len < kMinLine || len > kMaxLine) return false;
 
-  bool found = FindQuoted(cmdLine, len, file, rest);
+  bool found = find_quoted(cmdLine, len, file, rest);
   if (!found) {
     file[0] = 0;
     rest[0] = 0;
@@ -113,18 +113,18 @@ bool cmd_SplitFileArgument(wchar_t* file, const wchar_t* cmdLine, wchar_t* rest)
       found = true;
     }
   }
-  if (!found) found = FindUnquoted(cmdLine, len, file, rest);
+  if (!found) found = find_unquoted(cmdLine, len, file, rest);
   if (!found) {
     file[0] = 0;
     rest[0] = 0;
     if (len < kSwitchChars && wcschr(cmdLine, L'/') && !wcschr(cmdLine, L'.')) {
-      CopyRange(rest, cmdLine, len);  // a switch such as "/silent"
+      copy_range(rest, cmdLine, len);  // a switch such as "/silent"
     } else {
-      CopyRange(file, cmdLine, len < kFileChars ? len : kFileChars - 1);
+      copy_range(file, cmdLine, len < kFileChars ? len : kFileChars - 1);
     }
     return false;
   }
-  if (EndsWithLnk(file)) {
+  if (ends_with_lnk(file)) {
     wchar_t target[kFileChars];
     if (link_Resolve(target, file)) str_Copy(file, kFileChars, target);
   }

@@ -33,9 +33,9 @@ struct ComScope {
 
 }  // namespace
 
-static void* Alloc(DWORD bytes) { return bytes ? GlobalAlloc(GPTR, bytes) : nullptr; }
+static void* alloc_global(DWORD bytes) { return bytes ? GlobalAlloc(GPTR, bytes) : nullptr; }
 
-static void Free(void* p) {
+static void free_global(void* p) {
   if (p) GlobalFree(p);
 }
 
@@ -70,14 +70,14 @@ bool file_GrantAccess(const wchar_t* path, const wchar_t* account, DWORD mask) {
     DWORD sidBytes = 0, domainChars = 0;
     SID_NAME_USE use;
     LookupAccountNameW(nullptr, account, nullptr, &sidBytes, nullptr, &domainChars, &use);
-    sid = Alloc(sidBytes);
-    domain = static_cast<wchar_t*>(Alloc((domainChars + 1) * sizeof(wchar_t)));
+    sid = alloc_global(sidBytes);
+    domain = static_cast<wchar_t*>(alloc_global((domainChars + 1) * sizeof(wchar_t)));
     if (!sid || !domain) break;
     if (!LookupAccountNameW(nullptr, account, sid, &sidBytes, domain, &domainChars, &use)) break;
 
     DWORD needed = 0;
     GetFileSecurityW(path, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
-    old = Alloc(needed);
+    old = alloc_global(needed);
     if (!old || !GetFileSecurityW(path, DACL_SECURITY_INFORMATION, old, needed, &needed)) break;
 
     BOOL present = FALSE, defaulted = FALSE;
@@ -93,10 +93,10 @@ bool file_GrantAccess(const wchar_t* path, const wchar_t* account, DWORD mask) {
     ok = SetFileSecurityW(path, DACL_SECURITY_INFORMATION, &sd);
   } while (false);
 
-  Free(acl);
-  Free(old);
-  Free(domain);
-  Free(sid);
+  free_global(acl);
+  free_global(old);
+  free_global(domain);
+  free_global(sid);
   return ok;
 }
 

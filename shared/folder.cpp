@@ -26,18 +26,18 @@ constexpr ULONGLONG kWritableRetestMs = 60 * 1000;
 
 // Every standard and specific right; generic read, generic write and read control.
 
-int portable = -1;  // -1 until decided
-wchar_t suiteFolder[kPathChars];
+int g_portable = -1;  // -1 until decided
+wchar_t g_suite_folder[kPathChars];
 
 // The last writability test of the configured temporary folder.
-wchar_t testedFolder[kPathChars];
-bool testedWritable = false;
-ULONGLONG testedAt = 0;
+wchar_t g_tested_folder[kPathChars];
+bool g_tested_writable = false;
+ULONGLONG g_tested_at = 0;
 
 }  // namespace
 
 // The running program's folder, without trailing separator.
-static bool ProgramFolder(wchar_t* out) {
+static bool program_folder(wchar_t* out) {
   wchar_t path[kPathChars];
   DWORD n = GetModuleFileNameW(nullptr, path, kPathChars);
   if (n == 0 || n >= kPathChars) return false;  // a cut name is not terminated
@@ -50,37 +50,37 @@ static bool ProgramFolder(wchar_t* out) {
   return true;
 }
 
-static void Decide() {
-  if (portable < 0) portable = portable_HasMark(nullptr) ? 1 : 0;
-  if (!path_IsFolder(suiteFolder)) {
-    if (!ProgramFolder(suiteFolder)) suiteFolder[0] = 0;
+static void decide() {
+  if (g_portable < 0) g_portable = portable_HasMark(nullptr) ? 1 : 0;
+  if (!path_IsFolder(g_suite_folder)) {
+    if (!program_folder(g_suite_folder)) g_suite_folder[0] = 0;
   }
 }
 
 // Creates the folder itself (path_CreateFolders never creates the last component).
-static void CreateFolder(const wchar_t* folder) {
+static void create_folder(const wchar_t* folder) {
   wchar_t probe[kPathChars];
   str_Copy(probe, folder);
   if (path_Join(probe, L"*")) path_CreateFolders(probe);
 }
 
-static bool PortableFolder(wchar_t* path, const wchar_t* rel) {
+static bool portable_folder(wchar_t* path, const wchar_t* rel) {
   wchar_t folder[kPathChars];
-  str_Copy(folder, suiteFolder);
+  str_Copy(folder, g_suite_folder);
   if (!folder[0] || !path_Join(folder, rel)) return false;
-  CreateFolder(folder);
+  create_folder(folder);
   str_Copy(path, kPathChars, folder);
   return true;
 }
 
-static bool InstalledFolder(wchar_t* path, int csidl) {
+static bool installed_folder(wchar_t* path, int csidl) {
   wchar_t folder[kPathChars];
   if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder)) &&
       FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_DEFAULT, folder))) {
     return false;
   }
   if (!path_Join(folder, kProduct)) return false;
-  CreateFolder(folder);
+  create_folder(folder);
   // Every user writes here; a failed grant (no such account, no access lists) leaves the folder usable.
   file_GrantSharedAccess(folder);
   str_Copy(path, kPathChars, folder);
@@ -88,27 +88,27 @@ static bool InstalledFolder(wchar_t* path, int csidl) {
 }
 
 bool folder_IsPortable() {
-  Decide();
-  return portable == 1;
+  decide();
+  return g_portable == 1;
 }
 
 bool folder_Suite(wchar_t* path) {
-  Decide();
-  if (!path || !suiteFolder[0]) return false;
-  str_Copy(path, kPathChars, suiteFolder);
+  decide();
+  if (!path || !g_suite_folder[0]) return false;
+  str_Copy(path, kPathChars, g_suite_folder);
   return true;
 }
 
 bool folder_Data(wchar_t* path) {
   if (!path) return false;
-  if (folder_IsPortable()) return PortableFolder(path, kPortableData);
-  return InstalledFolder(path, CSIDL_COMMON_APPDATA);
+  if (folder_IsPortable()) return portable_folder(path, kPortableData);
+  return installed_folder(path, CSIDL_COMMON_APPDATA);
 }
 
 bool folder_Content(wchar_t* path) {
   if (!path) return false;
-  if (folder_IsPortable()) return PortableFolder(path, kPortableContent);
-  return InstalledFolder(path, CSIDL_COMMON_DOCUMENTS);
+  if (folder_IsPortable()) return portable_folder(path, kPortableContent);
+  return installed_folder(path, CSIDL_COMMON_DOCUMENTS);
 }
 
 bool folder_Temp(wchar_t* path) {
@@ -131,15 +131,15 @@ bool folder_Temp(wchar_t* path) {
   // The remembered answer belongs to the folder that was tested: a newly configured folder is
   // tested at once rather than inheriting the old folder's answer.
   ULONGLONG now = GetTickCount64();
-  if (testedAt == 0 || now - testedAt > kWritableRetestMs || wcscmp(testedFolder, configured) != 0) {
+  if (g_tested_at == 0 || now - g_tested_at > kWritableRetestMs || wcscmp(g_tested_folder, configured) != 0) {
     wchar_t probe[kPathChars];
     str_Copy(probe, configured);
     if (path_Join(probe, L"*")) path_CreateFolders(probe);
-    testedWritable = folder_IsWritable(configured);
-    str_Copy(testedFolder, configured);
-    testedAt = now ? now : 1;
+    g_tested_writable = folder_IsWritable(configured);
+    str_Copy(g_tested_folder, configured);
+    g_tested_at = now ? now : 1;
   }
-  if (testedWritable) {
+  if (g_tested_writable) {
     str_Copy(path, kPathChars, configured);
     size_t len = wcslen(path);
     if (path[len - 1] != L'\\' && path[len - 1] != L'/') str_Append(path, kPathChars, L"\\");

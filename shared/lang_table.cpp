@@ -52,28 +52,28 @@ LangTable g_table;
 // Case folding of the whole 16-bit range, made once: the C runtime's towlower only knows ASCII on
 // Windows, while the window manager's tables know every script.
 wchar_t g_fold[65536];
-bool g_foldReady;
+bool g_fold_ready;
 
-void prepareFold() {
-  if (g_foldReady) return;
+void prepare_fold() {
+  if (g_fold_ready) return;
   for (unsigned i = 0; i < 65536; i++) g_fold[i] = static_cast<wchar_t>(i);
 #ifdef _WIN32
   CharLowerBuffW(g_fold + 1, 65535);
 #else
   for (unsigned i = 1; i < 65536; i++) g_fold[i] = static_cast<wchar_t>(towlower(static_cast<wint_t>(i)));
 #endif
-  g_foldReady = true;
+  g_fold_ready = true;
 }
 
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\r' || c == L'\n' || c == L'\t'; }
+bool is_blank(wchar_t c) { return c == L' ' || c == L'\r' || c == L'\n' || c == L'\t'; }
 
 // Trims the range [*a, *b) of blank, CR, LF and TAB (and of the extra character, when non-zero).
-void trimRange(const wchar_t** a, const wchar_t** b, wchar_t extra) {
-  while (*a < *b && (isBlank(**a) || (extra && **a == extra))) ++*a;
-  while (*b > *a && (isBlank((*b)[-1]) || (extra && (*b)[-1] == extra))) --*b;
+void trim_range(const wchar_t** a, const wchar_t** b, wchar_t extra) {
+  while (*a < *b && (is_blank(**a) || (extra && **a == extra))) ++*a;
+  while (*b > *a && (is_blank((*b)[-1]) || (extra && (*b)[-1] == extra))) --*b;
 }
 
-const wchar_t* findIn(const wchar_t* a, const wchar_t* b, const wchar_t* needle) {
+const wchar_t* find_in(const wchar_t* a, const wchar_t* b, const wchar_t* needle) {
   size_t n = wcslen(needle);
   for (; a + n <= b; ++a)
     if (wmemcmp(a, needle, n) == 0) return a;
@@ -81,7 +81,7 @@ const wchar_t* findIn(const wchar_t* a, const wchar_t* b, const wchar_t* needle)
 }
 
 // Step 5 of loading: the first "#CODE" line's value, kept when it has 2 to 7 characters.
-void readCode(const wchar_t* text) {
+void read_code(const wchar_t* text) {
   g_table.code[0] = 0;
   const wchar_t* at = wcsstr(text, L"#CODE");
   if (!at) return;
@@ -91,7 +91,7 @@ void readCode(const wchar_t* text) {
   while (eq < end && *eq != L'=') ++eq;
   const wchar_t* a = eq;
   const wchar_t* b = end;
-  trimRange(&a, &b, L'=');
+  trim_range(&a, &b, L'=');
   if (b - a >= 2 && b - a <= kLangMaxCode) {
     wmemcpy(g_table.code, a, b - a);
     g_table.code[b - a] = 0;
@@ -110,7 +110,7 @@ wchar_t* pack(wchar_t** write, const wchar_t* a, const wchar_t* b) {
 }
 
 // Step 7 of loading: the pairs between "#XLAT_BEGIN" and "#XLAT_END" (or the end of the text).
-void readPairs(wchar_t* text, const wchar_t* begin) {
+void read_pairs(wchar_t* text, const wchar_t* begin) {
   size_t total = wcslen(text);
   const wchar_t* end = text + total;
   const wchar_t* pos = wcschr(begin, L'\n');
@@ -122,8 +122,8 @@ void readPairs(wchar_t* text, const wchar_t* begin) {
     const wchar_t* a = pos;
     const wchar_t* b = lf ? lf : end;
     pos = lf ? lf + 1 : end;
-    trimRange(&a, &b, 0);
-    if (findIn(a, b, L"#XLAT_END")) break;
+    trim_range(&a, &b, 0);
+    if (find_in(a, b, L"#XLAT_END")) break;
     // Split as a tokenizer with "=" as separator: leading separators are skipped, the source runs
     // to the next "=", the target is the next run without "=".
     while (a < b && *a == L'=') ++a;
@@ -135,8 +135,8 @@ void readPairs(wchar_t* text, const wchar_t* begin) {
     const wchar_t* tgtA = a;
     while (a < b && *a != L'=') ++a;
     const wchar_t* tgtB = a;
-    trimRange(&srcA, &srcB, 0);
-    trimRange(&tgtA, &tgtB, 0);
+    trim_range(&srcA, &srcB, 0);
+    trim_range(&tgtA, &tgtB, 0);
     if (srcA == srcB || tgtA == tgtB) continue;
     if (srcB - srcA > kLangMaxSide || tgtB - tgtA > kLangMaxSide) continue;
     int srcLen = static_cast<int>(srcB - srcA);
@@ -150,7 +150,7 @@ void readPairs(wchar_t* text, const wchar_t* begin) {
 }
 
 // Chains of pairs per bucket in file order (built back to front, so each insert goes first).
-bool buildIndex() {
+bool build_index() {
   unsigned buckets = 64;
   while (buckets < 2u * static_cast<unsigned>(g_table.count)) buckets *= 2;
   size_t bytes = (buckets + static_cast<size_t>(g_table.count) + 1) * sizeof(int);
@@ -169,7 +169,7 @@ bool buildIndex() {
   return true;
 }
 
-bool isKept(const wchar_t* phrase, int len) {
+bool is_kept(const wchar_t* phrase, int len) {
   for (const wchar_t* entry : kKeepList) {
     if (!entry[0]) continue;
     if (wcslen(entry) == static_cast<size_t>(len) && wmemcmp(entry, phrase, len) == 0) return true;
@@ -177,7 +177,7 @@ bool isKept(const wchar_t* phrase, int len) {
   return false;
 }
 
-bool equalFolded(const wchar_t* a, const wchar_t* b, int len) {
+bool equal_folded(const wchar_t* a, const wchar_t* b, int len) {
   for (int i = 0; i < len; i++)
     if (a[i] != b[i] && lang_Lower(a[i]) != lang_Lower(b[i])) return false;
   return true;
@@ -218,7 +218,7 @@ void lang_Unload() {
 int lang_Install(const wchar_t* path, wchar_t* text) {
   lang_Unload();
   if (!text) return 0;
-  prepareFold();
+  prepare_fold();
   if (!path) path = L"";
   size_t pathLen = wcslen(path);
   g_table.text = text;
@@ -230,14 +230,14 @@ int lang_Install(const wchar_t* path, wchar_t* text) {
     return 0;
   }
   wmemcpy(g_table.path, path, pathLen + 1);
-  readCode(text);
+  read_code(text);
   const wchar_t* begin = wcsstr(text, L"#XLAT_BEGIN");
   if (!begin) {
     lang_Unload();
     return 0;
   }
-  readPairs(text, begin);
-  if (!buildIndex()) {
+  read_pairs(text, begin);
+  if (!build_index()) {
     lang_Unload();
     return 0;
   }
@@ -258,7 +258,7 @@ int lang_Lookup(const wchar_t* phrase, int len, bool ignoreCase, wchar_t* target
   for (int i = g_table.index[bucket]; i >= 0; i = g_table.next[i]) {
     const wchar_t* s = g_table.sources[i];
     if (lang_Lower(s[0]) != lang_Lower(phrase[0])) continue;
-    bool same = ignoreCase ? equalFolded(s, phrase, len) : wmemcmp(s, phrase, len) == 0;
+    bool same = ignoreCase ? equal_folded(s, phrase, len) : wmemcmp(s, phrase, len) == 0;
     // Equal over len characters, and the source ends there (its terminator is not a phrase character
     // a match could have used, since phrases never hold a terminator).
     if (!same || wcsnlen(s, len + 1) != static_cast<size_t>(len)) continue;
@@ -272,7 +272,7 @@ int lang_Lookup(const wchar_t* phrase, int len, bool ignoreCase, wchar_t* target
 
 int lang_TranslateWord(const wchar_t* phrase, int len, bool ignoreCase, wchar_t* out, const unsigned* hash) {
   if (!phrase || len <= 0) return 0;
-  if (isKept(phrase, len)) {
+  if (is_kept(phrase, len)) {
     wmemcpy(out, phrase, len);
     out[len] = 0;
     return 1;
@@ -305,7 +305,7 @@ int lang_LongestPhrase() {
 bool lang_IsLetter(wchar_t c) { return c != 0 && iswalpha(static_cast<wint_t>(c)) != 0; }
 
 wchar_t lang_Lower(wchar_t c) {
-  if (!g_foldReady) prepareFold();
+  if (!g_fold_ready) prepare_fold();
 #if WCHAR_MAX > 0xFFFF
   // Host wide characters reach beyond the table.
   if (static_cast<unsigned long>(c) > 0xFFFFu) return static_cast<wchar_t>(towlower(static_cast<wint_t>(c)));

@@ -15,32 +15,32 @@
 
 namespace {
 
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\r' || c == L'\n' || c == L'\t'; }
+bool is_blank(wchar_t c) { return c == L' ' || c == L'\r' || c == L'\n' || c == L'\t'; }
 
-bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool is_digit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-bool isNumberChar(wchar_t c) { return isDigit(c) || c == L'.' || c == L'e' || c == L'+' || c == L'-'; }
+bool is_number_char(wchar_t c) { return is_digit(c) || c == L'.' || c == L'e' || c == L'+' || c == L'-'; }
 
-bool hasLetter(const wchar_t* text, int len) {
+bool has_letter(const wchar_t* text, int len) {
   for (int i = 0; i < len; i++)
     if (lang_IsLetter(text[i])) return true;
   return false;
 }
 
 // A masked number starts with a digit, or with "-" and a digit, not right after a letter or digit.
-bool numberStartsAt(const wchar_t* text, int len, int i) {
-  if (i > 0 && (lang_IsLetter(text[i - 1]) || isDigit(text[i - 1]))) return false;
-  if (isDigit(text[i])) return true;
-  return text[i] == L'-' && i + 1 < len && isDigit(text[i + 1]);
+bool number_starts_at(const wchar_t* text, int len, int i) {
+  if (i > 0 && (lang_IsLetter(text[i - 1]) || is_digit(text[i - 1]))) return false;
+  if (is_digit(text[i])) return true;
+  return text[i] == L'-' && i + 1 < len && is_digit(text[i + 1]);
 }
 
-bool hasNumber(const wchar_t* text, int len) {
+bool has_number(const wchar_t* text, int len) {
   for (int i = 0; i < len; i++)
-    if (numberStartsAt(text, len, i)) return true;
+    if (number_starts_at(text, len, i)) return true;
   return false;
 }
 
-void appendNumber(LangOut* out, int value) {
+void append_number(LangOut* out, int value) {
   wchar_t digits[16];
   int n = swprintf(digits, 16, L"%d", value);
   lang_OutAppend(out, digits, n);
@@ -177,11 +177,11 @@ int lang_TranslatePhraseMasked(const wchar_t* text, int len, LangOut* out, int* 
     lang_OutInit(&m, masked, maskedCap);
     int count = 0;
     for (int i = 0; i < len;) {
-      if (count < kLangMaxMasked && numberStartsAt(text, len, i)) {
+      if (count < kLangMaxMasked && number_starts_at(text, len, i)) {
         int j = i + 1;
-        while (j < len && isNumberChar(text[j])) j++;
+        while (j < len && is_number_char(text[j])) j++;
         runs[count] = MaskedRun{i, j - i};
-        appendNumber(&m, 10 + count);
+        append_number(&m, 10 + count);
         count++;
         i = j;
       } else {
@@ -195,10 +195,10 @@ int lang_TranslatePhraseMasked(const wchar_t* text, int len, LangOut* out, int* 
       // Put the numbers back: a run of digits that does not follow a letter or digit and names a
       // placeholder becomes the masked number's own text, wherever the target put it.
       for (int i = 0; i < w.len;) {
-        bool standalone = i == 0 || !(lang_IsLetter(work[i - 1]) || isDigit(work[i - 1]));
-        if (isDigit(work[i]) && standalone) {
+        bool standalone = i == 0 || !(lang_IsLetter(work[i - 1]) || is_digit(work[i - 1]));
+        if (is_digit(work[i]) && standalone) {
           int j = i;
-          while (j < w.len && isDigit(work[j])) j++;
+          while (j < w.len && is_digit(work[j])) j++;
           int value = -1;
           if (j - i <= 4) {
             value = 0;
@@ -226,12 +226,12 @@ int lang_TranslatePhraseMasked(const wchar_t* text, int len, LangOut* out, int* 
 }
 
 int lang_TranslateSegment(const wchar_t* text, int len, LangOut* out) {
-  if (!hasLetter(text, len)) {
+  if (!has_letter(text, len)) {
     lang_OutAppend(out, text, len);
     return 1;
   }
   const LangTable* table = lang_Table();
-  bool numbers = table && table->digitSources && hasNumber(text, len);
+  bool numbers = table && table->digitSources && has_number(text, len);
   if (!numbers) {
     int start = out->len;
     if (lang_TranslatePhrase(text, len, out, nullptr)) return 1;
@@ -286,7 +286,7 @@ int lang_TranslateText(const wchar_t* text, int len, LangOut* out) {
       }
     }
     int gap = end;
-    while (end < len && isBlank(text[end])) end++;
+    while (end < len && is_blank(text[end])) end++;
     lang_OutAppend(out, text + gap, end - gap);
     pos = end;
   }
@@ -294,7 +294,7 @@ int lang_TranslateText(const wchar_t* text, int len, LangOut* out) {
 }
 
 // Copies at most kLangDestChars - 1 characters and a terminator; src may be dst itself.
-static void copyCut(wchar_t* dst, const wchar_t* src, int n) {
+static void copy_cut(wchar_t* dst, const wchar_t* src, int n) {
   if (n > kLangDestChars - 1) n = kLangDestChars - 1;
   wmemmove(dst, src, n);
   dst[n] = 0;
@@ -305,7 +305,7 @@ int lang_Translate(wchar_t* dst, const wchar_t* src) {
   if (!src) src = L"";
   int n = static_cast<int>(wcslen(src));
   if (!lang_IsLoaded()) {
-    copyCut(dst, src, n);
+    copy_cut(dst, src, n);
     return 0;
   }
   int first = 0;
@@ -313,14 +313,14 @@ int lang_Translate(wchar_t* dst, const wchar_t* src) {
   int last = n - 1;
   while (last >= first && !lang_IsLetter(src[last])) last--;
   if (first >= n || first == n - 1) {
-    copyCut(dst, src, n);
+    copy_cut(dst, src, n);
     return 1;
   }
   // Translated into a working buffer first, so that a failure leaves the plain copy, not a mix, and
   // a caller may translate a buffer in place.
   wchar_t* work = static_cast<wchar_t*>(lang_MemAlloc(kLangDestChars * sizeof(wchar_t)));
   if (!work) {
-    copyCut(dst, src, n);
+    copy_cut(dst, src, n);
     return 1;
   }
   LangOut w;
@@ -329,9 +329,9 @@ int lang_Translate(wchar_t* dst, const wchar_t* src) {
   int ok = lang_TranslateText(src + first, last - first + 1, &w);
   lang_OutAppend(&w, src + last + 1, n - last - 1);
   if (ok) {
-    copyCut(dst, work, w.len);
+    copy_cut(dst, work, w.len);
   } else {
-    copyCut(dst, src, n);
+    copy_cut(dst, src, n);
   }
   lang_MemFree(work);
   return 1;

@@ -19,11 +19,11 @@ constexpr size_t kDialogRecordBytes = 4096;
 constexpr int kDialogTitleChars = 256;
 constexpr size_t kDialogFilterBytes = 98176;  // the rebuilt filter list stays below this
 
-wchar_t* allocText(size_t chars) { return static_cast<wchar_t*>(lang_MemAlloc(chars * sizeof(wchar_t))); }
+wchar_t* alloc_text(size_t chars) { return static_cast<wchar_t*>(lang_MemAlloc(chars * sizeof(wchar_t))); }
 
 // Menu texts are looked up without mnemonics: "&&" (a literal ampersand) becomes "&", every other
 // "&" goes.
-void dropMnemonics(wchar_t* dst, const wchar_t* src) {
+void drop_mnemonics(wchar_t* dst, const wchar_t* src) {
   while (*src) {
     if (src[0] == L'&') {
       if (src[1] == L'&') *dst++ = L'&';
@@ -36,7 +36,7 @@ void dropMnemonics(wchar_t* dst, const wchar_t* src) {
 }
 
 // Appends text with every ampersand doubled, so it shows literally; cut at capacity.
-void appendLiteral(LangOut* out, const wchar_t* text) {
+void append_literal(LangOut* out, const wchar_t* text) {
   for (; *text; ++text) {
     if (*text == L'&') lang_OutAppend(out, L"&", 1);
     lang_OutAppend(out, text, 1);
@@ -53,7 +53,7 @@ struct MenuWork {
   wchar_t result[kLangDestChars * 2];
 };
 
-int translateMenu(HMENU menu, MenuWork* w, int depth) {
+int translate_menu(HMENU menu, MenuWork* w, int depth) {
   int count = GetMenuItemCount(menu);
   int changed = 0;
   for (int i = 0; i < count; i++) {
@@ -68,7 +68,7 @@ int translateMenu(HMENU menu, MenuWork* w, int depth) {
     bool hasText = !(mii.fType & (MFT_SEPARATOR | MFT_BITMAP | MFT_OWNERDRAW)) && mii.cch > 0;
     if (hasText) {
       w->item[kLangDestChars - 1] = 0;
-      dropMnemonics(w->plain, w->item);
+      drop_mnemonics(w->plain, w->item);
       wchar_t* tab = wcschr(w->plain, L'\t');
       w->accel[0] = 0;
       if (tab) {
@@ -78,8 +78,8 @@ int translateMenu(HMENU menu, MenuWork* w, int depth) {
       lang_Translate(w->head, w->plain);
       LangOut out;
       lang_OutInit(&out, w->result, kLangDestChars);
-      appendLiteral(&out, w->head);
-      appendLiteral(&out, w->accel);
+      append_literal(&out, w->head);
+      append_literal(&out, w->accel);
       if (wcscmp(w->result, w->item) != 0) {
         MENUITEMINFOW set{};
         set.cbSize = sizeof(set);
@@ -89,7 +89,7 @@ int translateMenu(HMENU menu, MenuWork* w, int depth) {
       }
     }
     // Menus are trees in practice; the depth limit only guards against a menu that holds itself.
-    if (sub && depth < 32) changed += translateMenu(sub, w, depth + 1);
+    if (sub && depth < 32) changed += translate_menu(sub, w, depth + 1);
   }
   return changed;
 }
@@ -100,14 +100,14 @@ struct WindowWork {
   int changed;
 };
 
-void translateWindowText(HWND window, WindowWork* w) {
+void translate_window_text(HWND window, WindowWork* w) {
   if (GetWindowTextW(window, w->text, kLangDestChars) <= 0) return;
   lang_Translate(w->translated, w->text);
   if (wcscmp(w->translated, w->text) != 0 && SetWindowTextW(window, w->translated)) w->changed++;
 }
 
-BOOL CALLBACK translateChild(HWND child, LPARAM param) {
-  translateWindowText(child, reinterpret_cast<WindowWork*>(param));
+BOOL CALLBACK translate_child(HWND child, LPARAM param) {
+  translate_window_text(child, reinterpret_cast<WindowWork*>(param));
   return TRUE;
 }
 
@@ -141,7 +141,7 @@ int lang_TranslateMenu(HMENU menu) {
   if (!menu || !IsMenu(menu)) return 0;
   MenuWork* w = static_cast<MenuWork*>(lang_MemAlloc(sizeof(MenuWork)));
   if (!w) return 0;
-  int changed = translateMenu(menu, w, 0);
+  int changed = translate_menu(menu, w, 0);
   lang_MemFree(w);
   return changed;
 }
@@ -158,8 +158,8 @@ int lang_TranslateWindow(HWND window) {
   }
   WindowWork* w = static_cast<WindowWork*>(lang_MemAlloc(sizeof(WindowWork)));
   if (!w) return changed;
-  translateWindowText(window, w);
-  EnumChildWindows(window, translateChild, reinterpret_cast<LPARAM>(w));
+  translate_window_text(window, w);
+  EnumChildWindows(window, translate_child, reinterpret_cast<LPARAM>(w));
   changed += w->changed;
   lang_MemFree(w);
   return changed;
@@ -170,7 +170,7 @@ int lang_DrawText(HDC dc, const wchar_t* text, RECT* rect, UINT format) {
   if (!lang_IsLoaded()) return DrawTextW(dc, text, -1, rect, format);
   if (!text[0]) return 0;
   // Room for the characters DT_MODIFYSTRING may add.
-  wchar_t* buf = allocText(kLangDestChars + 8);
+  wchar_t* buf = alloc_text(kLangDestChars + 8);
   if (!buf) return DrawTextW(dc, text, -1, rect, format);
   lang_Translate(buf, text);
   int result = DrawTextW(dc, buf, -1, rect, format);
@@ -181,7 +181,7 @@ int lang_DrawText(HDC dc, const wchar_t* text, RECT* rect, UINT format) {
 int lang_MessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
   if (!lang_IsLoaded()) return MessageBoxW(owner, text, caption, type);
   if (!text || !text[0] || !caption || !caption[0]) return 0;
-  wchar_t* buf = allocText(2 * kLangDestChars);
+  wchar_t* buf = alloc_text(2 * kLangDestChars);
   if (!buf) return MessageBoxW(owner, text, caption, type);
   lang_Translate(buf, text);
   lang_Translate(buf + kLangDestChars, caption);
@@ -194,7 +194,7 @@ OPENFILENAMEW* lang_TranslateFileDialog(const OPENFILENAMEW* record) {
   if (!lang_IsLoaded() || !record) return nullptr;
   // Records older than the smallest known layout cannot hold the fields translated here.
   if (record->lStructSize < OPENFILENAME_SIZE_VERSION_400W) return nullptr;
-  wchar_t* work = allocText(kLangDestChars);
+  wchar_t* work = alloc_text(kLangDestChars);
   if (!work) return nullptr;
   auto* block = static_cast<unsigned char*>(GlobalAlloc(GPTR, kDialogBlockBytes));
   if (!block) {

@@ -17,9 +17,9 @@ constexpr size_t kShortenKeep = 14;
 
 }  // namespace
 
-static bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+static bool is_blank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
-static bool StartsWith(const wchar_t* s, size_t len, const wchar_t* prefix) {
+static bool starts_with(const wchar_t* s, size_t len, const wchar_t* prefix) {
   size_t n = wcslen(prefix);
   return len >= n && wcsncmp(s, prefix, n) == 0;
 }
@@ -35,19 +35,19 @@ wchar_t* path_JoinN(wchar_t* base, size_t capacity, const wchar_t* rel) {
 
   // The base as a range [bs, be) of its own buffer: trimmed, without trailing backslashes.
   size_t bs = 0, be = baseLen;
-  while (bs < be && IsBlank(base[bs])) ++bs;
-  while (be > bs && IsBlank(base[be - 1])) --be;
+  while (bs < be && is_blank(base[bs])) ++bs;
+  while (be > bs && is_blank(base[be - 1])) --be;
   while (be > bs && base[be - 1] == L'\\') --be;
 
   // The relative part as a range of rel: trimmed, leading backslashes skipped.
   const wchar_t* r = rel;
   size_t rlen = wcslen(rel);
-  while (rlen > 0 && IsBlank(*r)) ++r, --rlen;
-  while (rlen > 0 && IsBlank(r[rlen - 1])) --rlen;
+  while (rlen > 0 && is_blank(*r)) ++r, --rlen;
+  while (rlen > 0 && is_blank(r[rlen - 1])) --rlen;
   while (rlen > 0 && *r == L'\\') ++r, --rlen;
 
   // Each leading "..\" goes one folder up; a base without any separator stays as it is.
-  while (StartsWith(r, rlen, L"..\\")) {
+  while (starts_with(r, rlen, L"..\\")) {
     r += 3;
     rlen -= 3;
     size_t cut = be;
@@ -67,7 +67,7 @@ wchar_t* path_JoinN(wchar_t* base, size_t capacity, const wchar_t* rel) {
     }
     be = cut;
   }
-  while (StartsWith(r, rlen, L".\\")) r += 2, rlen -= 2;
+  while (starts_with(r, rlen, L".\\")) r += 2, rlen -= 2;
 
   size_t total = (be - bs) + (rlen > 0 ? 1 + rlen : 0);
   if (total >= capacity) {

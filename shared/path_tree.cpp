@@ -24,19 +24,19 @@ struct Component {
 
 }  // namespace
 
-static bool HasWildcard(const wchar_t* s, size_t len) {
+static bool has_wildcard(const wchar_t* s, size_t len) {
   for (size_t i = 0; i < len; ++i) {
     if (s[i] == L'*' || s[i] == L'?') return true;
   }
   return false;
 }
 
-static bool IsDots(const wchar_t* name) { return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0; }
+static bool is_dots(const wchar_t* name) { return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0; }
 
-static bool Exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+static bool exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
 // Joins one component (given as a range) onto base.
-static bool JoinPart(wchar_t* base, const wchar_t* s, size_t len) {
+static bool join_part(wchar_t* base, const wchar_t* s, size_t len) {
   wchar_t part[kPathChars];
   if (len >= kPathChars) return false;
   wmemcpy(part, s, len);
@@ -45,7 +45,7 @@ static bool JoinPart(wchar_t* base, const wchar_t* s, size_t len) {
 }
 
 // The full path of a match found in parent.
-static bool MatchPath(wchar_t* out, const wchar_t* parent, const wchar_t* name) {
+static bool match_path(wchar_t* out, const wchar_t* parent, const wchar_t* name) {
   wchar_t* filePart = nullptr;
   DWORD n = parent[0] ? SearchPathW(parent, name, nullptr, kPathChars, out, &filePart)
                       : GetFullPathNameW(name, kPathChars, out, &filePart);
@@ -84,9 +84,9 @@ wchar_t* path_ResolvePattern(const wchar_t* pattern, wchar_t* dst) {
     const wchar_t* s = pattern + comps[c].start;
     if (c > 0) {
       str_Copy(parent, built);
-      if (!JoinPart(built, s, comps[c].len)) return nullptr;
+      if (!join_part(built, s, comps[c].len)) return nullptr;
     }
-    if (!HasWildcard(s, comps[c].len)) continue;
+    if (!has_wildcard(s, comps[c].len)) continue;
 
     // The components after the wildcard one, to be joined onto each match.
     wchar_t tail[kPathChars] = L"";
@@ -103,21 +103,21 @@ wchar_t* path_ResolvePattern(const wchar_t* pattern, wchar_t* dst) {
     if (find == INVALID_HANDLE_VALUE) return nullptr;
     wchar_t* result = nullptr;
     do {
-      if (IsDots(found.cFileName)) continue;
+      if (is_dots(found.cFileName)) continue;
       wchar_t candidate[kPathChars];
-      if (!MatchPath(candidate, parent, found.cFileName)) continue;
+      if (!match_path(candidate, parent, found.cFileName)) continue;
       if (tail[0] && !path_Join(candidate, tail)) continue;
       result = path_ResolvePattern(candidate, dst);
     } while (!result && FindNextFileW(find, &found));
     FindClose(find);
     return result;
   }
-  if (!Exists(built)) return nullptr;
+  if (!exists(built)) return nullptr;
   str_Copy(dst, kPathChars, built);
   return dst;
 }
 
-static bool DeleteFileWithRetries(const wchar_t* path) {
+static bool delete_file_with_retries(const wchar_t* path) {
   for (int attempt = 0; attempt < kFileAttempts; ++attempt) {
     if (attempt > 0) Sleep(kFileRetryMs);
     SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
@@ -128,16 +128,16 @@ static bool DeleteFileWithRetries(const wchar_t* path) {
   return false;
 }
 
-static bool RemoveFolderWithRetries(const wchar_t* path) {
+static bool remove_folder_with_retries(const wchar_t* path) {
   for (int attempt = 0; attempt < kFolderAttempts; ++attempt) {
     if (attempt > 0) Sleep(kFolderRetryMs);
     if (RemoveDirectoryW(path)) return true;
-    if (!Exists(path)) return true;
+    if (!exists(path)) return true;
   }
   return false;
 }
 
-static bool DeleteTree(const wchar_t* folder) {
+static bool delete_tree(const wchar_t* folder) {
   wchar_t pattern[kPathChars];
   str_Copy(pattern, folder);
   if (path_Join(pattern, L"*")) {
@@ -145,7 +145,7 @@ static bool DeleteTree(const wchar_t* folder) {
     HANDLE find = FindFirstFileW(pattern, &found);
     if (find != INVALID_HANDLE_VALUE) {
       do {
-        if (IsDots(found.cFileName)) continue;
+        if (is_dots(found.cFileName)) continue;
         wchar_t child[kPathChars];
         str_Copy(child, folder);
         if (!path_Join(child, found.cFileName)) continue;  // too long: the folder stays, reported below
@@ -155,20 +155,20 @@ static bool DeleteTree(const wchar_t* folder) {
           SetFileAttributesW(child, FILE_ATTRIBUTE_NORMAL);
           RemoveDirectoryW(child);
         } else if (attr & FILE_ATTRIBUTE_DIRECTORY) {
-          if (!DeleteTree(child)) {
+          if (!delete_tree(child)) {
             SetFileAttributesW(child, FILE_ATTRIBUTE_NORMAL);
-            DeleteTree(child);
+            delete_tree(child);
           }
         } else if (attr & FILE_ATTRIBUTE_REPARSE_POINT) {
           DeleteFileW(child);  // a linked file: clearing its attributes would change the target's
         } else {
-          DeleteFileWithRetries(child);
+          delete_file_with_retries(child);
         }
       } while (FindNextFileW(find, &found));
       FindClose(find);
     }
   }
-  return RemoveFolderWithRetries(folder);
+  return remove_folder_with_retries(folder);
 }
 
 bool path_DeleteTree(const wchar_t* folder) {
@@ -187,8 +187,8 @@ bool path_DeleteTree(const wchar_t* folder) {
   // A folder that is itself a link or junction: remove the link, never what it points to.
   const DWORD attr = GetFileAttributesW(target);
   bool removed = (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_REPARSE_POINT))
-                     ? RemoveFolderWithRetries(target)
-                     : DeleteTree(target);
+                     ? remove_folder_with_retries(target)
+                     : delete_tree(target);
   if (savedLen > 0 && savedLen < kPathChars) SetCurrentDirectoryW(saved);
   return removed;
 }

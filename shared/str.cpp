@@ -7,9 +7,9 @@
 #include <cstring>
 #include <cwchar>
 
-static bool InSet(wchar_t c, const wchar_t* set) { return c != 0 && wcschr(set, c) != nullptr; }
+static bool in_set(wchar_t c, const wchar_t* set) { return c != 0 && wcschr(set, c) != nullptr; }
 
-static wchar_t Fold(wchar_t c) {
+static wchar_t fold(wchar_t c) {
   return static_cast<wchar_t>(
       reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c)))));
 }
@@ -17,10 +17,10 @@ static wchar_t Fold(wchar_t c) {
 wchar_t* str_Trim(wchar_t* text, const wchar_t* set) {
   if (!text || !set) return text;
   size_t len = wcslen(text);
-  while (len > 0 && InSet(text[len - 1], set)) --len;
+  while (len > 0 && in_set(text[len - 1], set)) --len;
   text[len] = 0;
   size_t start = 0;
-  while (start < len && InSet(text[start], set)) ++start;
+  while (start < len && in_set(text[start], set)) ++start;
   if (start > 0) memmove(text, text + start, (len - start + 1) * sizeof(wchar_t));
   return text;
 }
@@ -42,7 +42,7 @@ const wchar_t* str_FindNoCase(const wchar_t* text, const wchar_t* part) {
   if (!part || !*part) return text;
   for (const wchar_t* p = text; *p; ++p) {
     size_t i = 0;
-    while (part[i] && p[i] && Fold(p[i]) == Fold(part[i])) ++i;
+    while (part[i] && p[i] && fold(p[i]) == fold(part[i])) ++i;
     if (!part[i]) return p;
     if (!p[i]) break;  // the rest of the text is shorter than part
   }

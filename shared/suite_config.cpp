@@ -15,16 +15,16 @@ namespace {
 constexpr ULONGLONG kCacheMs = 2000;
 constexpr wchar_t kFileName[] = L"suite_config.bin";
 
-SuiteConfig live;
-SuiteConfig cached;
-ULONGLONG cachedAt = 0;
+SuiteConfig g_live;
+SuiteConfig g_cached;
+ULONGLONG g_cached_at = 0;
 
 }  // namespace
 
-static bool Good(const SuiteConfig& c) { return c.tag == kSuiteConfigTag && c.size == kSuiteConfigSize; }
+static bool good(const SuiteConfig& c) { return c.tag == kSuiteConfigTag && c.size == kSuiteConfigSize; }
 
 // Reads the file into the cache; false when it is missing, malformed or short.
-static bool LoadFile() {
+static bool load_file() {
   wchar_t path[MAX_PATH];
   if (!folder_Data(path) || !path_Join(path, kFileName)) return false;
   HANDLE file =
@@ -32,31 +32,31 @@ static bool LoadFile() {
   if (file == INVALID_HANDLE_VALUE) return false;
   SuiteConfig fresh{};
   DWORD got = 0;
-  bool ok = ::ReadFile(file, &fresh, 8, &got, nullptr) && got == 8 && Good(fresh);
+  bool ok = ::ReadFile(file, &fresh, 8, &got, nullptr) && got == 8 && good(fresh);
   if (ok) {
     ok = SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 && ::ReadFile(file, &fresh, sizeof fresh, &got, nullptr) &&
          got == sizeof fresh;
   }
   CloseHandle(file);
   if (!ok) return false;
-  cached = fresh;
-  cachedAt = GetTickCount64();
+  g_cached = fresh;
+  g_cached_at = GetTickCount64();
   return true;
 }
 
 int suite_ReadConfig() {
-  memset(&live, 0, sizeof live);
-  bool fresh = Good(cached) && GetTickCount64() - cachedAt < kCacheMs;
-  if (!fresh && !LoadFile()) return 0;
-  live = cached;
+  memset(&g_live, 0, sizeof g_live);
+  bool fresh = good(g_cached) && GetTickCount64() - g_cached_at < kCacheMs;
+  if (!fresh && !load_file()) return 0;
+  g_live = g_cached;
   // The folder text is used as a C string: never trust the file to terminate it.
-  live.tempFolder[63] = 0;
+  g_live.tempFolder[63] = 0;
   return 1;
 }
 
-const SuiteConfig* suite_Config() { return &live; }
+const SuiteConfig* suite_Config() { return &g_live; }
 
 void suite_ForgetConfig() {
-  memset(&cached, 0, sizeof cached);
-  cachedAt = 0;
+  memset(&g_cached, 0, sizeof g_cached);
+  g_cached_at = 0;
 }

@@ -15,7 +15,7 @@ constexpr LONGLONG kMaxFileBytes = 0x3FFFFFFF;
 
 }  // namespace
 
-static bool WriteAll(HANDLE file, const void* data, size_t size) {
+static bool write_all(HANDLE file, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     DWORD step = size < kChunkBytes ? static_cast<DWORD>(size) : kChunkBytes;
@@ -103,7 +103,7 @@ bool text_WriteFile(const wchar_t* path, const wchar_t* text) {
       CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   bool ok = file != INVALID_HANDLE_VALUE;
   if (ok) {
-    ok = WriteAll(file, data, size);
+    ok = write_all(file, data, size);
     ok = CloseHandle(file) && ok;
   }
   if (data) GlobalFree(data);

@@ -22,27 +22,27 @@ enum class Kind {
 
 }  // namespace
 
-static wchar_t* AllocText(size_t chars) {
+static wchar_t* alloc_text(size_t chars) {
   // One more for the terminator; GPTR zero-fills, so the text is terminated however little is written.
   if (chars >= (static_cast<size_t>(-1) / sizeof(wchar_t)) - 1) return nullptr;
   return static_cast<wchar_t*>(GlobalAlloc(GPTR, (chars + 1) * sizeof(wchar_t)));
 }
 
-static wchar_t* BytesAsChars(const unsigned char* bytes, size_t size) {
-  wchar_t* text = AllocText(size);
+static wchar_t* bytes_as_chars(const unsigned char* bytes, size_t size) {
+  wchar_t* text = alloc_text(size);
   if (!text) return nullptr;
   for (size_t i = 0; i < size; ++i) text[i] = bytes[i];
   return text;
 }
 
 // Converts with the code page; null when the conversion reports failure (invalid bytes included).
-static wchar_t* Convert(UINT codePage, const unsigned char* bytes, size_t size) {
-  if (size == 0) return AllocText(0);
+static wchar_t* convert(UINT codePage, const unsigned char* bytes, size_t size) {
+  if (size == 0) return alloc_text(0);
   if (size > 0x7FFFFFFF) return nullptr;
   const char* src = reinterpret_cast<const char*>(bytes);
   int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, src, static_cast<int>(size), nullptr, 0);
   if (n <= 0) return nullptr;
-  wchar_t* text = AllocText(static_cast<size_t>(n));
+  wchar_t* text = alloc_text(static_cast<size_t>(n));
   if (!text) return nullptr;
   if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, src, static_cast<int>(size), text, n) != n) {
     GlobalFree(text);
@@ -52,9 +52,9 @@ static wchar_t* Convert(UINT codePage, const unsigned char* bytes, size_t size) 
 }
 
 // Byte pairs as UTF-16 characters; an odd trailing byte is dropped.
-static wchar_t* Pairs(const unsigned char* bytes, size_t size, bool bigEndian) {
+static wchar_t* pairs(const unsigned char* bytes, size_t size, bool bigEndian) {
   size_t count = size / 2;
-  wchar_t* text = AllocText(count);
+  wchar_t* text = alloc_text(count);
   if (!text) return nullptr;
   for (size_t i = 0; i < count; ++i) {
     unsigned a = bytes[2 * i], b = bytes[2 * i + 1];
@@ -65,9 +65,9 @@ static wchar_t* Pairs(const unsigned char* bytes, size_t size, bool bigEndian) {
 
 // One character from each 4-byte group: its low 16 bits (little-endian groups) or its first two
 // bytes, most significant first. A partial trailing group is dropped.
-static wchar_t* Quads(const unsigned char* bytes, size_t size, bool firstTwoBigEndian) {
+static wchar_t* quads(const unsigned char* bytes, size_t size, bool firstTwoBigEndian) {
   size_t count = size / 4;
-  wchar_t* text = AllocText(count);
+  wchar_t* text = alloc_text(count);
   if (!text) return nullptr;
   for (size_t i = 0; i < count; ++i) {
     const unsigned char* q = bytes + 4 * i;
@@ -76,7 +76,7 @@ static wchar_t* Quads(const unsigned char* bytes, size_t size, bool firstTwoBigE
   return text;
 }
 
-static Kind Recognise(const unsigned char* b, size_t size) {
+static Kind recognise(const unsigned char* b, size_t size) {
   const bool nextTwoZero = size >= 4 && b[2] == 0 && b[3] == 0;
   if (size >= 2 && b[0] == 0xFF && b[1] == 0xFE) return nextTwoZero ? Kind::Utf32Le : Kind::Utf16Le;
   if (size >= 2 && b[0] == 0xFE && b[1] == 0xFF) return nextTwoZero ? Kind::HighPairs : Kind::Utf16Be;
@@ -98,34 +98,34 @@ static Kind Recognise(const unsigned char* b, size_t size) {
 }
 
 wchar_t* text_Decode(const unsigned char* bytes, size_t size) {
-  if (!bytes || size == 0) return AllocText(0);
-  switch (Recognise(bytes, size)) {
+  if (!bytes || size == 0) return alloc_text(0);
+  switch (recognise(bytes, size)) {
     case Kind::Utf32Le:
-      return Quads(bytes + 4, size - 4, false);
+      return quads(bytes + 4, size - 4, false);
     case Kind::HighPairs:
-      return Quads(bytes + 4, size - 4, true);
+      return quads(bytes + 4, size - 4, true);
     case Kind::Utf16Le:
       // Only the whole mark is dropped: unmarked text may well begin with the byte FF (U+00FF, U+01FF).
-      if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return Pairs(bytes + 2, size - 2, false);
-      return Pairs(bytes, size, false);
+      if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return pairs(bytes + 2, size - 2, false);
+      return pairs(bytes, size, false);
     case Kind::Utf16Be:
-      if (bytes[0] == 0xFE && bytes[1] == 0xFF) return Pairs(bytes + 2, size - 2, true);
-      return Pairs(bytes, size, true);
+      if (bytes[0] == 0xFE && bytes[1] == 0xFF) return pairs(bytes + 2, size - 2, true);
+      return pairs(bytes, size, true);
     case Kind::Utf8Marked: {
       // A file that says it is UTF-8 is never read in the system code page.
-      wchar_t* text = Convert(CP_UTF8, bytes + 3, size - 3);
-      return text ? text : BytesAsChars(bytes + 3, size - 3);
+      wchar_t* text = convert(CP_UTF8, bytes + 3, size - 3);
+      return text ? text : bytes_as_chars(bytes + 3, size - 3);
     }
     case Kind::Unmarked8:
       break;
   }
-  wchar_t* text = Convert(CP_UTF8, bytes, size);
-  if (!text) text = Convert(CP_ACP, bytes, size);
-  return text ? text : BytesAsChars(bytes, size);
+  wchar_t* text = convert(CP_UTF8, bytes, size);
+  if (!text) text = convert(CP_ACP, bytes, size);
+  return text ? text : bytes_as_chars(bytes, size);
 }
 
 // Shared by the two 8-bit-to-wide conversions.
-static int ToWide(UINT codePage, wchar_t* dst, int capacity, const char* text) {
+static int to_wide(UINT codePage, wchar_t* dst, int capacity, const char* text) {
   if (!text) {
     if (dst && capacity > 0) dst[0] = 0;
     return 0;
@@ -147,9 +147,9 @@ static int ToWide(UINT codePage, wchar_t* dst, int capacity, const char* text) {
   return ~copied;
 }
 
-int text_Utf8ToWide(wchar_t* dst, int capacity, const char* text) { return ToWide(CP_UTF8, dst, capacity, text); }
+int text_Utf8ToWide(wchar_t* dst, int capacity, const char* text) { return to_wide(CP_UTF8, dst, capacity, text); }
 
-int text_AnsiToWide(wchar_t* dst, int capacity, const char* text) { return ToWide(CP_ACP, dst, capacity, text); }
+int text_AnsiToWide(wchar_t* dst, int capacity, const char* text) { return to_wide(CP_ACP, dst, capacity, text); }
 
 int text_WideToUtf8(char* dst, int capacity, const wchar_t* text) {
   if (!text) {

@@ -11,15 +11,15 @@ constexpr int kGuessFrameY = 20;
 constexpr int kSizeCorrections = 3;
 constexpr UINT kKeepPlace = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
 
-HWND mainWindow = nullptr;
+HWND g_main_window = nullptr;
 
 }  // namespace
 
-static int Width(const RECT& r) { return r.right - r.left; }
-static int Height(const RECT& r) { return r.bottom - r.top; }
+static int width(const RECT& r) { return r.right - r.left; }
+static int height(const RECT& r) { return r.bottom - r.top; }
 
 // The area to centre within: the monitor nearest to ref, else the desktop (or its work area).
-static RECT CentringArea(HWND ref) {
+static RECT centring_area(HWND ref) {
   RECT area{};
   HMONITOR monitor = MonitorFromWindow(ref, MONITOR_DEFAULTTONEAREST);
   MONITORINFO info{};
@@ -36,53 +36,53 @@ static RECT CentringArea(HWND ref) {
 
 bool wnd_CenterOver(HWND wnd, HWND ref) {
   if (!IsWindow(wnd)) return false;
-  RECT area = CentringArea(ref);
+  RECT area = centring_area(ref);
   RECT refRect = area;
   if (ref && IsWindow(ref) && !IsIconic(ref)) GetWindowRect(ref, &refRect);
   POINT centre{(refRect.left + refRect.right) / 2, (refRect.top + refRect.bottom) / 2};
   if (!PtInRect(&area, centre)) centre = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
   RECT r{};
   GetWindowRect(wnd, &r);
-  int x = centre.x - (Width(r) + 1) / 2;
-  int y = centre.y - (Height(r) + 1) / 2;
+  int x = centre.x - (width(r) + 1) / 2;
+  int y = centre.y - (height(r) + 1) / 2;
   SetWindowPos(wnd, nullptr, x, y, 0, 0, SWP_NOSIZE | kKeepPlace);
   return true;
 }
 
-void wnd_SetMainWindow(HWND wnd) { mainWindow = wnd; }
+void wnd_SetMainWindow(HWND wnd) { g_main_window = wnd; }
 
-HWND wnd_MainWindow() { return mainWindow; }
+HWND wnd_MainWindow() { return g_main_window; }
 
 void wnd_AlignTopRight(HWND wnd, int dx, int dy) {
   if (!IsWindow(wnd)) return;
-  HWND ref = mainWindow && IsWindow(mainWindow) && !IsIconic(mainWindow) ? mainWindow : GetDesktopWindow();
+  HWND ref = g_main_window && IsWindow(g_main_window) && !IsIconic(g_main_window) ? g_main_window : GetDesktopWindow();
   RECT refRect{}, r{};
   GetWindowRect(ref, &refRect);
   GetWindowRect(wnd, &r);
-  SetWindowPos(wnd, nullptr, refRect.right - dx - Width(r), refRect.top + dy, 0, 0, SWP_NOSIZE | kKeepPlace);
+  SetWindowPos(wnd, nullptr, refRect.right - dx - width(r), refRect.top + dy, 0, 0, SWP_NOSIZE | kKeepPlace);
 }
 
-static void Resize(HWND wnd, int w, int h) { SetWindowPos(wnd, nullptr, 0, 0, w, h, SWP_NOMOVE | kKeepPlace); }
+static void resize(HWND wnd, int w, int h) { SetWindowPos(wnd, nullptr, 0, 0, w, h, SWP_NOMOVE | kKeepPlace); }
 
 bool wnd_SetClientSize(HWND wnd, int w, int h) {
   if (!IsWindow(wnd)) return true;
-  Resize(wnd, w, h);
+  resize(wnd, w, h);
   RECT outer{}, client{};
   GetWindowRect(wnd, &outer);
   GetClientRect(wnd, &client);
-  int frameX = Width(outer) - client.right;
-  int frameY = Height(outer) - client.bottom;
+  int frameX = width(outer) - client.right;
+  int frameY = height(outer) - client.bottom;
   if (frameX > kMaxFrameX) frameX = kGuessFrameX;
   if (frameY > kMaxFrameY) frameY = kGuessFrameY;
   int outerW = w + frameX, outerH = h + frameY;
-  Resize(wnd, outerW, outerH);
+  resize(wnd, outerW, outerH);
   // A menu bar that wraps, or a frame guessed wrong, is put right by measuring again.
   for (int i = 0; i < kSizeCorrections; ++i) {
     GetClientRect(wnd, &client);
     if (client.right == w && client.bottom == h) break;
     outerW += w - client.right;
     outerH += h - client.bottom;
-    Resize(wnd, outerW, outerH);
+    resize(wnd, outerW, outerH);
   }
   return true;
 }

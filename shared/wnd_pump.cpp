@@ -3,7 +3,7 @@
 // (keys, clicks, activation, closing), so that nobody acts on a window while its work is going on.
 #include "shared/wnd.h"
 
-static bool IsDropped(UINT message) {
+static bool is_dropped(UINT message) {
   switch (message) {
     case WM_ACTIVATE:
     case WM_CLOSE:
@@ -24,13 +24,13 @@ static bool IsDropped(UINT message) {
 }
 
 // The quit message is posted again, with its exit code, so that the main loop still ends with it.
-static void Requeue(const MSG& msg) { PostQuitMessage(static_cast<int>(msg.wParam)); }
+static void requeue(const MSG& msg) { PostQuitMessage(static_cast<int>(msg.wParam)); }
 
 bool wnd_PumpMessages() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
-      Requeue(msg);
+      requeue(msg);
       return false;
     }
     TranslateMessage(&msg);
@@ -44,10 +44,10 @@ bool wnd_DrainMessages(DWORD limitMs) {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) {
     if (msg.message == WM_QUIT) {
-      Requeue(msg);
+      requeue(msg);
       return false;
     }
-    if (!IsDropped(msg.message)) {
+    if (!is_dropped(msg.message)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr const wchar_t* kLogName = L"tes_demo_setup.log";
 
-void listFiles(const std::wstring& root, const std::wstring& rel, std::wstring* out) {
+void list_files(const std::wstring& root, const std::wstring& rel, std::wstring* out) {
   WIN32_FIND_DATAW fd;
   HANDLE find = FindFirstFileW((root + rel + L"*").c_str(), &fd);
   if (find == INVALID_HANDLE_VALUE) return;
@@ -24,7 +24,7 @@ void listFiles(const std::wstring& root, const std::wstring& rel, std::wstring* 
     if (name == L"." || name == L"..") continue;
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       *out += L"folder: " + rel + name + L"\r\n";
-      listFiles(root, rel + name + L"\\", out);
+      list_files(root, rel + name + L"\\", out);
     } else {
       ULONGLONG size = (static_cast<ULONGLONG>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
       *out += L"file: " + rel + name + L" " + std::to_wstring(size) + L"\r\n";
@@ -33,7 +33,7 @@ void listFiles(const std::wstring& root, const std::wstring& rel, std::wstring* 
   FindClose(find);
 }
 
-bool writeUtf8(const std::wstring& path, const std::wstring& text) {
+bool write_utf8(const std::wstring& path, const std::wstring& text) {
   int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
@@ -56,7 +56,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
 
   std::wstring log = L"command line: " + std::wstring(cmdLine) + L"\r\n";
   log += L"folder: " + folder + L"\r\n";
-  listFiles(folder, L"", &log);
+  list_files(folder, L"", &log);
   if (GetFileAttributesW((folder + L"tes_broadcast.txt").c_str()) != INVALID_FILE_ATTRIBUTES) {
     // A window that does not answer holds this up to the time-out, per window.
     UINT message = RegisterWindowMessageW(L"TessaroDemoSetupBroadcast");
@@ -69,7 +69,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   wchar_t temp[MAX_PATH + 1] = {};
   DWORD n = GetTempPathW(MAX_PATH, temp);
   if (n == 0 || n >= MAX_PATH) return 2;
-  if (!writeUtf8(std::wstring(temp) + kLogName, log)) return 3;
+  if (!write_utf8(std::wstring(temp) + kLogName, log)) return 3;
   if (std::wcscmp(cmdLine, L"/silent") != 0)
     MessageBoxW(nullptr, cmdLine, L"Tessaro Setup (demo)", MB_OK | MB_ICONINFORMATION);
   if (GetFileAttributesW((folder + L"tes_exit259.txt").c_str()) != INVALID_FILE_ATTRIBUTES) return STILL_ACTIVE;

@@ -10,7 +10,7 @@
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kFrameMs = 10;
 
-static void OnInit(HWND dlg) {
+static void on_init(HWND dlg) {
   if (lang_IsLoaded()) lang_TranslateWindow(dlg);
   SIZE size = {};
   if (!about_Prepare(&size)) return;
@@ -24,7 +24,7 @@ static void OnInit(HWND dlg) {
   ShowWindow(dlg, SW_SHOW);
 }
 
-static void OnPaint(HWND dlg) {
+static void on_paint(HWND dlg) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(dlg, &ps);
   about_Paint(dc, &ps.rcPaint);
@@ -34,14 +34,14 @@ static void OnPaint(HWND dlg) {
 static INT_PTR CALLBACK AboutProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
   switch (msg) {
     case WM_INITDIALOG:
-      OnInit(dlg);
+      on_init(dlg);
       return TRUE;
     case WM_TIMER:
       InvalidateRect(dlg, nullptr, FALSE);
       UpdateWindow(dlg);
       return TRUE;
     case WM_PAINT:
-      OnPaint(dlg);
+      on_paint(dlg);
       return TRUE;
     case WM_ERASEBKGND:
       SetWindowLongPtrW(dlg, DWLP_MSGRESULT, 1);

@@ -165,12 +165,12 @@ int app_DockAll() {
 
 // --- main window procedure ----------------------------------------------------------------------------
 
-static void OnCreate(HWND wnd) {
+static void on_create(HWND wnd) {
   lang_TranslateMenu(GetMenu(wnd));
   wnd_CenterOver(wnd, GetDesktopWindow());
 }
 
-static void OnSize(HWND wnd, WPARAM type, LPARAM lp) {
+static void on_size(HWND wnd, WPARAM type, LPARAM lp) {
   if (type == SIZE_MINIMIZED) return;
   AppState* s = app_State();
   const int cw = LOWORD(lp), ch = HIWORD(lp);
@@ -183,7 +183,7 @@ static void OnSize(HWND wnd, WPARAM type, LPARAM lp) {
   if (type == SIZE_MAXIMIZED) PostMessageW(wnd, WM_COMMAND, CMD_DOCK_ALL, 0);
 }
 
-static LRESULT OnSetCursor(HWND wnd, WPARAM wp, LPARAM lp) {
+static LRESULT on_set_cursor(HWND wnd, WPARAM wp, LPARAM lp) {
   if (LOWORD(lp) != HTCLIENT) return DefWindowProcW(wnd, WM_SETCURSOR, wp, lp);
   POINT p;
   GetCursorPos(&p);
@@ -198,7 +198,7 @@ static LRESULT OnSetCursor(HWND wnd, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
-static LRESULT OnNcHitTest(HWND wnd, LPARAM lp) {
+static LRESULT on_nc_hit_test(HWND wnd, LPARAM lp) {
   POINT p = {short(LOWORD(lp)), short(HIWORD(lp))};
   ScreenToClient(wnd, &p);
   RECT client;
@@ -211,7 +211,7 @@ static LRESULT OnNcHitTest(HWND wnd, LPARAM lp) {
   return DefWindowProcW(wnd, WM_NCHITTEST, 0, lp);
 }
 
-static void OnSizing(HWND wnd, WPARAM edge, RECT* r) {
+static void on_sizing(HWND wnd, WPARAM edge, RECT* r) {
   RECT window, client;
   GetWindowRect(wnd, &window);
   GetClientRect(wnd, &client);
@@ -219,14 +219,14 @@ static void OnSizing(HWND wnd, WPARAM edge, RECT* r) {
                       (window.bottom - window.top) - client.bottom, ui_Scale(kMinClient96));
 }
 
-static void OnDropFiles(HDROP drop) {
+static void on_drop_files(HDROP drop) {
   wchar_t path[kDropChars] = L"";
   const UINT n = DragQueryFileW(drop, 0, path, kDropChars);
   DragFinish(drop);
   if (n > 0) app_OpenFile(path);
 }
 
-static void OnDestroy() {
+static void on_destroy() {
   app_FreeMenuBitmaps();
   // The notification bubble's window joins here once the toolkit has it.
   PostQuitMessage(0);
@@ -235,18 +235,18 @@ static void OnDestroy() {
 static LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CREATE:
-      OnCreate(wnd);
+      on_create(wnd);
       return 0;
     case WM_SIZE:
-      OnSize(wnd, wp, lp);
+      on_size(wnd, wp, lp);
       break;
     case WM_SIZING:
-      OnSizing(wnd, wp, reinterpret_cast<RECT*>(lp));
+      on_sizing(wnd, wp, reinterpret_cast<RECT*>(lp));
       return TRUE;
     case WM_SETCURSOR:
-      return OnSetCursor(wnd, wp, lp);
+      return on_set_cursor(wnd, wp, lp);
     case WM_NCHITTEST:
-      return OnNcHitTest(wnd, lp);
+      return on_nc_hit_test(wnd, lp);
     case WM_MOUSEWHEEL:
       view_MouseWheel(GET_WHEEL_DELTA_WPARAM(wp), GET_KEYSTATE_WPARAM(wp));
       return 0;
@@ -257,13 +257,13 @@ static LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       app_InitMenuPopup(reinterpret_cast<HMENU>(wp));
       return 0;
     case WM_DROPFILES:
-      OnDropFiles(reinterpret_cast<HDROP>(wp));
+      on_drop_files(reinterpret_cast<HDROP>(wp));
       return 0;
     case WM_CLOSE:
       DestroyWindow(wnd);
       return 0;
     case WM_DESTROY:
-      OnDestroy();
+      on_destroy();
       return 0;
   }
   return DefWindowProcW(wnd, msg, wp, lp);

@@ -325,7 +325,7 @@ static void paint_grip(int w, int h) {
   }
 }
 
-static void OnPaint(HWND wnd) {
+static void on_paint(HWND wnd) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(wnd, &ps);
   RECT client;
@@ -346,14 +346,14 @@ static void OnPaint(HWND wnd) {
 
 // --- window procedure -------------------------------------------------------------------------------
 
-static void OnProgress(HWND wnd, LPARAM value) {
+static void on_progress(HWND wnd, LPARAM value) {
   g_bar.progress = int(value);
   g_bar.progress_tick = GetTickCount();
   InvalidateRect(wnd, nullptr, FALSE);
   taskbar_progress(g_bar.progress);
 }
 
-static void OnTimer(HWND wnd) {
+static void on_timer(HWND wnd) {
   if (g_bar.progress == 0 || g_bar.progress == kProgressNoneValue) return;
   const DWORD now = GetTickCount();
   if (now - g_bar.progress_tick > kProgressKeepMs || now < g_bar.progress_tick) {
@@ -363,7 +363,7 @@ static void OnTimer(HWND wnd) {
   }
 }
 
-static void OnMouseMove(HWND wnd, LPARAM lp) {
+static void on_mouse_move(HWND wnd, LPARAM lp) {
   RECT client;
   GetClientRect(wnd, &client);
   g_bar.hover = statusbar_ZoomHit(short(LOWORD(lp)), short(HIWORD(lp)), client.right, client.bottom) != 0;
@@ -380,7 +380,7 @@ static void OnMouseMove(HWND wnd, LPARAM lp) {
   }
 }
 
-static void OnButtonUp(HWND wnd, LPARAM lp) {
+static void on_button_up(HWND wnd, LPARAM lp) {
   g_bar.pressed = false;
   RECT client;
   GetClientRect(wnd, &client);
@@ -398,7 +398,7 @@ static void OnButtonUp(HWND wnd, LPARAM lp) {
   InvalidateRect(wnd, nullptr, FALSE);
 }
 
-static LRESULT OnNcHitTest(HWND wnd, LPARAM lp) {
+static LRESULT on_nc_hit_test(HWND wnd, LPARAM lp) {
   POINT p = {short(LOWORD(lp)), short(HIWORD(lp))};
   ScreenToClient(wnd, &p);
   RECT client;
@@ -408,7 +408,7 @@ static LRESULT OnNcHitTest(HWND wnd, LPARAM lp) {
   return DefWindowProcW(wnd, WM_NCHITTEST, 0, lp);
 }
 
-static void OnDestroy(HWND wnd) {
+static void on_destroy(HWND wnd) {
   KillTimer(wnd, kTimerId);
   if (g_bar.back.kind) surface_destroy(&g_bar.back);
   if (g_bar.text.kind) surface_destroy(&g_bar.text);
@@ -425,18 +425,18 @@ LRESULT CALLBACK statusbar_Proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       SetTimer(wnd, kTimerId, kTimerMs, nullptr);
       return 0;
     case UM_STORECONTROLS:
-      OnProgress(wnd, lp);
+      on_progress(wnd, lp);
       return 0;
     case WM_TIMER:
-      if (wp == kTimerId) OnTimer(wnd);
+      if (wp == kTimerId) on_timer(wnd);
       return 0;
     case WM_PAINT:
-      OnPaint(wnd);
+      on_paint(wnd);
       return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_MOUSEMOVE:
-      OnMouseMove(wnd, lp);
+      on_mouse_move(wnd, lp);
       return 0;
     case WM_MOUSELEAVE:
       g_bar.hover = g_bar.tracking = false;
@@ -448,15 +448,15 @@ LRESULT CALLBACK statusbar_Proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-      OnButtonUp(wnd, lp);
+      on_button_up(wnd, lp);
       return 0;
     case WM_NCHITTEST:
-      return OnNcHitTest(wnd, lp);
+      return on_nc_hit_test(wnd, lp);
     case WM_SIZE:
       InvalidateRect(wnd, nullptr, FALSE);
       return 0;
     case WM_DESTROY:
-      OnDestroy(wnd);
+      on_destroy(wnd);
       return 0;
   }
   return DefWindowProcW(wnd, msg, wp, lp);

@@ -5,7 +5,7 @@
 
 namespace {
 
-uint32_t readU32(const uint8_t* p) {
+uint32_t read_u32(const uint8_t* p) {
   uint32_t v;
   memcpy(&v, p, 4);
   return v;
@@ -16,8 +16,8 @@ uint32_t readU32(const uint8_t* p) {
 MetaForm meta_Form(const void* block) {
   if (!block) return kMetaFormNone;
   const uint8_t* p = static_cast<const uint8_t*>(block);
-  if (readU32(p) != META_ID_META) return kMetaFormBare;
-  const uint32_t second = readU32(p + 4);
+  if (read_u32(p) != META_ID_META) return kMetaFormBare;
+  const uint32_t second = read_u32(p + 4);
   if (second >= kMetaOldFormMin && second <= kMetaOldFormMax) return kMetaFormOld;
   return kMetaFormCurrent;
 }
@@ -26,9 +26,9 @@ uint32_t meta_BlockSize(const void* block) {
   const uint8_t* p = static_cast<const uint8_t*>(block);
   switch (meta_Form(block)) {
     case kMetaFormCurrent:
-      return readU32(p + 12) + 16;
+      return read_u32(p + 12) + 16;
     case kMetaFormOld:
-      return readU32(p + 4) + 8;
+      return read_u32(p + 4) + 8;
     case kMetaFormBare:
       return kMetaBareSize;
     default:
@@ -43,27 +43,27 @@ const uint8_t* meta_FindEntry(const void* block, uint32_t block_size, uint32_t t
   uint64_t start, end;
   switch (meta_Form(block)) {
     case kMetaFormBare: {
-      if (readU32(p) != tag) return nullptr;
+      if (read_u32(p) != tag) return nullptr;
       const uint32_t size = block_size - 4 < kMetaBareSize - 4 ? block_size - 4 : kMetaBareSize - 4;
       if (data_size) *data_size = size;
       return p + 4;
     }
     case kMetaFormOld:
       start = 8;
-      end = 8 + uint64_t(readU32(p + 4));
+      end = 8 + uint64_t(read_u32(p + 4));
       break;
     case kMetaFormCurrent:
       if (block_size < 16) return nullptr;
       start = 16;
-      end = 16 + uint64_t(readU32(p + 12));
+      end = 16 + uint64_t(read_u32(p + 12));
       break;
     default:
       return nullptr;
   }
   if (end > block_size) end = block_size;
   for (uint64_t at = start; at + 8 <= end;) {
-    const uint32_t entryTag = readU32(p + at);
-    const uint32_t size = readU32(p + at + 4);
+    const uint32_t entryTag = read_u32(p + at);
+    const uint32_t size = read_u32(p + at + 4);
     if (size > kMetaMaxEntry || at + 8 + size > end) break;
     if (entryTag == tag) {
       if (data_size) *data_size = size;

@@ -49,7 +49,7 @@ struct Out {
 // bytes. Bytes past the input end (when fewer than 3 remain) are zero filler. Returns false when
 // the token does not fit the capacity.
 template <bool kWrite>
-bool emitLiteral(Out<kWrite>& out, size_t capacity, const uint8_t* src, size_t count, size_t i, size_t& length) {
+bool emit_literal(Out<kWrite>& out, size_t capacity, const uint8_t* src, size_t count, size_t i, size_t& length) {
   if (length > 128) {
     if (out.pos + 5 + length > capacity) return false;
     out.byte(0x01);
@@ -73,21 +73,21 @@ inline bool smooth(uint8_t a, uint8_t b) { return std::abs(int(b) - int(a)) < 8;
 #if defined(__SSE2__)
 inline __m128i load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 // Bit t set when |b[t] - a[t]| < 8.
-inline unsigned smoothMask(__m128i a, __m128i b) {
+inline unsigned smooth_mask(__m128i a, __m128i b) {
   const __m128i d = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
   return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(d, _mm_set1_epi8(char(0xF8))), _mm_setzero_si128())));
 }
-inline unsigned lowestBit(unsigned m) { return unsigned(__builtin_ctz(m)); }
+inline unsigned lowest_bit(unsigned m) { return unsigned(__builtin_ctz(m)); }
 #endif
 
 // Bytes from p[0] equal to p[0], at most maxRun (at least 1).
-size_t equalRun(const uint8_t* p, size_t maxRun) {
+size_t equal_run(const uint8_t* p, size_t maxRun) {
   size_t r = 1;
 #if defined(__SSE2__)
   const __m128i v = _mm_set1_epi8(char(p[0]));
   for (; r + 16 <= maxRun; r += 16) {
     const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(load16(p + r), v)));
-    if (m != 0xFFFF) return r + lowestBit(~m & 0xFFFF);
+    if (m != 0xFFFF) return r + lowest_bit(~m & 0xFFFF);
   }
 #endif
   while (r < maxRun && p[r] == p[0]) ++r;
@@ -95,12 +95,12 @@ size_t equalRun(const uint8_t* p, size_t maxRun) {
 }
 
 // Bytes from p[0] joined by steps of less than 8, at most maxRun (at least 1).
-size_t smoothRun(const uint8_t* p, size_t maxRun) {
+size_t smooth_run(const uint8_t* p, size_t maxRun) {
   size_t r = 1;
 #if defined(__SSE2__)
   for (; r + 16 <= maxRun; r += 16) {
-    const unsigned m = smoothMask(load16(p + r - 1), load16(p + r));
-    if (m != 0xFFFF) return r + lowestBit(~m & 0xFFFF);
+    const unsigned m = smooth_mask(load16(p + r - 1), load16(p + r));
+    if (m != 0xFFFF) return r + lowest_bit(~m & 0xFFFF);
   }
 #endif
   while (r < maxRun && smooth(p[r - 1], p[r])) ++r;
@@ -109,7 +109,7 @@ size_t smoothRun(const uint8_t* p, size_t maxRun) {
 
 // First j below jmax where p[j] = p[j+1] = p[j+2] (and p[j+3] too while j <= 3), else jmax.
 // Reads p[0 .. jmax + 2].
-size_t findRunStart(const uint8_t* p, size_t jmax) {
+size_t find_run_start(const uint8_t* p, size_t jmax) {
   size_t j = 0;
   for (; j < jmax && j <= 3; ++j)
     if (p[j] == p[j + 1] && p[j + 1] == p[j + 2] && p[j + 3] == p[j]) return j;
@@ -117,7 +117,7 @@ size_t findRunStart(const uint8_t* p, size_t jmax) {
   for (; j + 16 <= jmax; j += 16) {
     const __m128i a = load16(p + j), b = load16(p + j + 1), c = load16(p + j + 2);
     const unsigned m = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c))));
-    if (m) return j + lowestBit(m);
+    if (m) return j + lowest_bit(m);
   }
 #endif
   for (; j < jmax; ++j)
@@ -127,15 +127,15 @@ size_t findRunStart(const uint8_t* p, size_t jmax) {
 
 // First j below jmax where the six steps across p[j .. j+6] are all below 8, else jmax.
 // Reads p[0 .. jmax + 5].
-size_t findSmoothStart(const uint8_t* p, size_t jmax) {
+size_t find_smooth_start(const uint8_t* p, size_t jmax) {
   size_t j = 0;
 #if defined(__SSE2__)
   for (; j + 27 <= jmax; j += 16) {
     // Bit u of steps: the step into p[j + 1 + u] is smooth, u = 0..31.
     const uint32_t steps =
-        smoothMask(load16(p + j), load16(p + j + 1)) | smoothMask(load16(p + j + 16), load16(p + j + 17)) << 16;
+        smooth_mask(load16(p + j), load16(p + j + 1)) | smooth_mask(load16(p + j + 16), load16(p + j + 17)) << 16;
     const uint32_t six = steps & steps >> 1 & steps >> 2 & steps >> 3 & steps >> 4 & steps >> 5 & 0xFFFF;
-    if (six) return j + lowestBit(six);
+    if (six) return j + lowest_bit(six);
   }
 #endif
   for (; j < jmax; ++j) {
@@ -149,14 +149,14 @@ size_t findSmoothStart(const uint8_t* p, size_t jmax) {
 // giveUpAbove: counting may stop (returning 0) once the output is known to exceed it; the chain
 // selection uses it to drop trials that can no longer win. SIZE_MAX for a full count.
 template <bool kWrite>
-size_t encodeRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n, size_t giveUpAbove) {
+size_t encode_runs(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n, size_t giveUpAbove) {
   Out<kWrite> out{dst, 0};
   const size_t limit = n + kLimitSlack;
   size_t i = 0;
   while (i < n) {
     if (out.pos >= limit || out.pos > giveUpAbove) return 0;
     const uint8_t v = src[i];
-    size_t r = equalRun(src + i, std::min(n - i, kLongestScan));
+    size_t r = equal_run(src + i, std::min(n - i, kLongestScan));
     if (r >= 257) {
       if (out.pos + 6 > capacity) return 0;
       out.byte(0x80);
@@ -180,9 +180,9 @@ size_t encodeRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n, s
     } else {
       // Stop before three equal bytes (four when they start within the first four), which a run
       // token codes better; give up the scan four bytes before the end.
-      length = findRunStart(src + i, std::min(n - i - 4, kLongestScan));
+      length = find_run_start(src + i, std::min(n - i - 4, kLongestScan));
     }
-    if (!emitLiteral(out, capacity, src, n, i, length)) return 0;
+    if (!emit_literal(out, capacity, src, n, i, length)) return 0;
     i += length;
   }
   if (out.pos + 1 > capacity) return 0;
@@ -191,13 +191,13 @@ size_t encodeRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n, s
 }
 
 template <bool kWrite>
-size_t encodeDeltaRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n, size_t giveUpAbove) {
+size_t encode_delta_runs(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n, size_t giveUpAbove) {
   Out<kWrite> out{dst, 0};
   const size_t limit = n + kLimitSlack;
   size_t i = 0;
   while (i < n) {
     if (out.pos >= limit || out.pos > giveUpAbove) return 0;
-    size_t r = smoothRun(src + i, std::min(n - i, kLongestScan));
+    size_t r = smooth_run(src + i, std::min(n - i, kLongestScan));
     r &= ~size_t(1);
     if (r >= 130 && r <= 256) r = 128;
     if (r >= 6) {
@@ -230,10 +230,10 @@ size_t encodeDeltaRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t
       length = n - i;
     } else {
       // First j where the six steps across src[i+j .. i+j+6] are all smooth: a run starts after it.
-      const size_t j = findSmoothStart(src + i, std::min(n - i - 12, kLongestScan));
+      const size_t j = find_smooth_start(src + i, std::min(n - i - 12, kLongestScan));
       length = std::min(j + 1, kLongestScan);
     }
-    if (!emitLiteral(out, capacity, src, n, i, length)) return 0;
+    if (!emit_literal(out, capacity, src, n, i, length)) return 0;
     i += length;
   }
   if (out.pos + 1 > capacity) return 0;
@@ -242,14 +242,14 @@ size_t encodeDeltaRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t
 }
 
 // Most frequent byte value, the lowest on equal counts.
-uint8_t mostFrequent(const uint32_t histogram[256]) {
+uint8_t most_frequent(const uint32_t histogram[256]) {
   uint8_t background = 0;
   for (int v = 1; v < 256; ++v)
     if (histogram[v] > histogram[background]) background = uint8_t(v);
   return background;
 }
 
-void countBytes(const uint8_t* src, size_t n, uint32_t histogram[256]) {
+void count_bytes(const uint8_t* src, size_t n, uint32_t histogram[256]) {
   // Four tables so that runs of one value do not serialise on a single counter.
   uint32_t part[4][256] = {};
   size_t i = 0;
@@ -266,9 +266,9 @@ void countBytes(const uint8_t* src, size_t n, uint32_t histogram[256]) {
 // Sparse bytes. The output only grows from group to group, so the limit (checked before each group)
 // and the capacity (after each) are decided by the last group alone: the size follows from the
 // byte counts without walking the groups. Writing first counts, then writes what fits.
-size_t countSparse(const uint8_t* src, size_t n, size_t capacity, const uint32_t histogram[256],
-                   uint8_t* backgroundOut) {
-  const uint8_t background = mostFrequent(histogram);
+size_t count_sparse(const uint8_t* src, size_t n, size_t capacity, const uint32_t histogram[256],
+                    uint8_t* backgroundOut) {
+  const uint8_t background = most_frequent(histogram);
   *backgroundOut = background;
   if (capacity < 5) return 0;
   const size_t limit = std::min(capacity, n + kLimitSlack);
@@ -283,7 +283,7 @@ size_t countSparse(const uint8_t* src, size_t n, size_t capacity, const uint32_t
   return total <= capacity ? total : 0;
 }
 
-void writeSparse(uint8_t* dst, const uint8_t* src, size_t n, uint8_t background) {
+void write_sparse(uint8_t* dst, const uint8_t* src, size_t n, uint8_t background) {
   Out<true> out{dst, 0};
   out.byte(background);
   out.u32(uint32_t(n));
@@ -300,7 +300,7 @@ void writeSparse(uint8_t* dst, const uint8_t* src, size_t n, uint8_t background)
   }
 }
 
-inline unsigned bitWidth(unsigned m) {
+inline unsigned bits_needed(unsigned m) {
   unsigned w = 1;
   while (w < 8 && (m >> w) != 0) ++w;
   return w;
@@ -315,18 +315,18 @@ struct Ranks {
   uint8_t width[256];
 };
 
-void rankValues(const uint32_t histogram[256], Ranks* r) {
+void rank_values(const uint32_t histogram[256], Ranks* r) {
   for (int v = 0; v < 256; ++v) r->table[v] = uint8_t(v);
   std::stable_sort(r->table, r->table + 256, [&](uint8_t a, uint8_t b) { return histogram[a] > histogram[b]; });
   for (int k = 0; k < 256; ++k) {
     r->rank[r->table[k]] = uint8_t(k);
-    r->width[r->table[k]] = uint8_t(bitWidth(unsigned(k)));
+    r->width[r->table[k]] = uint8_t(bits_needed(unsigned(k)));
   }
 }
 
 // Width of a group: that of its highest rank. Positions past the end repeat the last byte, whose
 // width is already among the group's.
-inline unsigned groupWidth(const Ranks& r, const uint8_t* s, size_t count) {
+inline unsigned group_width(const Ranks& r, const uint8_t* s, size_t count) {
   unsigned w = 1;
   for (size_t k = 0; k < count; ++k) w = std::max<unsigned>(w, r.width[s[k]]);
   return w;
@@ -334,7 +334,7 @@ inline unsigned groupWidth(const Ranks& r, const uint8_t* s, size_t count) {
 
 // Bit count of the rank pack's stream, or 0 when the output reaches input + 16 at the start of a
 // group, outgrows the capacity, or is known to exceed giveUpAbove bytes. Needs n + 16 > 261.
-uint64_t countRankBits(const Ranks& r, const uint8_t* src, size_t n, size_t g, size_t capacity, size_t giveUpAbove) {
+uint64_t count_rank_bits(const Ranks& r, const uint8_t* src, size_t n, size_t g, size_t capacity, size_t giveUpAbove) {
   const size_t limit = n + kLimitSlack;
   if (giveUpAbove < kTs5RankPackHeader) return 0;
   // 261 + ceil(bits / 8) >= limit  <=>  bits >= 8 * (limit - 261) - 7;
@@ -353,26 +353,26 @@ uint64_t countRankBits(const Ranks& r, const uint8_t* src, size_t n, size_t g, s
   } else {
     for (; p + g <= n; p += g) {
       if (bits >= failBits) return 0;
-      bits += 3 + g * groupWidth(r, src + p, g);
+      bits += 3 + g * group_width(r, src + p, g);
     }
   }
   if (p < n) {
     if (bits >= failBits) return 0;
-    bits += 3 + g * groupWidth(r, src + p, n - p);
+    bits += 3 + g * group_width(r, src + p, n - p);
   }
   const size_t size = kTs5RankPackHeader + size_t((bits + 7) / 8);
   if (size > capacity || size > giveUpAbove) return 0;
   return bits;
 }
 
-size_t rankPack(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n, int groupSize) {
+size_t rank_pack(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n, int groupSize) {
   const size_t g = size_t(std::clamp(groupSize, 1, 16));
   if (kTs5RankPackHeader >= n + kLimitSlack || kTs5RankPackHeader > capacity) return 0;
   uint32_t histogram[256];
-  countBytes(src, n, histogram);
+  count_bytes(src, n, histogram);
   Ranks r;
-  rankValues(histogram, &r);
-  const uint64_t bits = countRankBits(r, src, n, g, capacity, SIZE_MAX);
+  rank_values(histogram, &r);
+  const uint64_t bits = count_rank_bits(r, src, n, g, capacity, SIZE_MAX);
   if (bits == 0) return 0;
   const size_t size = kTs5RankPackHeader + size_t((bits + 7) / 8);
   if (!dst) return size;
@@ -396,7 +396,7 @@ size_t rankPack(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n, int
   };
   for (size_t p = 0; p < n; p += g) {
     const size_t count = std::min(g, n - p);
-    const unsigned w = groupWidth(r, src + p, count);
+    const unsigned w = group_width(r, src + p, count);
     put(w - 1, 3);
     for (size_t k = 0; k < g; ++k) put(r.rank[src[k < count ? p + k : n - 1]], w);
   }
@@ -417,7 +417,7 @@ constexpr int kQuickTrials = 4;
 constexpr int kThoroughTrials = 8;
 constexpr uint32_t kQuickMinimum = 16;  // below this, quick mode stores the bytes as they are
 
-size_t runTrial(const Trial& t, uint8_t* dst, size_t capacity, const uint8_t* src, size_t n) {
+size_t run_trial(const Trial& t, uint8_t* dst, size_t capacity, const uint8_t* src, size_t n) {
   switch (t.codec) {
     case kTs5CodecRuns:
       return ts5_EncodeRuns(dst, capacity, src, n);
@@ -436,29 +436,29 @@ size_t runTrial(const Trial& t, uint8_t* dst, size_t capacity, const uint8_t* sr
 
 size_t ts5_EncodeRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t count) {
   if (!src && count) return 0;
-  return dst ? encodeRuns<true>(dst, capacity, src, count, SIZE_MAX)
-             : encodeRuns<false>(nullptr, capacity, src, count, SIZE_MAX);
+  return dst ? encode_runs<true>(dst, capacity, src, count, SIZE_MAX)
+             : encode_runs<false>(nullptr, capacity, src, count, SIZE_MAX);
 }
 
 size_t ts5_EncodeDeltaRuns(uint8_t* dst, size_t capacity, const uint8_t* src, size_t count) {
   if (!src && count) return 0;
-  return dst ? encodeDeltaRuns<true>(dst, capacity, src, count, SIZE_MAX)
-             : encodeDeltaRuns<false>(nullptr, capacity, src, count, SIZE_MAX);
+  return dst ? encode_delta_runs<true>(dst, capacity, src, count, SIZE_MAX)
+             : encode_delta_runs<false>(nullptr, capacity, src, count, SIZE_MAX);
 }
 
 size_t ts5_EncodeSparse(uint8_t* dst, size_t capacity, const uint8_t* src, size_t count) {
   if (!src && count) return 0;
   uint32_t histogram[256];
-  countBytes(src, count, histogram);
+  count_bytes(src, count, histogram);
   uint8_t background = 0;
-  const size_t size = countSparse(src, count, capacity, histogram, &background);
-  if (size && dst) writeSparse(dst, src, count, background);
+  const size_t size = count_sparse(src, count, capacity, histogram, &background);
+  if (size && dst) write_sparse(dst, src, count, background);
   return size;
 }
 
 size_t ts5_EncodeRankPack(uint8_t* dst, size_t capacity, const uint8_t* src, size_t count, int group_size) {
   if (!src && count) return 0;
-  return rankPack(dst, capacity, src, count, group_size);
+  return rank_pack(dst, capacity, src, count, group_size);
 }
 
 int ts5_AllocWorkArea(Ts5WorkArea* work, size_t processing_size) {
@@ -515,26 +515,26 @@ int ts5_PackBlock(Ts5WorkArea* work, const uint8_t* raw, uint32_t count, int tho
       return b;
     };
     uint32_t histogram[256];
-    countBytes(current, size, histogram);
+    count_bytes(current, size, histogram);
     uint8_t background = 0;
-    consider(2, countSparse(current, size, capacity, histogram, &background));
+    consider(2, count_sparse(current, size, capacity, histogram, &background));
     if (kTs5RankPackHeader < size + kLimitSlack && kTs5RankPackHeader <= capacity) {
       Ranks ranks;
-      rankValues(histogram, &ranks);
+      rank_values(histogram, &ranks);
       for (int t = 3; t < trials; ++t) {
-        const uint64_t bits = countRankBits(ranks, current, size, size_t(kTrials[t].group), capacity, bound(t));
+        const uint64_t bits = count_rank_bits(ranks, current, size, size_t(kTrials[t].group), capacity, bound(t));
         consider(t, bits ? kTs5RankPackHeader + size_t((bits + 7) / 8) : 0);
       }
     }
-    consider(0, encodeRuns<false>(nullptr, capacity, current, size, bound(0)));
-    consider(1, encodeDeltaRuns<false>(nullptr, capacity, current, size, bound(1)));
+    consider(0, encode_runs<false>(nullptr, capacity, current, size, bound(0)));
+    consider(1, encode_delta_runs<false>(nullptr, capacity, current, size, bound(1)));
     if (best < 0 || bestSize >= size) break;
     if (best >= kThoroughTrials || kTrials[best].codec == kTs5CodecNone) {
       result = kTs5PackBadCodec;
       break;
     }
     chain[2 * pass] = kTrials[best].codec;
-    const size_t written = runTrial(kTrials[best], other, capacity, current, size);
+    const size_t written = run_trial(kTrials[best], other, capacity, current, size);
     if (written < 1 || written >= size) {
       chain[2 * pass] = 0;
       break;

@@ -18,7 +18,7 @@ struct Ts5File {
 };
 
 // The file this thread's writer has open (one at a time), for ts5_FileAbandon after a fault.
-static thread_local Ts5File* t_open;
+static thread_local Ts5File* g_open;
 
 static bool flush(Ts5File* file) {
   if (file->failed) return false;
@@ -43,7 +43,7 @@ Ts5File* ts5_FileCreate(const wchar_t* path) {
   }
   file->handle = handle;
   file->buffer = static_cast<uint8_t*>(malloc(kChunk));
-  t_open = file;
+  g_open = file;
   return file;
 }
 
@@ -68,7 +68,7 @@ int ts5_FileWrite(Ts5File* file, const void* data, size_t size) {
 
 int ts5_FileClose(Ts5File* file) {
   if (!file) return 0;
-  if (t_open == file) t_open = nullptr;
+  if (g_open == file) g_open = nullptr;
   bool ok = flush(file);
   if (!ts5_PlatformClose(file->handle)) ok = false;
   release(file);
@@ -76,9 +76,9 @@ int ts5_FileClose(Ts5File* file) {
 }
 
 void ts5_FileAbandon() {
-  Ts5File* file = t_open;
+  Ts5File* file = g_open;
   if (!file) return;
-  t_open = nullptr;
+  g_open = nullptr;
   ts5_PlatformClose(file->handle);
   release(file);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string toUtf8(const wchar_t* path) {
+std::string to_utf8(const wchar_t* path) {
   std::string out;
   for (; *path; ++path) {
     const uint32_t c = uint32_t(*path);
@@ -36,7 +36,7 @@ std::string toUtf8(const wchar_t* path) {
 }  // namespace
 
 void* ts5_PlatformCreate(const wchar_t* path) {
-  FILE* stream = fopen(toUtf8(path).c_str(), "wb");
+  FILE* stream = fopen(to_utf8(path).c_str(), "wb");
   if (stream) setvbuf(stream, nullptr, _IONBF, 0);  // the writer's buffer is the only one
   return stream;
 }

@@ -13,29 +13,29 @@ struct PaletteMap {
   int16_t index[kSlots];  // -1: empty slot
 };
 
-inline uint32_t slotOf(uint32_t pixel) { return (pixel * 0x9E3779B1u) >> 22; }
+inline uint32_t slot_of(uint32_t pixel) { return (pixel * 0x9E3779B1u) >> 22; }
 
-void mapClear(PaletteMap* map) { memset(map->index, 0xFF, sizeof map->index); }
+void map_clear(PaletteMap* map) { memset(map->index, 0xFF, sizeof map->index); }
 
 // Index of pixel, or -1.
-inline int mapFind(const PaletteMap* map, uint32_t pixel) {
-  for (uint32_t s = slotOf(pixel);; s = (s + 1) & (kSlots - 1)) {
+inline int map_find(const PaletteMap* map, uint32_t pixel) {
+  for (uint32_t s = slot_of(pixel);; s = (s + 1) & (kSlots - 1)) {
     if (map->index[s] < 0) return -1;
     if (map->key[s] == pixel) return map->index[s];
   }
 }
 
-inline void mapAdd(PaletteMap* map, uint32_t pixel, int index) {
-  uint32_t s = slotOf(pixel);
+inline void map_add(PaletteMap* map, uint32_t pixel, int index) {
+  uint32_t s = slot_of(pixel);
   while (map->index[s] >= 0) s = (s + 1) & (kSlots - 1);
   map->key[s] = pixel;
   map->index[s] = int16_t(index);
 }
 
 // Builds the palette in first-seen order; false when a 257th distinct pixel word appears.
-bool buildPalette(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t pitch, Ts5Coding* out,
-                  PaletteMap* map) {
-  mapClear(map);
+bool build_palette(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t pitch, Ts5Coding* out,
+                   PaletteMap* map) {
+  map_clear(map);
   int count = 0;
   bool haveLast = false;
   uint32_t last = 0;
@@ -46,10 +46,10 @@ bool buildPalette(const uint32_t* pixels, uint32_t width, uint32_t height, uint3
       if (haveLast && p == last) continue;
       haveLast = true;
       last = p;
-      if (mapFind(map, p) >= 0) continue;
+      if (map_find(map, p) >= 0) continue;
       if (count == kTs5PaletteEntries) return false;
       out->palette[count] = p;
-      mapAdd(map, p, count);
+      map_add(map, p, count);
       ++count;
     }
   }
@@ -85,7 +85,7 @@ void ts5_ChooseCoding(const uint32_t* pixels, uint32_t width, uint32_t height, u
     out->channels = 1;
   } else {
     PaletteMap map;
-    palette = buildPalette(pixels, width, height, pitch, out, &map);
+    palette = build_palette(pixels, width, height, pitch, out, &map);
   }
   if (transparent) ++out->channels;
   const uint64_t pixelCount = uint64_t(width) * height;
@@ -116,8 +116,8 @@ void ts5_FillPixelPart(const uint32_t* pixels, uint32_t width, uint32_t height, 
       dst[4 * i + 3] = uint8_t(p >> 24);
     }
     PaletteMap map;
-    mapClear(&map);
-    for (int i = 0; i < coding->palette_count; ++i) mapAdd(&map, coding->palette[i], i);
+    map_clear(&map);
+    for (int i = 0; i < coding->palette_count; ++i) map_add(&map, coding->palette[i], i);
     uint8_t* index = dst + kTs5PaletteBytes;
     uint32_t last = 0;
     int lastIndex = -1;
@@ -127,7 +127,7 @@ void ts5_FillPixelPart(const uint32_t* pixels, uint32_t width, uint32_t height, 
         const uint32_t p = row[x];
         if (lastIndex < 0 || p != last) {
           last = p;
-          lastIndex = mapFind(&map, p);
+          lastIndex = map_find(&map, p);
           if (lastIndex < 0) lastIndex = 0;  // cannot happen: the palette holds every pixel
         }
         *index++ = uint8_t(lastIndex);

@@ -21,14 +21,14 @@ const char kBadCodec[] = "Internal error in compressor - invalid codec ID";
 
 const uint8_t kEndRecord[4] = {0xFF, 0x00, 0x04, 0x00};
 
-void setMessage(SaveRequest* request, const char* text) {
+void set_message(SaveRequest* request, const char* text) {
   if (!request) return;
   int i = 0;
   for (; text[i] && i < kSaveMessageChars - 1; ++i) request->message[i] = wchar_t(uint8_t(text[i]));
   request->message[i] = 0;
 }
 
-int16_t clampPosition(int32_t v) {
+int16_t clamp_position(int32_t v) {
   if (v < -32767) return -32767;
   if (v > 32767) return 32767;
   return int16_t(v);
@@ -79,8 +79,8 @@ void ts5_FillLayerRecord(const LayerEntry* layer, uint8_t kind, Ts5LayerRecord* 
   memset(record, 0, sizeof *record);
   record->head.type = kTs5RecordLayer;
   record->head.length = sizeof(Ts5LayerRecord);
-  record->x_pos = clampPosition(layer->x);
-  record->y_pos = clampPosition(layer->y);
+  record->x_pos = clamp_position(layer->x);
+  record->y_pos = clamp_position(layer->y);
   record->width = uint16_t(layer->surface.width);
   record->height = uint16_t(layer->surface.height);
   record->options = layer->options;
@@ -91,12 +91,12 @@ void ts5_FillLayerRecord(const LayerEntry* layer, uint8_t kind, Ts5LayerRecord* 
 }
 
 int ts5_WriteFile(LayerEntry* layers, SaveRequest* request, const wchar_t* path, int thorough) {
-  setMessage(request, kUnknownError);
+  set_message(request, kUnknownError);
   if (!layers || !request || !path) return 0;
 
   Ts5File* file = ts5_FileCreate(path);
   if (!file) {
-    setMessage(request, kCannotOpen);
+    set_message(request, kCannotOpen);
     return 0;
   }
 
@@ -191,7 +191,7 @@ int ts5_WriteFile(LayerEntry* layers, SaveRequest* request, const wchar_t* path,
   if (!failure && !ts5_FileWrite(file, kEndRecord, sizeof kEndRecord)) failure = kWriteError;
   if (!ts5_FileClose(file) && !failure) failure = kWriteError;
   if (failure) {
-    setMessage(request, failure);
+    set_message(request, failure);
     return 0;
   }
   return 1;

@@ -28,12 +28,12 @@ struct Colours {
 constexpr Colours kNormal = {0xD0E0E0, 0xA0B8CF, RGB(0, 17, 34), RGB(85, 34, 0), RGB(34, 68, 34)};
 constexpr Colours kProblem = {0xEEEE66, 0xEE9A66, RGB(34, 17, 0), RGB(153, 34, 0), RGB(102, 68, 34)};
 
-static BubbleState g;
+static BubbleState g_bubble;
 static wchar_t g_class[40];
 
 static LRESULT CALLBACK BubbleProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
 
-const BubbleState* bubble_State() { return &g; }
+const BubbleState* bubble_State() { return &g_bubble; }
 
 // --- window ---------------------------------------------------------------------------------------
 
@@ -74,48 +74,48 @@ static HFONT make_font(const wchar_t* face, int height96, bool italic) {
 }
 
 static bool create_window() {
-  if (g.window) return true;
+  if (g_bubble.window) return true;
   if (!register_class()) return false;
   HWND wnd = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_LAYERED, g_class, L"",
                              WS_POPUP, -100, -100, 140, 14, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!wnd) return false;
   const BubbleFonts f = bubble_ChooseFonts(font_IsInstalled(L"Segoe UI"), font_IsInstalled(L"Calibri"));
-  g.window = wnd;
-  g.title_font = make_font(f.face, f.title_height96, false);
-  g.body_font = make_font(f.face, f.body_height96, f.body_italic);
-  g.interval_ms = kCreateInterval;
+  g_bubble.window = wnd;
+  g_bubble.title_font = make_font(f.face, f.title_height96, false);
+  g_bubble.body_font = make_font(f.face, f.body_height96, f.body_italic);
+  g_bubble.interval_ms = kCreateInterval;
   ShowWindow(wnd, SW_SHOWNOACTIVATE);
   SetTimer(wnd, kTimerId, kCreateInterval, nullptr);
   return true;
 }
 
 static void set_interval(int ms) {
-  if (g.interval_ms == ms) return;
-  g.interval_ms = ms;
-  if (g.window) SetTimer(g.window, kTimerId, UINT(ms), nullptr);
+  if (g_bubble.interval_ms == ms) return;
+  g_bubble.interval_ms = ms;
+  if (g_bubble.window) SetTimer(g_bubble.window, kTimerId, UINT(ms), nullptr);
 }
 
 // Puts the prepared picture on screen with the given constant opacity (per-pixel opacity as well).
 static void present(int opacity) {
-  g.opacity = opacity;
-  if (!g.window || !g.surface.kind) return;
+  g_bubble.opacity = opacity;
+  if (!g_bubble.window || !g_bubble.surface.kind) return;
   HDC source = nullptr;
-  if (!surface_get_dc(&g.surface, &source)) return;
+  if (!surface_get_dc(&g_bubble.surface, &source)) return;
   HDC screen = GetDC(nullptr);
-  POINT at = {g.rect.left, g.rect.top}, origin = {0, 0};
-  SIZE size = {g.rect.right - g.rect.left, g.rect.bottom - g.rect.top};
+  POINT at = {g_bubble.rect.left, g_bubble.rect.top}, origin = {0, 0};
+  SIZE size = {g_bubble.rect.right - g_bubble.rect.left, g_bubble.rect.bottom - g_bubble.rect.top};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, BYTE(opacity), AC_SRC_ALPHA};
-  UpdateLayeredWindow(g.window, screen, &at, &size, source, &origin, 0, &blend, ULW_ALPHA);
+  UpdateLayeredWindow(g_bubble.window, screen, &at, &size, source, &origin, 0, &blend, ULW_ALPHA);
   ReleaseDC(nullptr, screen);
-  surface_release_dc(&g.surface, &source);
+  surface_release_dc(&g_bubble.surface, &source);
 }
 
 // An empty text: invisible at once, texts forgotten.
 static void hide_and_forget() {
-  g.title[0] = g.body[0] = g.shown[0] = 0;
-  g.problem = 0;
+  g_bubble.title[0] = g_bubble.body[0] = g_bubble.shown[0] = 0;
+  g_bubble.problem = 0;
   present(0);
-  if (g.window) ShowWindow(g.window, SW_HIDE);
+  if (g_bubble.window) ShowWindow(g_bubble.window, SW_HIDE);
 }
 
 // --- painting -------------------------------------------------------------------------------------
@@ -173,42 +173,43 @@ static SIZE text_size(HFONT font, const wchar_t* text) {
 }
 
 static bool ensure_surface(int width, int height) {
-  if (g.surface.kind && bubble_SurfaceFits(g.surface.width, g.surface.height, width, height)) return true;
+  if (g_bubble.surface.kind && bubble_SurfaceFits(g_bubble.surface.width, g_bubble.surface.height, width, height))
+    return true;
   int sw = 0, sh = 0;
   bubble_SurfaceSize(width, height, &sw, &sh);
-  if (g.surface.kind) surface_destroy(&g.surface);
-  g.surface = Surface{};
-  if (surface_create(&g.surface, sw, sh, kCreateExact)) return true;
-  g.surface = Surface{};
+  if (g_bubble.surface.kind) surface_destroy(&g_bubble.surface);
+  g_bubble.surface = Surface{};
+  if (surface_create(&g_bubble.surface, sw, sh, kCreateExact)) return true;
+  g_bubble.surface = Surface{};
   return false;
 }
 
 static void draw_texts(int width, int th) {
   HDC dc = nullptr;
-  if (!surface_get_dc(&g.surface, &dc)) return;
-  const Colours& c = g.problem ? kProblem : kNormal;
+  if (!surface_get_dc(&g_bubble.surface, &dc)) return;
+  const Colours& c = g_bubble.problem ? kProblem : kNormal;
   SetBkMode(dc, TRANSPARENT);
   wchar_t left[kBubbleTextChars];
-  lstrcpynW(left, g.title, kBubbleTextChars);
+  lstrcpynW(left, g_bubble.title, kBubbleTextChars);
   wchar_t* tab = wcschr(left, L'\t');
   if (tab) *tab = 0;
   const int inset = ui_Scale(5);
   RECT band = {inset, 0, width - inset, th + ui_Scale(6)};
-  HGDIOBJ old = SelectObject(dc, g.title_font);
+  HGDIOBJ old = SelectObject(dc, g_bubble.title_font);
   SetTextColor(dc, c.title);
   DrawTextW(dc, left, -1, &band, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   if (tab) {
     SetTextColor(dc, c.title_right);
     DrawTextW(dc, tab + 1, -1, &band, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
   }
-  if (g.body[0]) {
-    SelectObject(dc, g.body_font);
+  if (g_bubble.body[0]) {
+    SelectObject(dc, g_bubble.body_font);
     SetTextColor(dc, c.body);
-    RECT body = {inset, th + ui_Scale(4), width - inset, g.rect.bottom - g.rect.top};
-    DrawTextW(dc, g.body, -1, &body, DT_NOPREFIX);
+    RECT body = {inset, th + ui_Scale(4), width - inset, g_bubble.rect.bottom - g_bubble.rect.top};
+    DrawTextW(dc, g_bubble.body, -1, &body, DT_NOPREFIX);
   }
   SelectObject(dc, old);
-  surface_release_dc(&g.surface, &dc);
+  surface_release_dc(&g_bubble.surface, &dc);
 }
 
 // Opaque inside a rounded rectangle inset 1 pixel, fully transparent outside, then premultiplied
@@ -220,11 +221,11 @@ static void shape_and_premultiply(int width, int height) {
     fill_roundrect_smooth(&mask, 1, 1, width - 2, height - 2, ui_Scale(4), ui_Scale(4), 0, kRopCopy, 0);
     surface_unlock(&mask);
   }
-  uint32_t* px = surface_lock(&g.surface);
+  uint32_t* px = surface_lock(&g_bubble.surface);
   const uint32_t* m = mask.kind ? surface_lock(&mask) : nullptr;
   if (px) {
     for (int y = 0; y < height; ++y) {
-      uint32_t* row = px + size_t(y) * g.surface.pitch;
+      uint32_t* row = px + size_t(y) * g_bubble.surface.pitch;
       for (int x = 0; x < width; ++x) {
         const uint32_t t = m ? px_t(m[size_t(y) * mask.pitch + x]) : 0;
         const uint32_t a = 255 - t, p = row[x];
@@ -232,24 +233,24 @@ static void shape_and_premultiply(int width, int height) {
                  ((px_b(p) * a + 127) / 255);
       }
     }
-    surface_unlock(&g.surface);
+    surface_unlock(&g_bubble.surface);
   }
   if (m) surface_unlock(&mask);
   if (mask.kind) surface_destroy(&mask);
 }
 
 static bool paint(int width, int height, int th) {
-  if (!ensure_surface(width, height) || !surface_lock(&g.surface)) return false;
-  const Colours& c = g.problem ? kProblem : kNormal;
-  fill_rect_gradient(&g.surface, 0, 0, width - 1, height - 1, c.top, c.top, c.bottom, c.bottom, 0);
-  surface_unlock(&g.surface);
+  if (!ensure_surface(width, height) || !surface_lock(&g_bubble.surface)) return false;
+  const Colours& c = g_bubble.problem ? kProblem : kNormal;
+  fill_rect_gradient(&g_bubble.surface, 0, 0, width - 1, height - 1, c.top, c.top, c.bottom, c.bottom, 0);
+  surface_unlock(&g_bubble.surface);
   draw_texts(width, th);
-  if (surface_lock(&g.surface)) {
-    const int inset = ui_Scale(3), band = ui_Scale(g.body[0] ? 10 : 5);
+  if (surface_lock(&g_bubble.surface)) {
+    const int inset = ui_Scale(3), band = ui_Scale(g_bubble.body[0] ? 10 : 5);
     // White at opacity 0x88 to 0xCC: transparencies 0x77 to 0x33.
-    fill_roundrect_gradient_alpha(&g.surface, inset, inset, width - 1 - inset, inset + band - 1, ui_Scale(3),
+    fill_roundrect_gradient_alpha(&g_bubble.surface, inset, inset, width - 1 - inset, inset + band - 1, ui_Scale(3),
                                   ui_Scale(3), 0x77FFFFFFu, 0x77FFFFFFu, 0x33FFFFFFu, 0x33FFFFFFu);
-    surface_unlock(&g.surface);
+    surface_unlock(&g_bubble.surface);
   }
   shape_and_premultiply(width, height);
   return true;
@@ -260,17 +261,17 @@ static bool paint(int width, int height, int th) {
 // Title and body of a text in the program's own words, each translated into the language loaded.
 static void split(const wchar_t* text) {
   int i = 0;
-  for (; text[i] && text[i] != L'\n' && i < kBubbleTextChars - 1; ++i) g.title[i] = text[i];
-  g.title[i] = 0;
-  if (i > 0 && g.title[i - 1] == L'\r') g.title[i - 1] = 0;
+  for (; text[i] && text[i] != L'\n' && i < kBubbleTextChars - 1; ++i) g_bubble.title[i] = text[i];
+  g_bubble.title[i] = 0;
+  if (i > 0 && g_bubble.title[i - 1] == L'\r') g_bubble.title[i - 1] = 0;
   while (text[i] && text[i] != L'\n') ++i;
   const wchar_t* rest = text[i] ? text + i + 1 : L"";
-  lstrcpynW(g.body, rest, kBubbleTextChars);
+  lstrcpynW(g_bubble.body, rest, kBubbleTextChars);
   static wchar_t translated[kLangDestChars];
-  lang_Translate(translated, g.title);
-  lstrcpynW(g.title, translated, kBubbleTextChars);
-  lang_Translate(translated, g.body);
-  lstrcpynW(g.body, translated, kBubbleTextChars);
+  lang_Translate(translated, g_bubble.title);
+  lstrcpynW(g_bubble.title, translated, kBubbleTextChars);
+  lang_Translate(translated, g_bubble.body);
+  lstrcpynW(g_bubble.body, translated, kBubbleTextChars);
 }
 
 static void show_text(const wchar_t* text) {
@@ -280,22 +281,24 @@ static void show_text(const wchar_t* text) {
   }
   POINT pt = {};
   GetCursorPos(&pt);
-  if (g.shown[0] && pt.x == g.pointer.x && pt.y == g.pointer.y && wcscmp(g.shown, text) == 0) return;
-  lstrcpynW(g.shown, text, 2 * kBubbleTextChars);
-  g.pointer = pt;
-  g.under = WindowFromPoint(pt);
-  g.elapsed_ms = 0;
-  g.problem = bubble_IsProblem(text);
+  if (g_bubble.shown[0] && pt.x == g_bubble.pointer.x && pt.y == g_bubble.pointer.y &&
+      wcscmp(g_bubble.shown, text) == 0)
+    return;
+  lstrcpynW(g_bubble.shown, text, 2 * kBubbleTextChars);
+  g_bubble.pointer = pt;
+  g_bubble.under = WindowFromPoint(pt);
+  g_bubble.elapsed_ms = 0;
+  g_bubble.problem = bubble_IsProblem(text);
   split(text);
 
   wchar_t measured[kBubbleTextChars];
-  lstrcpynW(measured, g.title, kBubbleTextChars);
+  lstrcpynW(measured, g_bubble.title, kBubbleTextChars);
   wchar_t* tab = wcschr(measured, L'\t');
   if (tab) *tab = L' ';
-  const SIZE ts = text_size(g.title_font, measured);
-  const SIZE bs = text_size(g.body_font, g.body);
+  const SIZE ts = text_size(g_bubble.title_font, measured);
+  const SIZE bs = text_size(g_bubble.body_font, g_bubble.body);
   const int tw = ts.cx + (tab ? ui_Scale(4) : 0);
-  const int w = tw > bs.cx ? tw : bs.cx, th = ts.cy, bh = g.body[0] ? bs.cy : 0;
+  const int w = tw > bs.cx ? tw : bs.cx, th = ts.cy, bh = g_bubble.body[0] ? bs.cy : 0;
 
   int right = GetSystemMetrics(SM_CXSCREEN), bottom = GetSystemMetrics(SM_CYSCREEN);
   MONITORINFO mi = {};
@@ -307,45 +310,45 @@ static void show_text(const wchar_t* text) {
   }
   right -= ui_Scale(8);
   bottom -= ui_Scale(8);
-  const BubblePlace at = bubble_PlaceAt(pt.x, pt.y, w, th, g.body[0] != 0, right, bottom,
+  const BubblePlace at = bubble_PlaceAt(pt.x, pt.y, w, th, g_bubble.body[0] != 0, right, bottom,
                                         BubbleGaps{ui_Scale(24), ui_Scale(48), ui_Scale(30)});
   const int width = w + ui_Scale(12), height = th + bh + ui_Scale(8);
-  g.rect = RECT{at.x, at.y, at.x + width, at.y + height};
+  g_bubble.rect = RECT{at.x, at.y, at.x + width, at.y + height};
   // The picture is painted and presented (which also moves and sizes the window) before the window
   // shows: shown first, it would appear with the picture of its last show, or none, for a moment.
   if (!paint(width, height, th)) {
-    ShowWindow(g.window, SW_HIDE);
+    ShowWindow(g_bubble.window, SW_HIDE);
     return;
   }
-  SendMessageW(g.window, kBubblePresentMessage, 0, 0);
-  SetWindowPos(g.window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  SendMessageW(g_bubble.window, kBubblePresentMessage, 0, 0);
+  SetWindowPos(g_bubble.window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 static void tick() {
-  if (g.destroy_pending) {
-    if (g.window) DestroyWindow(g.window);
+  if (g_bubble.destroy_pending) {
+    if (g_bubble.window) DestroyWindow(g_bubble.window);
     return;
   }
-  if (!g.shown[0]) return;
-  g.elapsed_ms += g.interval_ms;
+  if (!g_bubble.shown[0]) return;
+  g_bubble.elapsed_ms += g_bubble.interval_ms;
   POINT pt = {};
   GetCursorPos(&pt);
-  if (WindowFromPoint(pt) != g.under) {
+  if (WindowFromPoint(pt) != g_bubble.under) {
     hide_and_forget();
     return;
   }
-  const int opacity = bubble_OpacityAt(g.elapsed_ms);
-  if (opacity != g.opacity) present(opacity);
-  if (opacity == 0 && g.window) ShowWindow(g.window, SW_HIDE);
-  set_interval(bubble_IntervalAt(g.elapsed_ms));
+  const int opacity = bubble_OpacityAt(g_bubble.elapsed_ms);
+  if (opacity != g_bubble.opacity) present(opacity);
+  if (opacity == 0 && g_bubble.window) ShowWindow(g_bubble.window, SW_HIDE);
+  set_interval(bubble_IntervalAt(g_bubble.elapsed_ms));
 }
 
 static void on_destroy() {
-  KillTimer(g.window, kTimerId);
-  if (g.surface.kind) surface_destroy(&g.surface);
-  if (g.title_font) DeleteObject(g.title_font);
-  if (g.body_font) DeleteObject(g.body_font);
-  g = BubbleState{};
+  KillTimer(g_bubble.window, kTimerId);
+  if (g_bubble.surface.kind) surface_destroy(&g_bubble.surface);
+  if (g_bubble.title_font) DeleteObject(g_bubble.title_font);
+  if (g_bubble.body_font) DeleteObject(g_bubble.body_font);
+  g_bubble = BubbleState{};
 }
 
 static LRESULT CALLBACK BubbleProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -378,30 +381,30 @@ static LRESULT CALLBACK BubbleProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 int bubble_Show(const wchar_t* text) {
   if (!text || !text[0]) {
-    if (g.window)
-      SendMessageW(g.window, kBubbleShowMessage, 0, 0);
+    if (g_bubble.window)
+      SendMessageW(g_bubble.window, kBubbleShowMessage, 0, 0);
     else
-      g.title[0] = g.body[0] = g.shown[0] = 0;
+      g_bubble.title[0] = g_bubble.body[0] = g_bubble.shown[0] = 0;
     return 1;
   }
   if (!create_window()) return 0;
-  SendMessageW(g.window, kBubbleShowMessage, 0, reinterpret_cast<LPARAM>(text));
+  SendMessageW(g_bubble.window, kBubbleShowMessage, 0, reinterpret_cast<LPARAM>(text));
   return 1;
 }
 
 void bubble_Hide() {
-  if (g.window) ShowWindow(g.window, SW_HIDE);
+  if (g_bubble.window) ShowWindow(g_bubble.window, SW_HIDE);
 }
 
 void bubble_Destroy() {
-  if (!g.window) return;
-  for (int i = 0; i < kDestroyTries && g.window; ++i) {
-    if (DestroyWindow(g.window)) break;
+  if (!g_bubble.window) return;
+  for (int i = 0; i < kDestroyTries && g_bubble.window; ++i) {
+    if (DestroyWindow(g_bubble.window)) break;
     Sleep(kDestroyWaitMs);
   }
-  if (g.window) g.destroy_pending = 1;
+  if (g_bubble.window) g_bubble.destroy_pending = 1;
 }
 
 void bubble_Tick() {
-  if (g.window) tick();
+  if (g_bubble.window) tick();
 }

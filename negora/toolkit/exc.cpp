@@ -40,7 +40,7 @@ const CodeText kTexts[] = {
 
 // On 64-bit Windows, traps of the SSE unit arrive as "multiple faults/traps" rather than the single
 // floating-point codes; they leave the same state behind and get the same repair.
-bool IsFloatingPoint(DWORD code) {
+bool is_floating_point_code(DWORD code) {
   return (code >= EXCEPTION_FLT_DENORMAL_OPERAND && code <= EXCEPTION_FLT_UNDERFLOW) ||
          code == STATUS_FLOAT_MULTIPLE_FAULTS || code == STATUS_FLOAT_MULTIPLE_TRAPS;
 }
@@ -48,7 +48,7 @@ bool IsFloatingPoint(DWORD code) {
 }  // namespace
 
 bool exc_IsFault(DWORD code) {
-  if (code == EXCEPTION_ACCESS_VIOLATION || IsFloatingPoint(code)) return true;
+  if (code == EXCEPTION_ACCESS_VIOLATION || is_floating_point_code(code)) return true;
   for (const CodeText& t : kTexts) {
     if (t.code == code) return true;
   }
@@ -65,7 +65,7 @@ void exc_CopyRecord(ExcRecordCopy* copy, const EXCEPTION_RECORD* record) {
 int exc_Recover(const EXCEPTION_RECORD* record) {
   if (!record) return 1;
   DWORD code = record->ExceptionCode;
-  if (IsFloatingPoint(code)) {
+  if (is_floating_point_code(code)) {
     _clearfp();
 #if defined(_M_IX86) || defined(__i386__)
     _controlfp(_CW_DEFAULT, _MCW_EM | _MCW_RC | _MCW_PC);

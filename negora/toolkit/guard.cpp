@@ -18,12 +18,12 @@ DWORD g_tls = TLS_OUT_OF_INDEXES;
 INIT_ONCE g_once = INIT_ONCE_STATIC_INIT;
 
 // Entered instead of the faulting instruction, with the stack pointer where the fault left it.
-__attribute__((noinline, noreturn)) void JumpBack() {
+__attribute__((noinline, noreturn)) void jump_back() {
   GuardFrame* frame = static_cast<GuardFrame*>(TlsGetValue(g_tls));
   __builtin_longjmp(frame->jump, 1);
 }
 
-LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
+LONG CALLBACK on_exception(EXCEPTION_POINTERS* info) {
   GuardFrame* frame = static_cast<GuardFrame*>(TlsGetValue(g_tls));
   if (!frame || !exc_IsFault(info->ExceptionRecord->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
   frame->record = *info->ExceptionRecord;
@@ -32,27 +32,27 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
 #if defined(_WIN64)
   c->MxCsr &= ~0x3Fu;
   c->FltSave.StatusWord &= ~0xFFu;
-  c->Rsp = (c->Rsp & ~static_cast<DWORD64>(15)) - 8;  // as if JumpBack had been called
-  c->Rip = reinterpret_cast<DWORD64>(&JumpBack);
+  c->Rsp = (c->Rsp & ~static_cast<DWORD64>(15)) - 8;  // as if jump_back had been called
+  c->Rip = reinterpret_cast<DWORD64>(&jump_back);
 #else
   c->FloatSave.StatusWord &= ~0xFFu;
   c->Esp = (c->Esp & ~static_cast<DWORD>(15)) - 4;
-  c->Eip = reinterpret_cast<DWORD>(&JumpBack);
+  c->Eip = reinterpret_cast<DWORD>(&jump_back);
 #endif
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-BOOL CALLBACK Install(INIT_ONCE*, void*, void**) {
+BOOL CALLBACK install(INIT_ONCE*, void*, void**) {
   g_tls = TlsAlloc();
   if (g_tls == TLS_OUT_OF_INDEXES) return FALSE;
-  return AddVectoredExceptionHandler(1, OnException) != nullptr;
+  return AddVectoredExceptionHandler(1, on_exception) != nullptr;
 }
 
 }  // namespace
 
 int exc_Guard(ExcGuardedFn fn, void* context, ExcRecordCopy* copy) {
   if (!fn) return 0;
-  if (!InitOnceExecuteOnce(&g_once, Install, nullptr, nullptr)) {
+  if (!InitOnceExecuteOnce(&g_once, install, nullptr, nullptr)) {
     fn(context);  // no guard can be had: run unguarded rather than not at all
     return 1;
   }

@@ -21,8 +21,8 @@ bool fail(std::string* error, const char* text) {
 }
 
 // Byte runs (1) and delta runs (2) share the end token and the literal tokens.
-bool decodeRuns(bool delta, const uint8_t* src, size_t n, uint8_t* dst, size_t cap, size_t* produced, size_t* slack,
-                std::string* error) {
+bool decode_runs(bool delta, const uint8_t* src, size_t n, uint8_t* dst, size_t cap, size_t* produced, size_t* slack,
+                 std::string* error) {
   size_t i = 0, o = 0;
   size_t lastLiteral = 0;  // length of the last token when it was a literal, else 0
   for (;;) {
@@ -77,7 +77,7 @@ bool decodeRuns(bool delta, const uint8_t* src, size_t n, uint8_t* dst, size_t c
   return true;
 }
 
-bool decodeSparse(const uint8_t* src, size_t n, uint8_t* dst, size_t cap, size_t* produced, std::string* error) {
+bool decode_sparse(const uint8_t* src, size_t n, uint8_t* dst, size_t cap, size_t* produced, std::string* error) {
   if (n < 5) return fail(error, "sparse header truncated");
   const uint8_t background = src[0];
   const uint32_t count = le32(src + 1);
@@ -99,7 +99,7 @@ bool decodeSparse(const uint8_t* src, size_t n, uint8_t* dst, size_t cap, size_t
   return true;
 }
 
-bool decodeRankPack(const uint8_t* src, size_t n, uint8_t* dst, size_t cap, size_t* produced, std::string* error) {
+bool decode_rank_pack(const uint8_t* src, size_t n, uint8_t* dst, size_t cap, size_t* produced, std::string* error) {
   if (n < 261) return fail(error, "rank pack header truncated");
   const uint8_t* table = src;
   const uint32_t count = le32(src + 256);
@@ -139,13 +139,13 @@ int ts5read_DecodeCodec(uint8_t codec, const uint8_t* src, size_t src_size, uint
   *slack = 0;
   switch (codec) {
     case 1:
-      return decodeRuns(false, src, src_size, dst, capacity, produced, slack, error);
+      return decode_runs(false, src, src_size, dst, capacity, produced, slack, error);
     case 2:
-      return decodeRuns(true, src, src_size, dst, capacity, produced, slack, error);
+      return decode_runs(true, src, src_size, dst, capacity, produced, slack, error);
     case 6:
-      return decodeRankPack(src, src_size, dst, capacity, produced, error);
+      return decode_rank_pack(src, src_size, dst, capacity, produced, error);
     case 7:
-      return decodeSparse(src, src_size, dst, capacity, produced, error);
+      return decode_sparse(src, src_size, dst, capacity, produced, error);
     default:
       if (error) *error = "unknown codec " + std::to_string(codec) + " in a codec chain";
       return 0;

@@ -19,7 +19,7 @@ uint32_t get32be(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-void putChunk(std::vector<uint8_t>* out, const char type[4], const uint8_t* data, size_t size) {
+void put_chunk(std::vector<uint8_t>* out, const char type[4], const uint8_t* data, size_t size) {
   put32be(out, uint32_t(size));
   const size_t start = out->size();
   out->insert(out->end(), type, type + 4);
@@ -38,7 +38,7 @@ int paeth(int a, int b, int c) {
 // Filters one row with each of the five PNG filters and keeps the one with the smallest sum of
 // absolute signed bytes (the common heuristic). out receives the filter byte and the row; prev is
 // the previous raw row (all zero for the first row).
-void filterRow(const uint8_t* row, const uint8_t* prev, size_t bytes, int bpp, uint8_t* out, uint8_t* trial) {
+void filter_row(const uint8_t* row, const uint8_t* prev, size_t bytes, int bpp, uint8_t* out, uint8_t* trial) {
   uint64_t bestSum = UINT64_MAX;
   const size_t lead = size_t(bpp) < bytes ? size_t(bpp) : bytes;
   for (int f = 0; f < 5; ++f) {
@@ -106,7 +106,7 @@ int ts5img_EncodePng(const uint32_t* pixels, uint32_t width, uint32_t height, in
       d[2] = uint8_t(p);
       if (alpha) d[3] = uint8_t(255 - (p >> 24));
     }
-    filterRow(row.data(), prev.data(), rowBytes, bpp, filtered.data(), trial.data());
+    filter_row(row.data(), prev.data(), rowBytes, bpp, filtered.data(), trial.data());
     z.next_in = filtered.data();
     z.avail_in = uInt(filtered.size());
     if (deflate(&z, y + 1 == height ? Z_FINISH : Z_NO_FLUSH) == Z_STREAM_ERROR || z.avail_in != 0) {
@@ -130,9 +130,9 @@ int ts5img_EncodePng(const uint32_t* pixels, uint32_t width, uint32_t height, in
   ihdr.push_back(0);              // deflate
   ihdr.push_back(0);              // adaptive filtering
   ihdr.push_back(0);              // not interlaced
-  putChunk(&png, "IHDR", ihdr.data(), ihdr.size());
-  putChunk(&png, "IDAT", idat.data(), idatSize);
-  putChunk(&png, "IEND", nullptr, 0);
+  put_chunk(&png, "IHDR", ihdr.data(), ihdr.size());
+  put_chunk(&png, "IDAT", idat.data(), idatSize);
+  put_chunk(&png, "IEND", nullptr, 0);
   out->swap(png);
   return 1;
 }

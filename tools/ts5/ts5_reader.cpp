@@ -19,7 +19,7 @@ bool fail(std::string* error, const std::string& text) {
   return false;
 }
 
-void readLayerRecord(const uint8_t* r, Ts5ReadLayer* layer) {
+void read_layer_record(const uint8_t* r, Ts5ReadLayer* layer) {
   layer->x = int16_t(le16(r + 4));
   layer->y = int16_t(le16(r + 6));
   layer->width = le16(r + 8);
@@ -39,7 +39,7 @@ void readLayerRecord(const uint8_t* r, Ts5ReadLayer* layer) {
 
 // Size of the pixel part a layer's coding calls for (before references); 0 with an error when the
 // coding or channel count is unknown.
-bool pixelPartSize(const Ts5ReadLayer& layer, uint64_t* size, std::string* error) {
+bool pixel_part_size(const Ts5ReadLayer& layer, uint64_t* size, std::string* error) {
   const uint64_t count = uint64_t(layer.width) * layer.height;
   switch (layer.coding) {
     case 0:
@@ -61,7 +61,7 @@ bool pixelPartSize(const Ts5ReadLayer& layer, uint64_t* size, std::string* error
   }
 }
 
-void pixelsFromPart(Ts5ReadLayer* layer) {
+void pixels_from_part(Ts5ReadLayer* layer) {
   const size_t count = size_t(layer->width) * layer->height;
   const uint8_t* part = layer->pixel_part.data();
   layer->pixels.resize(count);
@@ -84,11 +84,11 @@ void pixelsFromPart(Ts5ReadLayer* layer) {
 }
 
 // Checks a finished layer's stream against its record and rebuilds its pixels and metadata.
-bool finishLayer(std::vector<Ts5ReadLayer>& layers, uint64_t* budget, std::string* error) {
+bool finish_layer(std::vector<Ts5ReadLayer>& layers, uint64_t* budget, std::string* error) {
   Ts5ReadLayer& layer = layers.back();
   const size_t index = layers.size() - 1;
   uint64_t partSize = 0;
-  if (!pixelPartSize(layer, &partSize, error)) return false;
+  if (!pixel_part_size(layer, &partSize, error)) return false;
   const Ts5ReadLayer* earlier = nullptr;
   if (layer.reference_kind > 2) return fail(error, "unknown reference kind " + std::to_string(layer.reference_kind));
   if (layer.reference_kind != 0) {
@@ -119,7 +119,7 @@ bool finishLayer(std::vector<Ts5ReadLayer>& layers, uint64_t* budget, std::strin
       return fail(error, "difference layer and its reference have pixel parts of different sizes");
     for (size_t i = 0; i < layer.pixel_part.size(); ++i) layer.pixel_part[i] += earlier->pixel_part[i];
   }
-  pixelsFromPart(&layer);
+  pixels_from_part(&layer);
   return true;
 }
 
@@ -154,9 +154,9 @@ int ts5read_Parse(const uint8_t* data, size_t size, Ts5ReadImage* image, std::st
         break;
       case kLayer:
         if (length < kLayerLength) return fail(error, "layer record shorter than 96 bytes");
-        if (!image->layers.empty() && !finishLayer(image->layers, &budget, error)) return 0;
+        if (!image->layers.empty() && !finish_layer(image->layers, &budget, error)) return 0;
         image->layers.emplace_back();
-        readLayerRecord(r, &image->layers.back());
+        read_layer_record(r, &image->layers.back());
         at += length;
         break;
       case kData: {
@@ -187,6 +187,6 @@ int ts5read_Parse(const uint8_t* data, size_t size, Ts5ReadImage* image, std::st
         break;
     }
   }
-  if (!image->layers.empty() && !finishLayer(image->layers, &budget, error)) return 0;
+  if (!image->layers.empty() && !finish_layer(image->layers, &budget, error)) return 0;
   return 1;
 }

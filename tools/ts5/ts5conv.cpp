@@ -14,7 +14,7 @@
 #include <windows.h>
 typedef std::wstring PathText;
 #define PATH_LIT(s) L##s
-static FILE* openFile(const PathText& path, const wchar_t* mode) { return _wfopen(path.c_str(), mode); }
+static FILE* open_file(const PathText& path, const wchar_t* mode) { return _wfopen(path.c_str(), mode); }
 static std::string shown(const PathText& path) {
   std::string out;
   for (wchar_t c : path) out += c < 128 ? char(c) : '?';
@@ -23,14 +23,14 @@ static std::string shown(const PathText& path) {
 #else
 typedef std::string PathText;
 #define PATH_LIT(s) s
-static FILE* openFile(const PathText& path, const char* mode) { return fopen(path.c_str(), mode); }
+static FILE* open_file(const PathText& path, const char* mode) { return fopen(path.c_str(), mode); }
 static std::string shown(const PathText& path) { return path; }
 #endif
 
 namespace {
 
-bool readAll(const PathText& path, std::vector<uint8_t>* data) {
-  FILE* f = openFile(path, PATH_LIT("rb"));
+bool read_all(const PathText& path, std::vector<uint8_t>* data) {
+  FILE* f = open_file(path, PATH_LIT("rb"));
   if (!f) return false;
   uint8_t chunk[65536];
   size_t n;
@@ -40,15 +40,15 @@ bool readAll(const PathText& path, std::vector<uint8_t>* data) {
   return ok;
 }
 
-bool writeAll(const PathText& path, const std::vector<uint8_t>& data) {
-  FILE* f = openFile(path, PATH_LIT("wb"));
+bool write_all(const PathText& path, const std::vector<uint8_t>& data) {
+  FILE* f = open_file(path, PATH_LIT("wb"));
   if (!f) return false;
   bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
   if (fclose(f) != 0) ok = false;
   return ok;
 }
 
-bool endsWith(const PathText& text, const PathText& tail) {
+bool ends_with(const PathText& text, const PathText& tail) {
   if (text.size() < tail.size()) return false;
   for (size_t i = 0; i < tail.size(); ++i) {
     auto a = text[text.size() - tail.size() + i];
@@ -59,7 +59,7 @@ bool endsWith(const PathText& text, const PathText& tail) {
   return true;
 }
 
-void printInfo(const Ts5ReadImage& image) {
+void print_info(const Ts5ReadImage& image) {
   printf("version 0x%08X, kind %u, subtype %u, %zu layer(s)\n", image.version, image.kind, image.subtype,
          image.layers.size());
   std::string creator;
@@ -112,7 +112,7 @@ int run(int argc, Char** argv) {
   if (input.empty() || (output.empty() && !info && metaPath.empty())) return usage();
 
   std::vector<uint8_t> data;
-  if (!readAll(input, &data)) {
+  if (!read_all(input, &data)) {
     fprintf(stderr, "ts5conv: cannot read %s\n", shown(input).c_str());
     return 1;
   }
@@ -122,23 +122,23 @@ int run(int argc, Char** argv) {
     fprintf(stderr, "ts5conv: %s: damaged TS5 file: %s\n", shown(input).c_str(), error.c_str());
     return 1;
   }
-  if (info) printInfo(image);
+  if (info) print_info(image);
   if (output.empty() && metaPath.empty()) return 0;
   if (size_t(layerIndex) >= image.layers.size()) {
     fprintf(stderr, "ts5conv: %s has no layer %ld\n", shown(input).c_str(), layerIndex);
     return 1;
   }
   const Ts5ReadLayer& layer = image.layers[size_t(layerIndex)];
-  if (!metaPath.empty() && !writeAll(metaPath, layer.metadata)) {
+  if (!metaPath.empty() && !write_all(metaPath, layer.metadata)) {
     fprintf(stderr, "ts5conv: cannot write %s\n", shown(metaPath).c_str());
     return 1;
   }
   if (output.empty()) return 0;
   std::vector<uint8_t> encoded;
   int ok;
-  if (endsWith(output, PATH_LIT(".png"))) {
+  if (ends_with(output, PATH_LIT(".png"))) {
     ok = ts5img_EncodePng(layer.pixels.data(), layer.width, layer.height, 6, &encoded, &error);
-  } else if (endsWith(output, PATH_LIT(".ppm"))) {
+  } else if (ends_with(output, PATH_LIT(".ppm"))) {
     ok = ts5img_EncodePpm(layer.pixels.data(), layer.width, layer.height, &encoded, &error);
   } else {
     fprintf(stderr, "ts5conv: the output name must end in .png or .ppm\n");
@@ -148,7 +148,7 @@ int run(int argc, Char** argv) {
     fprintf(stderr, "ts5conv: %s\n", error.c_str());
     return 1;
   }
-  if (!writeAll(output, encoded)) {
+  if (!write_all(output, encoded)) {
     fprintf(stderr, "ts5conv: cannot write %s\n", shown(output).c_str());
     return 1;
   }
