@@ -1,10 +1,15 @@
-# Build rules shared by every folder: compiler flags for the three kinds of build, and the two
-# functions that folders use to declare libraries and tests.
+# Build rules shared by every folder: compiler flags for the three kinds of build, the third-party
+# libraries as imported targets, and the functions that folders use to declare libraries, tests and
+# programs.
 #
-#   tessaro_library(name PURE a.cpp ... WINDOWS b.cpp ... HOST c.cpp ... LIBS other ...)
+#   tessaro_library(name PURE a.cpp ... WINDOWS b.cpp ... HOST c.cpp ...
+#                   LIBS lib ... WINDOWS_LIBS lib ... HOST_LIBS lib ...)
 #     PURE sources compile in every build, WINDOWS sources only for Windows, HOST sources only in the
 #     native build (memory-only stand-ins for what Windows provides). In the native build a library
-#     without PURE or HOST sources is not made.
+#     without PURE or HOST sources is not made. LIBS are the libraries the library's own code calls in
+#     every build, WINDOWS_LIBS and HOST_LIBS those it calls only in that kind of build (other tes_*
+#     libraries, the system's, the third-party targets below); whoever links the library gets them
+#     with it, so a program or test names only the libraries its own code calls.
 #   tessaro_test(name PURE a_test.cpp ... WINDOWS b_test.cpp ... LIBS lib ... [GUI])
 #     One GoogleTest executable and one CTest entry per build. Windows tests run through Wine.
 #     GUI marks tests that open windows (they run under Xvfb; see scripts/run-tests.sh).
@@ -27,7 +32,6 @@ else()
     message(FATAL_ERROR "TESSARO_DEPS must name the built dependencies (scripts/build-deps.sh)")
   endif()
   include_directories(BEFORE SYSTEM "${TESSARO_DEPS}/include")
-  link_directories(BEFORE "${TESSARO_DEPS}/lib")
   add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601 LIBRAW_NODLL)
   add_link_options(-static)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -36,6 +40,22 @@ else()
   endif()
   set(GTEST_LIBS "${TESSARO_DEPS}/lib/libgtest.a")
   set(GTEST_MAIN_LIBS "${TESSARO_DEPS}/lib/libgtest_main.a")
+
+  # The third-party libraries as imported targets, each carrying the libraries it calls itself.
+  function(tessaro_import_library name file)
+    add_library(${name} STATIC IMPORTED GLOBAL)
+    set_target_properties(${name} PROPERTIES IMPORTED_LOCATION "${TESSARO_DEPS}/lib/${file}")
+    if(ARGN)
+      set_target_properties(${name} PROPERTIES INTERFACE_LINK_LIBRARIES "${ARGN}")
+    endif()
+  endfunction()
+  tessaro_import_library(ZLIB::ZLIB libz.a)
+  tessaro_import_library(JPEG::JPEG libjpeg.a)
+  tessaro_import_library(minizip::minizip libminizip.a ZLIB::ZLIB)
+  # LibRaw reads JPEG-compressed raw data through libjpeg, swaps bytes with the sockets library's
+  # htonl/ntohl, maps files with kernel32 and runs its loops on OpenMP threads.
+  tessaro_import_library(LibRaw::LibRaw libraw.a JPEG::JPEG ws2_32 kernel32)
+  set_target_properties(LibRaw::LibRaw PROPERTIES INTERFACE_LINK_OPTIONS -fopenmp)
 endif()
 
 include_directories("${PROJECT_SOURCE_DIR}")
@@ -51,20 +71,23 @@ function(tessaro_platform_path out unix_path)
 endfunction()
 
 function(tessaro_library name)
-  cmake_parse_arguments(L "" "" "PURE;WINDOWS;HOST;LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "" "PURE;WINDOWS;HOST;LIBS;WINDOWS_LIBS;HOST_LIBS" ${ARGN})
   set(srcs ${L_PURE})
+  set(libs ${L_LIBS})
   if(TESSARO_NATIVE)
     list(APPEND srcs ${L_HOST})
+    list(APPEND libs ${L_HOST_LIBS})
   else()
     list(APPEND srcs ${L_WINDOWS})
+    list(APPEND libs ${L_WINDOWS_LIBS})
   endif()
   if(NOT srcs)
     return()
   endif()
   add_library(${name} STATIC ${srcs})
   target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS})
-  if(L_LIBS)
-    target_link_libraries(${name} PUBLIC ${L_LIBS})
+  if(libs)
+    target_link_libraries(${name} PUBLIC ${libs})
   endif()
 endfunction()
 
@@ -96,17 +119,17 @@ function(tessaro_test name)
   endif()
 endfunction()
 
-# The Windows system libraries every program may use; static linking needs them named.
+# The Windows system libraries a test's own code may call; static linking needs them named.
 set(TESSARO_WIN32_LIBS
   comctl32 comdlg32 shell32 shlwapi ole32 oleaut32 uuid advapi32 gdi32 user32 kernel32 uxtheme version)
 
-# A Windows GUI program with a wWinMain entry.
+# A Windows GUI program with a wWinMain entry. LIBS: the libraries its own sources call.
 function(tessaro_program name)
   cmake_parse_arguments(P "" "OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} WIN32 ${P_SOURCES})
   target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS})
   target_link_options(${name} PRIVATE -municode -mwindows)
-  target_link_libraries(${name} PRIVATE ${P_LIBS} ${TESSARO_WIN32_LIBS})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
   if(P_OUTPUT_NAME)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${P_OUTPUT_NAME})
   endif()

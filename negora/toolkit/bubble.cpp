@@ -137,36 +137,35 @@ static SIZE text_size(HFONT font, const wchar_t* text) {
   GetTextMetricsW(dc, &tm);
   const int pad = tm.tmHeight > 4 ? int(tm.tmHeight) : 4;  // room for any overhang on both sides
   const int bw = size.cx + 2 * pad, bh = size.cy + 2;
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = bw;
-  bi.bmiHeader.biHeight = -bh;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bmp && bits) {
-    HGDIOBJ old_bmp = SelectObject(dc, bmp);
-    std::memset(bits, 0, size_t(bw) * size_t(bh) * 4);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 255, 255));
-    RECT at = {pad, 0, bw, bh};
-    DrawTextW(dc, text, -1, &at, DT_NOPREFIX | DT_NOCLIP);
-    GdiFlush();
-    const uint32_t* px = static_cast<const uint32_t*>(bits);
-    int last = -1;
-    for (int x = bw - 1; x >= 0 && last < 0; --x) {
-      for (int y = 0; y < bh; ++y) {
-        if (px[size_t(y) * size_t(bw) + size_t(x)] & 0xFFFFFFu) {
-          last = x;
-          break;
+  // The ink is looked for in a Surface of its own: white text on black, any non-black column inked.
+  Surface ink = {};
+  HDC ink_dc = nullptr;
+  if (surface_create(&ink, bw, bh, kCreateExact) && surface_get_dc(&ink, &ink_dc)) {
+    uint32_t* px = surface_lock(&ink);
+    if (px) {
+      std::memset(px, 0, size_t(ink.pitch) * size_t(bh) * 4);
+      HGDIOBJ ink_font = SelectObject(ink_dc, font);
+      SetBkMode(ink_dc, TRANSPARENT);
+      SetTextColor(ink_dc, RGB(255, 255, 255));
+      RECT at = {pad, 0, bw, bh};
+      DrawTextW(ink_dc, text, -1, &at, DT_NOPREFIX | DT_NOCLIP);
+      SelectObject(ink_dc, ink_font);
+      GdiFlush();
+      int last = -1;
+      for (int x = bw - 1; x >= 0 && last < 0; --x) {
+        for (int y = 0; y < bh; ++y) {
+          if (px[size_t(y) * ink.pitch + size_t(x)] & 0xFFFFFFu) {
+            last = x;
+            break;
+          }
         }
       }
+      if (last - pad + 1 > size.cx) size.cx = last - pad + 1;
+      surface_unlock(&ink);
     }
-    if (last - pad + 1 > size.cx) size.cx = last - pad + 1;
-    SelectObject(dc, old_bmp);
+    surface_release_dc(&ink, &ink_dc);
   }
-  if (bmp) DeleteObject(bmp);
+  if (ink.kind) surface_destroy(&ink);
   SelectObject(dc, old_font);
   DeleteDC(dc);
   return size;

@@ -16,33 +16,39 @@ static int draw_icon(HICON icon, Surface* surface) {
   ICONINFO info = {};
   if (!GetIconInfo(icon, &info)) return 0;
   int ok = 0;
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = kDrawSide;
-  bi.bmiHeader.biHeight = -kDrawSide;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  static uint32_t colour[kDrawSide * kDrawSide];
-  static uint32_t mask[kDrawSide * kDrawSide];
-  HDC dc = CreateCompatibleDC(nullptr);
-  if (dc && info.hbmColor && GetDIBits(dc, info.hbmColor, 0, kDrawSide, colour, &bi, DIB_RGB_COLORS) == kDrawSide) {
+  Surface colour = {}, mask = {};
+  const uint32_t* c = nullptr;
+  const uint32_t* m = nullptr;
+  if (info.hbmColor && surface_from_bitmap(&colour, info.hbmColor) && colour.width == kDrawSide &&
+      colour.height == kDrawSide) {
+    c = surface_lock(&colour);
+  }
+  if (c) {
     bool has_alpha = false;
-    for (uint32_t p : colour) has_alpha = has_alpha || (p >> 24) != 0;
-    bool mask_ok = info.hbmMask && GetDIBits(dc, info.hbmMask, 0, kDrawSide, mask, &bi, DIB_RGB_COLORS) == kDrawSide;
+    for (int y = 0; y < kDrawSide; ++y) {
+      for (int x = 0; x < kDrawSide; ++x) has_alpha = has_alpha || (c[y * colour.pitch + x] >> 24) != 0;
+    }
+    if (info.hbmMask && surface_from_bitmap(&mask, info.hbmMask) && mask.width == kDrawSide &&
+        mask.height == kDrawSide) {
+      m = surface_lock(&mask);
+    }
     uint32_t* px = surface_lock(surface);
     if (px) {
       for (int y = 0; y < kDrawSide; ++y) {
         for (int x = 0; x < kDrawSide; ++x) {
-          const uint32_t c = colour[y * kDrawSide + x];
-          uint32_t alpha = has_alpha ? c >> 24 : (mask_ok && (mask[y * kDrawSide + x] & 0xFFFFFF)) ? 0 : 255;
-          px[y * surface->pitch + x] = alpha ? ((255 - alpha) << 24) | (c & 0xFFFFFF) : kBackground;
+          const uint32_t p = c[y * colour.pitch + x];
+          uint32_t alpha = has_alpha ? p >> 24 : (m && (m[y * mask.pitch + x] & 0xFFFFFF)) ? 0 : 255;
+          px[y * surface->pitch + x] = alpha ? ((255 - alpha) << 24) | (p & 0xFFFFFF) : kBackground;
         }
       }
       surface_unlock(surface);
       ok = 1;
     }
+    if (m) surface_unlock(&mask);
+    surface_unlock(&colour);
   }
-  if (dc) DeleteDC(dc);
+  if (mask.kind) surface_destroy(&mask);
+  if (colour.kind) surface_destroy(&colour);
   if (info.hbmColor) DeleteObject(info.hbmColor);
   if (info.hbmMask) DeleteObject(info.hbmMask);
   return ok;
@@ -57,29 +63,23 @@ HBITMAP shield_CreateBitmap() {
   const int side = GetSystemMetrics(SM_CXSMICON) > 0 ? GetSystemMetrics(SM_CXSMICON) : 16;
   if (surface_create(&big, kDrawSide, kDrawSide, kCreateExact) && draw_icon(icon, &big) &&
       surface_resize(&big, side, side, 2)) {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = side;
-    bi.bmiHeader.biHeight = -side;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    result = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    // Premultiplied into a Surface of its own, whose DIB section then leaves it as the result.
+    Surface small = {};
     const uint32_t* src = surface_lock(&big);
-    if (result && bits && src) {
-      auto* dst = static_cast<uint32_t*>(bits);
+    uint32_t* dst = src && surface_create(&small, side, side, kCreateExact) ? surface_lock(&small) : nullptr;
+    if (dst) {
       for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
           const uint32_t p = src[y * big.pitch + x];
           const uint32_t a = 255 - (p >> 24);
           const uint32_t r = ((p >> 16) & 255) * a / 255, g = ((p >> 8) & 255) * a / 255, b = (p & 255) * a / 255;
-          dst[y * side + x] = (a << 24) | (r << 16) | (g << 8) | b;
+          dst[y * small.pitch + x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
       }
-    } else if (result) {
-      DeleteObject(result);
-      result = nullptr;
+      surface_unlock(&small);
+      result = surface_detach_bitmap(&small);
     }
+    if (small.kind) surface_destroy(&small);
     if (src) surface_unlock(&big);
   }
   if (big.kind) surface_destroy(&big);

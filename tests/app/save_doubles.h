@@ -1,5 +1,6 @@
 // Test doubles for the save pipeline and the recent-files list, which live outside the develop
-// session: they record what the session hands over and answer as told.
+// session: they record what the session hands over and answer as told. Linked into the develop
+// session tests ahead of the libraries, their save_Image and mru_Add take the place of tes_save's.
 #pragma once
 
 #include <string>
