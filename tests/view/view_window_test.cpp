@@ -113,9 +113,17 @@ Placed imageRect() {
   return p;
 }
 
-// Opens the sample photo unless it is shown already (the tests share it).
-bool openSample() {
+// Closes whatever photo is shown: the workspace is empty again.
+void closePhoto() {
+  app_FreeSession();
+  app_Session()->current_path[0] = 0;
+}
+
+// Opens the sample photo unless it is shown already (the tests share it); afresh: opened again in any
+// case, as the user opens it.
+bool openSample(bool afresh = false) {
   workspace();
+  if (afresh) closePhoto();
   if (surface_check(&app_Session()->display) && wcscmp(app_Session()->current_path, kSample) == 0) return true;
   adj_ResetTables();  // the program's start-up does this before anything is opened
   const int opened = app_OpenFile(kSample);
@@ -163,9 +171,22 @@ class AnimationSwitch {
 
 }  // namespace
 
-// First in the file: the process has not opened a photo yet.
-TEST(ViewWindow, EmptyWorkspaceShowsItsBoxAndText) {
+// Every test starts from the workspace as the program leaves it between user actions: no panel, no
+// bubble, no mouse capture, animations as the options say.
+class ViewWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    workspace();
+    panel_Show(nullptr, 0);
+    bubble_Show(nullptr);
+    ReleaseCapture();
+    testkit::Pump();
+  }
+};
+
+TEST_F(ViewWindow, EmptyWorkspaceShowsItsBoxAndText) {
   ASSERT_TRUE(workspace());
+  closePhoto();
   ASSERT_FALSE(surface_check(&app_Session()->display));
   const testkit::Capture p = shot();
   ASSERT_GT(p.width, 400);
@@ -181,9 +202,9 @@ TEST(ViewWindow, EmptyWorkspaceShowsItsBoxAndText) {
   EXPECT_EQ(view_Paint(nullptr, kViewPaintOnly), 1);
 }
 
-TEST(ViewWindow, SamplePhotoAtTheFitWithFrameRulersHistogramAndStrip) {
+TEST_F(ViewWindow, SamplePhotoAtTheFitWithFrameRulersHistogramAndStrip) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
-  ASSERT_TRUE(openSample());
+  ASSERT_TRUE(openSample(true));
   const RECT c = [] {
     RECT r;
     GetClientRect(workspace(), &r);
@@ -259,7 +280,7 @@ TEST(ViewWindow, SamplePhotoAtTheFitWithFrameRulersHistogramAndStrip) {
   EXPECT_GT(whitish(p, c.right - 330, c.bottom - 20, c.right - 4, c.bottom - 4), 30);
 }
 
-TEST(ViewWindow, OneHundredAndSixtyFourHundredPercentShowPixelsAsTheyAre) {
+TEST_F(ViewWindow, OneHundredAndSixtyFourHundredPercentShowPixelsAsTheyAre) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
@@ -353,7 +374,7 @@ void paintBlock(int x0, int y0, int side, std::vector<uint32_t>* saved, bool res
   surface_unlock(s);
 }
 
-TEST(ViewWindow, KeptReducedPictureIsTheDirectStretchAndFollowsTheImage) {
+TEST_F(ViewWindow, KeptReducedPictureIsTheDirectStretchAndFollowsTheImage) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
@@ -409,7 +430,7 @@ TEST(ViewWindow, KeptReducedPictureIsTheDirectStretchAndFollowsTheImage) {
   view_Paint(nullptr, kViewPaintNow);
 }
 
-TEST(ViewWindow, WheelZoomKeepsTheImagePointUnderTheCursor) {
+TEST_F(ViewWindow, WheelZoomKeepsTheImagePointUnderTheCursor) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   AnimationSwitch off(false);
@@ -439,7 +460,7 @@ TEST(ViewWindow, WheelZoomKeepsTheImagePointUnderTheCursor) {
   EXPECT_STREQ(status, L"Zooming Out\nDisplaying at 70%");
 }
 
-TEST(ViewWindow, LeftDragPansByTheMouseDistance) {
+TEST_F(ViewWindow, LeftDragPansByTheMouseDistance) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
@@ -462,7 +483,7 @@ TEST(ViewWindow, LeftDragPansByTheMouseDistance) {
   EXPECT_DOUBLE_EQ(v->scroll_x, after);
 }
 
-TEST(ViewWindow, ScrollBarPagingMovesSixtyFourThousandthsOfAPixel) {
+TEST_F(ViewWindow, ScrollBarPagingMovesSixtyFourThousandthsOfAPixel) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
@@ -490,7 +511,7 @@ TEST(ViewWindow, ScrollBarPagingMovesSixtyFourThousandthsOfAPixel) {
   view_Centre();
 }
 
-TEST(ViewWindow, ScrollBarsAreWrittenOnlyWhenAWholePixelChanges) {
+TEST_F(ViewWindow, ScrollBarsAreWrittenOnlyWhenAWholePixelChanges) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
@@ -547,7 +568,7 @@ BarPixels barPixels(HWND ws) {
   return out;
 }
 
-TEST(ViewWindow, ScrollBarsShowTheirStateAfterPlacingCentringAndScrolling) {
+TEST_F(ViewWindow, ScrollBarsShowTheirStateAfterPlacingCentringAndScrolling) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
@@ -578,7 +599,7 @@ TEST(ViewWindow, ScrollBarsShowTheirStateAfterPlacingCentringAndScrolling) {
   view_Centre();
 }
 
-TEST(ViewWindow, AnimationsRunFramesUnlessSwitchedOff) {
+TEST_F(ViewWindow, AnimationsRunFramesUnlessSwitchedOff) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   {
@@ -608,7 +629,7 @@ TEST(ViewWindow, AnimationsRunFramesUnlessSwitchedOff) {
   EXPECT_EQ(view_Zoom(kViewZoomTo, kViewAnchorClient, view_Record()->zoom * 1.005), 0);
 }
 
-TEST(ViewWindow, HistogramExplainsItselfAndTinyClientsDoNotPaint) {
+TEST_F(ViewWindow, HistogramExplainsItselfAndTinyClientsDoNotPaint) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   HWND ws = workspace();
@@ -645,7 +666,7 @@ TEST(ViewWindow, HistogramExplainsItselfAndTinyClientsDoNotPaint) {
   EXPECT_TRUE(EqualRect(&c, &view_Record()->last_client));
 }
 
-TEST(ViewWindow, BubbleNamesTheImagePointAndHidesOverThePanel) {
+TEST_F(ViewWindow, BubbleNamesTheImagePointAndHidesOverThePanel) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   HWND ws = workspace();
@@ -672,7 +693,7 @@ TEST(ViewWindow, BubbleNamesTheImagePointAndHidesOverThePanel) {
   panel_Show(nullptr, 0);
 }
 
-TEST(ViewWindow, TheTimerRunsFastWhileThePanelSlides) {
+TEST_F(ViewWindow, TheTimerRunsFastWhileThePanelSlides) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   PanelClock clock;
@@ -710,7 +731,7 @@ TEST(ViewWindow, TheTimerRunsFastWhileThePanelSlides) {
   EXPECT_EQ(view_Timing()->timer_ms, kViewTimerSlowMs);
 }
 
-TEST(ViewWindow, RightClickShowsTheImageMenu) {
+TEST_F(ViewWindow, RightClickShowsTheImageMenu) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   HWND ws = workspace();
