@@ -381,7 +381,20 @@ TEST(Screens, MenusAndAboutBox) {
   PostMessageW(n.main(), WM_COMMAND, CMD_ABOUT, 0);
   HWND about = testkit::WaitForDialog(n.pid(), L"About Tessaro Negora", 10000);
   ASSERT_TRUE(about);
-  testkit::WaitForRounds(about, 10, 5000);  // a few frames of the credits
+  // The credits scroll in from the bottom: wait until their first lines show for the screenshot.
+  testkit::WaitUntil(
+      [&] {
+        const testkit::Capture c = clientPixels(about);
+        int dark = 0;
+        for (int y = c.height * 3 / 4; y < c.height; ++y) {
+          for (int x = c.width / 4; x < c.width * 3 / 4; ++x) {
+            const DWORD v = c.Pixel(x, y);
+            dark += ((v >> 16) & 255) + ((v >> 8) & 255) + (v & 255) < 3 * 0x90;
+          }
+        }
+        return dark > 20;
+      },
+      5000, 50);
   RECT r;
   GetClientRect(about, &r);
   EXPECT_GT(r.bottom, 300);
