@@ -372,12 +372,16 @@ TEST(Screens, MenusAndAboutBox) {
   testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) > 0; }, 5000, 20);
   testkit::WaitForRounds(n.main(), 3, 5000);  // the menu drawn
   screenshot(nullptr, L"menu_file");
+  // The menu is cancelled; Escape only when that did not close it: a key left in the queue would
+  // reach the About box, as input comes after the posted command that opens it.
   PostMessageW(n.main(), WM_CANCELMODE, 0, 0);
-  keybd_event(VK_ESCAPE, 0, 0, 0);
-  keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-  keybd_event(VK_ESCAPE, 0, 0, 0);
-  keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-  testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) == 0; }, 5000, 20);
+  if (!testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) == 0; }, 2000, 20)) {
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) == 0; }, 5000, 20);
+  }
   PostMessageW(n.main(), WM_COMMAND, CMD_ABOUT, 0);
   HWND about = testkit::WaitForDialog(n.pid(), L"About Tessaro Negora", 10000);
   ASSERT_TRUE(about);
