@@ -32,18 +32,10 @@ struct TempFolder {
   }
 };
 
+// The file's bytes (its first limit bytes); empty when it cannot be read.
 inline std::vector<uint8_t> ReadBytes(const std::wstring& path, size_t limit = SIZE_MAX) {
-  std::vector<uint8_t> bytes;
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return bytes;
-  LARGE_INTEGER size;
-  GetFileSizeEx(h, &size);
-  bytes.resize(std::min(size_t(size.QuadPart), limit));
-  DWORD got = 0;
-  if (!bytes.empty()) ReadFile(h, bytes.data(), DWORD(bytes.size()), &got, nullptr);
-  bytes.resize(got);
-  CloseHandle(h);
-  return bytes;
+  const std::string bytes = testkit::ReadFile(path, limit).value_or("");
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 // The status texts announced since the log was last cleared, oldest first.

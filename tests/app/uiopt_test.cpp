@@ -80,24 +80,21 @@ TEST_F(UiOptionsFile, SaveWritesTheTenBytesIntoNewFolders) {
   EXPECT_EQ(Record(0x00020002, 10, 2, 0), ReadBytes(file));
   EXPECT_EQ(1, uiopt_Load());
   EXPECT_EQ(2, uiopt_Options()->transparency_level);
-  DeleteFileW(file.c_str());
-  RemoveDirectoryW(nested.c_str());
-  RemoveDirectoryW((temp.path + L"\\Tessaro").c_str());
 }
 
 // Waits for the settings error box, reads its text and closes it.
 std::wstring AnswerErrorBox(std::atomic<bool>* done) {
-  for (int i = 0; i < 200 && !*done; ++i) {
-    HWND box = FindWindowW(L"#32770", L"Settings Error - Tessaro Negora");
-    if (box) {
-      wchar_t text[2048] = L"";
-      GetDlgItemTextW(box, 0xFFFF, text, 2048);
-      PostMessageW(box, WM_COMMAND, IDOK, 0);
-      return text;
-    }
-    Sleep(50);
-  }
-  return L"<no box>";
+  HWND box = nullptr;
+  testkit::WaitUntil(
+      [&] {
+        return *done ||
+               (box = testkit::FindDialog(GetCurrentProcessId(), L"Settings Error - Tessaro Negora")) != nullptr;
+      },
+      10000, 10);
+  if (!box) return L"<no box>";
+  const std::wstring text = testkit::ReadMessageBox(box).text;
+  testkit::PressButton(box, IDOK);
+  return text;
 }
 
 TEST_F(UiOptionsFile, AFailedSaveSaysWhy) {

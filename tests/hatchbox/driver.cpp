@@ -191,7 +191,7 @@ HatchboxRun runHatchbox(const std::wstring& program, const std::wstring& tmp, co
       closed = true;
     }
     for (const TopWindow& w : windows) {
-      if (w.cls != L"#32770" || !IsWindowVisible(w.wnd)) continue;
+      if (!testkit::IsDialog(w.wnd) || !IsWindowVisible(w.wnd)) continue;
       if (w.pid == run.pid && !answered) {
         run.boxCaption = w.title;
         run.boxText = testkit::ReadMessageBox(w.wnd).text;

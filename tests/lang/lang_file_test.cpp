@@ -11,10 +11,13 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/testkit.h"
 
 namespace {
 
@@ -24,15 +27,6 @@ std::wstring DataFolder() {
   wchar_t path[520] = {};
   EXPECT_TRUE(folder_Data(path));
   return path;
-}
-
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  DWORD done = 0;
-  bool ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) && done == bytes.size();
-  CloseHandle(f);
-  return ok;
 }
 
 std::string Utf8(const std::wstring& text) {
@@ -78,8 +72,8 @@ class LangFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     data_ = DataFolder();
-    dir_ = data_ + L"\\lang_test";
-    CreateDirectoryW(dir_.c_str(), nullptr);
+    scratch_ = std::make_unique<testkit::ScratchFolder>(data_, L"lang_test");
+    dir_ = scratch_->Root();
     bin_ = data_ + L"\\language.bin";
     DeleteFileW(bin_.c_str());
   }
@@ -87,15 +81,16 @@ class LangFiles : public ::testing::Test {
     lang_Unload();
     SetCurrentDirectoryW(data_.c_str());
     DeleteFileW(bin_.c_str());
-    path_DeleteTree(dir_.c_str());
+    scratch_.reset();
   }
   std::wstring File(const std::wstring& name, const std::string& bytes) {
     std::wstring path = dir_ + L"\\" + name;
-    EXPECT_TRUE(WriteBytes(path, bytes));
+    EXPECT_TRUE(testkit::WriteFile(path, bytes));
     return path;
   }
-  void Choose(const std::string& binBytes) { ASSERT_TRUE(WriteBytes(bin_, binBytes)); }
+  void Choose(const std::string& binBytes) { ASSERT_TRUE(testkit::WriteFile(bin_, binBytes)); }
 
+  std::unique_ptr<testkit::ScratchFolder> scratch_;
   std::wstring data_, dir_, bin_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <dlgs.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +15,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/testkit.h"
 
 namespace {
 
@@ -217,25 +220,8 @@ TEST_F(LangGui, DialogPageAndMenuBarAreTranslated) {
   DestroyWindow(w);
 }
 
-BOOL CALLBACK CollectStatic(HWND child, LPARAM param) {
-  wchar_t cls[32] = {};
-  GetClassNameW(child, cls, 32);
-  if (_wcsicmp(cls, L"Static") == 0) {
-    wchar_t text[512] = {};
-    GetWindowTextW(child, text, 512);
-    *reinterpret_cast<std::wstring*>(param) += text;
-  }
-  return TRUE;
-}
-
-std::wstring StaticTexts(HWND box) {
-  std::wstring all;
-  EnumChildWindows(box, CollectStatic, reinterpret_cast<LPARAM>(&all));
-  return all;
-}
-
 // Runs a message-box call while a helper thread looks for the box under `caption`, records its
-// static text and presses OK.
+// text and presses OK.
 struct BoxWatch {
   std::wstring seenText;
   bool seen = false;
@@ -245,14 +231,12 @@ int ShowAndClose(const wchar_t* caption, BoxWatch* watch, const std::function<in
   std::atomic<bool> done{false};
   std::thread helper([&] {
     HWND box = nullptr;
-    while (!done && !box) {
-      box = FindWindowW(L"#32770", caption);
-      if (!box) Sleep(10);
-    }
+    testkit::WaitUntil([&] { return done || (box = testkit::FindDialog(GetCurrentProcessId(), caption)) != nullptr; },
+                       10000, 10);
     if (box) {
       watch->seen = true;
-      watch->seenText = StaticTexts(box);
-      PostMessageW(box, WM_COMMAND, IDOK, 0);
+      watch->seenText = testkit::ReadMessageBox(box).text;
+      testkit::PressButton(box, IDOK);
     }
   });
   int result = show();
@@ -368,14 +352,13 @@ TEST_F(LangGui, OpenDialogShowsTheTranslatedCopy) {
   bool found = false;
   std::thread helper([&] {
     HWND dlg = nullptr;
-    for (int i = 0; i < 1000 && !done && !dlg; i++) {
-      dlg = FindWindowW(L"#32770", L"RAW-Kameradatei laden");
-      if (!dlg) Sleep(10);
-    }
+    testkit::WaitUntil(
+        [&] { return done || (dlg = testkit::FindDialog(GetCurrentProcessId(), L"RAW-Kameradatei laden")) != nullptr; },
+        10000, 10);
     if (!dlg) return;
     found = true;
     // The file-type list of the explorer-style dialog.
-    HWND combo = GetDlgItem(dlg, 0x470);
+    HWND combo = GetDlgItem(dlg, cmb1);
     int n = combo ? static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0)) : 0;
     for (int i = 0; i < n; i++) {
       wchar_t item[256] = {};

@@ -13,6 +13,7 @@
 #include "shared/folder.h"
 #include "shared/path.h"
 #include "shared/suite_config.h"
+#include "tests/support/testkit.h"
 #include "tools/ts5/ts5_reader.h"
 
 namespace {
@@ -20,15 +21,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes readFile(const std::wstring& path) {
-  Bytes out;
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return out;
-  const DWORD size = GetFileSize(f, nullptr);
-  out.resize(size);
-  DWORD got = 0;
-  if (size && !ReadFile(f, out.data(), size, &got, nullptr)) out.clear();
-  CloseHandle(f);
-  return out;
+  const std::string bytes = testkit::ReadFile(path).value_or("");
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 class Ts5WriteConfig : public ::testing::Test {
@@ -40,12 +34,9 @@ class Ts5WriteConfig : public ::testing::Test {
     // Keep a configuration that was there before the test.
     had_ = !readFile(configPath_).empty();
     if (had_) saved_ = readFile(configPath_);
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    out_ = std::wstring(temp) + L"ts5_config_test.ts5";
+    out_ = scratch_.Path(L"ts5_config_test.ts5");
   }
   void TearDown() override {
-    DeleteFileW(out_.c_str());
     if (had_) {
       writeConfig(saved_);
     } else {
@@ -54,11 +45,7 @@ class Ts5WriteConfig : public ::testing::Test {
     suite_ForgetConfig();
   }
   void writeConfig(const Bytes& bytes) {
-    HANDLE f = CreateFileW(configPath_, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(f, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-    CloseHandle(f);
+    ASSERT_TRUE(testkit::WriteFile(configPath_, std::string(bytes.begin(), bytes.end())));
     suite_ForgetConfig();
   }
   void setThorough(int flag) {
@@ -86,6 +73,7 @@ class Ts5WriteConfig : public ::testing::Test {
     return file[block + 12];
   }
 
+  testkit::ScratchFolder scratch_{L"ts5_write"};
   wchar_t configPath_[MAX_PATH] = {};
   std::wstring out_;
   bool had_ = false;

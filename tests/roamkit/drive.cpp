@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "roamkit/resource.h"
 #include "tests/support/testkit.h"
 
 namespace {
@@ -66,15 +67,9 @@ void KillProgram(Program* program) {
   program->process = nullptr;
 }
 
-static bool IsDialogWindow(HWND wnd) {
-  wchar_t cls[32] = L"";
-  GetClassNameW(wnd, cls, 32);
-  return wcscmp(cls, L"#32770") == 0;
-}
+bool IsWizard(HWND wnd) { return testkit::IsDialog(wnd) && GetDlgItem(wnd, IDC_DESTINATION); }
 
-bool IsWizard(HWND wnd) { return IsDialogWindow(wnd) && GetDlgItem(wnd, 1003); }
-
-bool IsMessageBox(HWND wnd) { return testkit::IsMessageBox(wnd) && !GetDlgItem(wnd, 1003); }
+bool IsMessageBox(HWND wnd) { return testkit::IsMessageBox(wnd) && !GetDlgItem(wnd, IDC_DESTINATION); }
 
 static BOOL CALLBACK FindIn(HWND wnd, LPARAM param) {
   auto* search = reinterpret_cast<Search*>(param);

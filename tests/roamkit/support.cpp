@@ -9,6 +9,7 @@
 #include "roamkit/resource.h"
 #include "shared/folder.h"
 #include "shared/portable.h"
+#include "tests/support/testkit.h"
 
 namespace {
 
@@ -202,12 +203,6 @@ std::vector<std::wstring> WindowTexts(HWND window) {
   return texts;
 }
 
-static bool IsDialog(HWND wnd) {
-  wchar_t cls[32] = L"";
-  GetClassNameW(wnd, cls, 32);
-  return wcscmp(cls, L"#32770") == 0;
-}
-
 static char IconKind(HWND box) {
   struct Kinds {
     LPCWSTR id;
@@ -227,7 +222,7 @@ static char IconKind(HWND box) {
 static LRESULT CALLBACK CaptureHook(int code, WPARAM wp, LPARAM lp) {
   UiCapture* capture = activeCapture;
   HWND wnd = reinterpret_cast<HWND>(wp);
-  if (capture && code == HCBT_ACTIVATE && IsDialog(wnd)) {
+  if (capture && code == HCBT_ACTIVATE && testkit::IsDialog(wnd)) {
     if (GetDlgItem(wnd, IDC_DESTINATION)) {
       if (capture->wizardTexts.empty()) {
         capture->wizardTexts = WindowTexts(wnd);
@@ -240,15 +235,13 @@ static LRESULT CALLBACK CaptureHook(int code, WPARAM wp, LPARAM lp) {
         capture->progressCaption = caption;
         if (capture->onProgress) capture->onProgress(wnd);
       }
-    } else if (GetDlgItem(wnd, 0xFFFF)) {
-      wchar_t caption[1024] = L"", text[4096] = L"";
-      GetWindowTextW(wnd, caption, 1024);
-      GetDlgItemTextW(wnd, 0xFFFF, text, 4096);
-      capture->boxes.push_back({caption, text, IconKind(wnd)});
-      PostMessageW(wnd, WM_COMMAND, IDOK, 0);
+    } else if (testkit::IsMessageBox(wnd)) {
+      const testkit::MessageBoxView box = testkit::ReadMessageBox(wnd);
+      capture->boxes.push_back({box.caption, box.text, IconKind(wnd)});
+      testkit::PressButton(wnd, IDOK);
     }
   }
-  if (capture && code == HCBT_DESTROYWND && IsDialog(wnd) && GetDlgItem(wnd, IDC_LOG)) {
+  if (capture && code == HCBT_DESTROYWND && testkit::IsDialog(wnd) && GetDlgItem(wnd, IDC_LOG)) {
     HWND list = GetDlgItem(wnd, IDC_LOG);
     std::vector<std::wstring> lines;
     LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);

@@ -10,7 +10,9 @@
 #include <cwchar>
 
 #include "drive.h"
+#include "roamkit/resource.h"
 #include "support.h"
+#include "tests/support/testkit.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ struct Wizard {
     if (StartProgram(Join(suite, L"roamkit.exe"), L"", &program)) window = WaitWindow(program.pid, IsWizard, kStartMs);
   }
   ~Wizard() { KillProgram(&program); }
-  HWND Edit() const { return GetDlgItem(window, 1003); }
+  HWND Edit() const { return GetDlgItem(window, IDC_DESTINATION); }
   // Presses Build with the destination and waits for the closing message box.
   HWND Build(const std::wstring& destination) {
     SetTextOf(Edit(), destination);
@@ -132,7 +134,8 @@ TEST_F(System, FailedAdjustmentKeepsTheWizardOpen) {
 
   // The wizard is still there with its destination, ready for another try; Cancel ends it with 0.
   ASSERT_TRUE(WaitWindow(wizard.program.pid, IsWizard, kStartMs));
-  Sleep(200);
+  testkit::WaitUntil([&] { return !IsWindow(box); }, kStartMs);
+  testkit::WaitForRounds(wizard.window, 4, kStartMs);
   EXPECT_TRUE(IsWindowVisible(wizard.window));
   EXPECT_EQ(TextOf(wizard.Edit()), dest);
   EXPECT_TRUE(HasPortableMark(Join(tessaro, L"Negora.exe")));
@@ -228,18 +231,14 @@ TEST_F(System, NegoraCopyRunsAsPortableCopy) {
   EXPECT_FALSE(testkit::IsFile(installed));
 }
 
-bool IsPicker(HWND wnd) {
-  wchar_t cls[32] = L"";
-  GetClassNameW(wnd, cls, 32);
-  return wcscmp(cls, L"#32770") == 0 && !IsWizard(wnd) && !IsMessageBox(wnd);
-}
+bool IsPicker(HWND wnd) { return testkit::IsDialog(wnd) && !IsWizard(wnd) && !IsMessageBox(wnd); }
 
 TEST_F(System, BrowseShowsTheTitleAndKeepsTheDestinationWhenCancelled) {
   std::wstring suite = SuiteWithWizard(root, {});
   Wizard wizard(suite);
   ASSERT_TRUE(wizard.window);
   SetTextOf(wizard.Edit(), L"Q:\\typed but not built");
-  Press(wizard.window, 1002);
+  Press(wizard.window, IDC_BROWSE);
   HWND picker = WaitWindow(wizard.program.pid, IsPicker, kStartMs);
   ASSERT_TRUE(picker);
   std::vector<std::wstring> texts;
@@ -281,10 +280,10 @@ TEST_F(System, ShippedGermanFileTranslatesTheWizard) {
   ASSERT_TRUE(wizard.window);
   EXPECT_EQ(TextOf(wizard.window), L"Tessaro | Portable-Assistent");
   EXPECT_EQ(TextOf(GetDlgItem(wizard.window, IDOK)), L"Erstellen");
-  EXPECT_EQ(TextOf(GetDlgItem(wizard.window, 1002)), L"Durchsuchen");
-  EXPECT_EQ(TextOf(GetDlgItem(wizard.window, 1001)), L"Ressourcen kopieren");
+  EXPECT_EQ(TextOf(GetDlgItem(wizard.window, IDC_BROWSE)), L"Durchsuchen");
+  EXPECT_EQ(TextOf(GetDlgItem(wizard.window, IDC_COPY_RESOURCES)), L"Ressourcen kopieren");
   SetTextOf(wizard.Edit(), L"E:\\Programme");
-  Sleep(500);
+  testkit::WaitForRounds(wizard.window, 3, kStartMs);  // the new text drawn
   testkit::Capture shot;
   if (testkit::CaptureWindow(wizard.window, &shot)) testkit::SaveBmp(shot, BuildFile(L"wizard_de.bmp"));
   Press(wizard.window, IDCANCEL);

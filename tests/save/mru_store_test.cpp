@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -196,10 +197,13 @@ TEST_F(Mru, AMissingFileIsEmptyAtOnceALockedOneIsTriedAgain) {
   ASSERT_EQ(1, mru_Add(a.c_str(), nullptr));
   HANDLE writer = CreateFileW(listFile.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-  std::thread done([writer] {
-    Sleep(30);
+  // The writer lets go 30 ms after the load began: after its first try, before the second.
+  std::atomic<ULONGLONG> began{0};
+  std::thread done([writer, &began] {
+    testkit::WaitUntil([&] { return began != 0 && GetTickCount64() - began >= 30; }, 10000, 1);
     CloseHandle(writer);
   });
+  began = GetTickCount64();
   EXPECT_EQ(1, mru_Load()) << "read on the second try";
   done.join();
   EXPECT_EQ(std::wstring(mru_Path(0)), a);

@@ -254,7 +254,6 @@ TEST_F(Save, BadPathsTouchNothing) {
   EXPECT_EQ(0, save_Image(at(L"x.ts5").c_str(), &layer, nullptr));
 }
 
-// Keeps the longest text of a box's static controls (the question) in *out.
 // Answers the read-only question when it comes up; keeps its caption and text.
 struct BoxAnswer {
   std::atomic<bool> stop{false};
@@ -263,8 +262,9 @@ struct BoxAnswer {
   explicit BoxAnswer(int button) {
     worker = std::thread([this, button] {
       HWND box = nullptr;
-      testkit::WaitUntil([&] { return stop || (box = FindWindowW(L"#32770", L"File is READ ONLY")) != nullptr; }, 10000,
-                         20);
+      testkit::WaitUntil(
+          [&] { return stop || (box = testkit::FindDialog(GetCurrentProcessId(), L"File is READ ONLY")) != nullptr; },
+          10000, 20);
       if (!box) return;
       testkit::MessageBoxView view = testkit::ReadMessageBox(box);
       caption = view.caption;

@@ -169,7 +169,8 @@ TEST(SuiteConfig, AChangedFileShowsWithinTwoSeconds) {
                      std::string(reinterpret_cast<const char*>(&second), sizeof second));
   ASSERT_EQ(suite_ReadConfig(), 1);
   EXPECT_STREQ(suite_Config()->tempFolder, L"C:\\first");
-  Sleep(2100);
+  testkit::WaitUntil([] { return suite_ReadConfig() && wcscmp(suite_Config()->tempFolder, L"C:\\second") == 0; }, 2100,
+                     20);
   ASSERT_EQ(suite_ReadConfig(), 1);
   EXPECT_STREQ(suite_Config()->tempFolder, L"C:\\second");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -83,11 +84,14 @@ TEST(PathDeleteTree, RetriesAFileThatIsBusyForAMoment) {
   HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   ASSERT_FALSE(DeleteFileW(file.c_str())) << "this platform deletes open files; the retry cannot be shown";
-  std::thread release([held] {
-    Sleep(450);
+  // The file is let go 450 ms after the deletion began: after its second attempt, before its third.
+  std::atomic<ULONGLONG> began{0};
+  std::thread release([held, &began] {
+    testkit::WaitUntil([&] { return began != 0 && GetTickCount64() - began >= 450; }, 10000, 1);
     CloseHandle(held);
   });
   auto start = std::chrono::steady_clock::now();
+  began = GetTickCount64();
   bool removed = path_DeleteTree(tree.c_str());
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   release.join();

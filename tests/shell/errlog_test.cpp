@@ -11,21 +11,13 @@
 
 using namespace shelltest;
 
-namespace {
-
-std::wstring wide(const std::string& bytes) {
-  return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-}
-
-}  // namespace
-
 TEST(ErrorLog, AppendsUtf16LinesWithoutByteOrderMark) {
   testkit::ScratchFolder scratch(L"shell_test");
   const std::wstring log = scratch.Path(L"suite_error.log");
   EXPECT_EQ(app_LogErrorTo(log.c_str(), L"first line"), 1);
   EXPECT_EQ(app_LogErrorTo(log.c_str(), L"zweite Zeile \u00e4\u20ac"), 1);
   EXPECT_EQ(testkit::ReadFile(log).value_or("").substr(0, 2), std::string("f\0", 2));
-  EXPECT_EQ(wide(testkit::ReadFile(log).value_or("")), L"first line\r\nzweite Zeile \u00e4\u20ac\r\n");
+  EXPECT_EQ(testkit::ReadWide(log), L"first line\r\nzweite Zeile \u00e4\u20ac\r\n");
 }
 
 TEST(ErrorLog, EmptyTextWritesNothing) {
@@ -49,7 +41,7 @@ TEST(ErrorLog, LogOverTheLimitIsEmptiedFirst) {
     EXPECT_EQ(app_LogErrorTo(log.c_str(), L"new"), 1);
     const std::string after = testkit::ReadFile(log).value_or("");
     if (row.emptied) {
-      EXPECT_EQ(wide(after), L"new\r\n");
+      EXPECT_EQ(testkit::ReadWide(log), L"new\r\n");
     } else {
       EXPECT_EQ(after.size(), row.bytes + 10);
     }
@@ -88,7 +80,7 @@ TEST(ErrorLog, FaultReportGoesToTheSuiteLogInOneLine) {
   copy.record.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
   copy.record.ExceptionAddress = reinterpret_cast<void*>(0x1234);
   app_ReportException(&copy.record);
-  const std::wstring text = wide(testkit::ReadFile(log).value_or(""));
+  const std::wstring text = testkit::ReadWide(log);
   // The address of the faulting instruction varies; check the parts around it.
   EXPECT_EQ(text.find(L"Tessaro Negora: Continuable Error at 0x"), 0u);
   EXPECT_NE(text.find(L": Access Violation Writing at 0x00000000\r\n"), std::wstring::npos);

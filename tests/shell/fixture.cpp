@@ -1,13 +1,11 @@
 #include "tests/shell/fixture.h"
 
 #include <atomic>
-#include <cstdio>
 #include <thread>
 
 #include "negora/app/shell.h"
 #include "negora/engine/surface.h"
 #include "negora/toolkit/fonts.h"
-#include "tests/support/testkit.h"
 
 namespace shelltest {
 
@@ -20,51 +18,16 @@ HWND mainWindow() {
     if (!mainwnd_RegisterClasses(s->instance)) return HWND(nullptr);
     HWND wnd = mainwnd_Create(s->instance);
     app_StartSession();
-    pump(200);
+    testkit::Pump();
     return wnd;
   }();
   return main;
 }
 
-void pump(int ms) {
-  const DWORD end = GetTickCount() + DWORD(ms);
-  do {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(5);
-  } while (int(end - GetTickCount()) > 0);
-}
-
-Picture capture(HWND wnd) {
-  Picture p;
-  RECT r;
-  GetClientRect(wnd, &r);
-  p.width = r.right;
-  p.height = r.bottom;
-  if (p.width <= 0 || p.height <= 0) return p;
-  HDC dc = GetDC(wnd);
-  HDC mem = CreateCompatibleDC(dc);
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = p.width;
-  bi.bmiHeader.biHeight = -p.height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, p.width, p.height, dc, 0, 0, SRCCOPY);
-  GdiFlush();
-  p.pixels.assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size_t(p.width) * p.height);
-  for (uint32_t& px : p.pixels) px &= 0xFFFFFF;
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(wnd, dc);
-  return p;
+testkit::Capture capture(HWND wnd) {
+  testkit::Capture c;
+  testkit::CaptureClient(wnd, &c);
+  return c;
 }
 
 struct BoxWatcher::State {

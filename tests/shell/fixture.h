@@ -1,13 +1,13 @@
-// Shared helpers of the shell tests: Negora's main windows made once per test process, pixel
-// capture of a window, a watcher that answers the next message box (scratch folders and files come
-// from tests/support/testkit.h).
+// Shared helpers of the shell tests: Negora's main windows made once per test process and put back
+// into their usual state before every test, and a watcher that answers the next message box
+// (scratch folders, files, captures and waiting come from tests/support/testkit.h).
 #pragma once
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
-#include <vector>
+
+#include "tests/support/testkit.h"
 
 namespace shelltest {
 
@@ -15,16 +15,8 @@ namespace shelltest {
 // (once per process). The main window, or null.
 HWND mainWindow();
 
-// Dispatches waiting messages for about ms milliseconds.
-void pump(int ms);
-
-// The window's client area as it is on the screen: pixels 0x00RRGGBB, row by row.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-  uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
-};
-Picture capture(HWND wnd);
+// The window's client area as it has drawn it (testkit::CaptureClient); empty on failure.
+testkit::Capture capture(HWND wnd);
 
 // What a message box showed.
 struct Box {

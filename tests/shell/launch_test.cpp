@@ -44,7 +44,7 @@ HWND makeOwner() {
   (void)registered;
   HWND wnd = CreateWindowExW(0, L"LaunchTestOwner", L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
                              nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  pump(20);
+  testkit::Pump();
   return wnd;
 }
 
@@ -66,12 +66,7 @@ HWND visibleBelow(HWND wnd) {
   return next;
 }
 
-std::wstring titleOf(HWND wnd) {
-  wchar_t text[256] = {};
-  DWORD_PTR got = 0;
-  SendMessageTimeoutW(wnd, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 2000, &got);
-  return text;
-}
+std::wstring titleOf(HWND wnd) { return testkit::WindowText(wnd); }
 
 }  // namespace
 
@@ -128,12 +123,8 @@ TEST(Launch, StartsWithoutWaitingAndPassesTheParameters) {
   InstallKey key(scratch.Root());
   EXPECT_EQ(app_Launch(nullptr, L"Easel.exe", L"\"C:\\my photos\\a b.cr2\"", 0), 1);
   // The stand-in writes its command line beside itself.
-  std::string log;
-  for (int i = 0; i < 200 && log.empty(); ++i) {
-    Sleep(20);
-    log = testkit::ReadFile(scratch.Path(L"Easel.exe.log")).value_or("");
-  }
-  const std::wstring text(reinterpret_cast<const wchar_t*>(log.data()), log.size() / 2);
+  std::wstring text;
+  testkit::WaitUntil([&] { return !(text = testkit::ReadWide(scratch.Path(L"Easel.exe.log"))).empty(); }, 4000, 20);
   EXPECT_NE(text.find(L"\"C:\\my photos\\a b.cr2\""), std::wstring::npos);
 }
 
@@ -146,22 +137,22 @@ TEST(Launch, WaitingDisablesAndRetitlesTheOwnerUntilTheToolEnds) {
   HWND owner = makeOwner();
   ASSERT_TRUE(owner);
   ShowWindow(owner, SW_MAXIMIZE);
-  pump(20);
+  testkit::Pump();
   std::wstring seenTitle;
   bool seenDisabled = false;
   HWND seenBelowTool = nullptr;
   std::thread closer([&] {
-    for (int i = 0; i < 1000; ++i) {
-      Sleep(20);
-      HWND tool = findTopWindow(L"tool_Language", GetCurrentProcessId());
-      if (!tool) continue;
-      Sleep(600);  // a dozen rounds of the wait
-      seenBelowTool = visibleBelow(tool);
-      seenTitle = titleOf(owner);
-      seenDisabled = !IsWindowEnabled(owner);
-      PostMessageW(tool, WM_CLOSE, 0, 0);
+    HWND tool = nullptr;
+    if (!testkit::WaitUntil([&] { return (tool = findTopWindow(L"tool_Language", GetCurrentProcessId())) != nullptr; },
+                            20000, 20)) {
       return;
     }
+    // A dozen rounds of the wait (each round takes the messages sent to the owner).
+    testkit::WaitForRounds(owner, 12, 5000);
+    seenBelowTool = visibleBelow(tool);
+    seenTitle = titleOf(owner);
+    seenDisabled = !IsWindowEnabled(owner);
+    PostMessageW(tool, WM_CLOSE, 0, 0);
   });
   const int64_t start = clock_Now();
   EXPECT_EQ(app_Launch(owner, L"tool_Language.exe", nullptr, 300000), 1);
@@ -187,13 +178,10 @@ TEST(Launch, WaitEndsAtTheTimeLimit) {
   EXPECT_GE(ms, 400);
   EXPECT_LT(ms, 3000);
   EXPECT_TRUE(IsWindowEnabled(owner));
-  for (int i = 0; i < 100; ++i) {
-    HWND tool = findTopWindow(L"tool_Other", GetCurrentProcessId());
-    if (tool) {
-      PostMessageW(tool, WM_CLOSE, 0, 0);
-      break;
-    }
-    Sleep(20);
+  HWND tool = nullptr;
+  if (testkit::WaitUntil([&] { return (tool = findTopWindow(L"tool_Other", GetCurrentProcessId())) != nullptr; }, 2000,
+                         20)) {
+    PostMessageW(tool, WM_CLOSE, 0, 0);
   }
   DestroyWindow(owner);
 }
@@ -206,10 +194,8 @@ TEST(Launch, QuitDuringTheWaitEndsItAndIsKeptForTheMainLoop) {
   const DWORD thread = GetCurrentThreadId();
   HWND tool = nullptr;
   std::thread quitter([&] {
-    for (int i = 0; i < 1000 && !tool; ++i) {
-      Sleep(20);
-      tool = findTopWindow(L"tool_Files", GetCurrentProcessId());
-    }
+    testkit::WaitUntil([&] { return (tool = findTopWindow(L"tool_Files", GetCurrentProcessId())) != nullptr; }, 20000,
+                       20);
     PostThreadMessageW(thread, WM_QUIT, 7, 0);
   });
   const int64_t start = clock_Now();

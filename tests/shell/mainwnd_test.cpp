@@ -82,7 +82,7 @@ TEST(MainWindow, SizingCornerAnswersOnlyWhenNotMaximized) {
   HWND main = mainWindow();
   ASSERT_TRUE(main);
   ShowWindow(main, SW_RESTORE);
-  pump(100);
+  testkit::Pump();
   RECT client;
   GetClientRect(main, &client);
   POINT corner = {client.right - 3, client.bottom - 3}, middle = {client.right / 2, client.bottom / 2};
@@ -102,7 +102,7 @@ TEST(MainWindow, SizingCornerAnswersOnlyWhenNotMaximized) {
   EXPECT_EQ(asked.bottom - asked.top, frame_h + ui_Scale(600));
 
   ShowWindow(main, SW_MAXIMIZE);
-  pump(100);
+  testkit::Pump();
   GetClientRect(main, &client);
   corner = {client.right - 3, client.bottom - 3};
   ClientToScreen(main, &corner);
@@ -140,7 +140,7 @@ TEST(Docking, ToolWindowsStackAtTheLowerRightTwelvePixelsApart) {
   s->markup = makeTool(main, 220, 120);
   ASSERT_TRUE(s->curves && s->sharpness && s->markup);
   EXPECT_EQ(app_DockAll(), 1);
-  pump(50);
+  testkit::Pump();
   RECT ws, curves, sharpness, markup;
   GetWindowRect(s->workspace, &ws);
   GetWindowRect(s->curves, &curves);

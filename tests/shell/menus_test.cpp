@@ -41,16 +41,8 @@ struct InputAnswer {
 
 std::thread answerInput(InputAnswer* seen, const wchar_t* answer) {
   return std::thread([seen, answer] {
-    for (int i = 0; i < 500; ++i) {
-      Sleep(10);
-      HWND box = nullptr;
-      for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); w;
-           w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == GetCurrentProcessId() && GetDlgItem(w, IDC_INPUT_EDIT)) box = w;
-      }
-      if (!box || !IsWindowVisible(box)) continue;
+    HWND box = testkit::WaitForDialog(GetCurrentProcessId(), nullptr, 5000, IDC_INPUT_EDIT);
+    if (box) {
       seen->bubble_shown = bubble_State()->window && IsWindowVisible(bubble_State()->window);
       wchar_t buf[256] = {};
       GetWindowTextW(box, buf, 256);
@@ -66,7 +58,6 @@ std::thread answerInput(InputAnswer* seen, const wchar_t* answer) {
       } else {
         PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
       }
-      return;
     }
   });
 }
@@ -100,12 +91,9 @@ TEST(Menus, RecentEntriesShowTheirNameAndTheThumbnailCentredOnTheMenuColour) {
   ASSERT_TRUE(main);
   mru_Clear();
   // A photo outside the temporary folder (temporary files never enter the list), and a 2:1 image.
-  const std::wstring dir = binaryPath(L"tests\\shell\\recent_menu");
-  CreateDirectoryW(dir.c_str(), nullptr);
-  const std::wstring photo = dir + L"\\wide.cr2";
-  HANDLE f = CreateFileW(photo.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
-  CloseHandle(f);
+  const testkit::ScratchFolder dir(binaryPath(L"tests\\shell"), L"recent_menu");
+  const std::wstring photo = dir.Path(L"wide.cr2");
+  ASSERT_TRUE(testkit::WriteFile(photo, ""));
   constexpr uint32_t kImage = 0x00336699;
   Surface image = {};
   ASSERT_TRUE(surface_create(&image, 100, 50, kCreateExact));
@@ -168,8 +156,6 @@ TEST(Menus, RecentEntriesShowTheirNameAndTheThumbnailCentredOnTheMenuColour) {
     EXPECT_EQ(px[size_t(row.y) * w + row.x], row.expected) << std::hex << px[size_t(row.y) * w + row.x];
   }
   mru_Clear();
-  DeleteFileW(photo.c_str());
-  RemoveDirectoryW(dir.c_str());
 }
 
 TEST(Menus, OptionsAreCheckedAndTheLanguageItemNamed) {
@@ -213,11 +199,11 @@ TEST(Menus, ExitMinimisesAndKeepsRunning) {
   HWND main = mainWindow();
   ASSERT_TRUE(main);
   app_Command(main, CMD_EXIT);
-  pump(50);
+  testkit::Pump();
   EXPECT_TRUE(IsIconic(main));
   EXPECT_TRUE(IsWindow(main));
   ShowWindow(main, SW_MAXIMIZE);
-  pump(100);
+  testkit::Pump();
 }
 
 TEST(InputBox, ShowsTheQueryAndReturnsTheText) {
@@ -251,10 +237,8 @@ TEST(Menus, TheBubbleGoesBeforeAMenuOrTheInputBoxOpens) {
   ASSERT_TRUE(IsWindowVisible(bubble_State()->window));
   std::atomic<int> shown_with_menu{-1};
   std::thread watcher([main, &shown_with_menu] {
-    for (int i = 0; i < 1500 && shown_with_menu < 0; ++i) {
-      HWND menu = FindWindowW(L"#32768", nullptr);
-      if (menu && IsWindowVisible(menu)) shown_with_menu = IsWindowVisible(bubble_State()->window) ? 1 : 0;
-      Sleep(2);
+    if (testkit::WaitUntil([] { return testkit::OpenMenus(GetCurrentProcessId()) > 0; }, 3000, 2)) {
+      shown_with_menu = IsWindowVisible(bubble_State()->window) ? 1 : 0;
     }
     PostMessageW(main, WM_CANCELMODE, 0, 0);
     for (int k = 0; k < 2; ++k) {
@@ -265,7 +249,7 @@ TEST(Menus, TheBubbleGoesBeforeAMenuOrTheInputBoxOpens) {
   EXPECT_EQ(app_PopupMenu(IDM_ZOOM), 0);
   watcher.join();
   EXPECT_EQ(shown_with_menu, 0) << "-1: the menu never came up";
-  pump(200);  // the watcher's spare Escape goes here, not to the box below
+  testkit::Pump();  // the watcher's spare Escape goes here, not to the box below
 
   ASSERT_EQ(bubble_Show(L"Zoom Level Indicator\nagain"), 1);
   ASSERT_TRUE(IsWindowVisible(bubble_State()->window));
@@ -277,7 +261,7 @@ TEST(Menus, TheBubbleGoesBeforeAMenuOrTheInputBoxOpens) {
   EXPECT_EQ(seen.caption, L"Enter Zoom");
   EXPECT_FALSE(seen.bubble_shown);
   bubble_Show(nullptr);
-  pump(100);
+  testkit::Pump();
 }
 
 TEST(Commands, CustomZoomAndPresets) {

@@ -96,11 +96,11 @@ struct TextColours {
 };
 
 TextColours textColours(HWND bar) {
-  Picture p = capture(bar);
+  const testkit::Capture p = capture(bar);
   TextColours c;
   for (int y = 0; y < p.height; ++y) {
     for (int x = 0; x < p.width / 2; ++x) {
-      const uint32_t v = p.at(x, y);
+      const uint32_t v = p.Pixel(x, y);
       const int r = (v >> 16) & 255, g = (v >> 8) & 255, b = v & 255;
       if (r > g + 40 && r > b + 40) ++c.reddish;
       if (b > r + 30 && g > r + 10 && r < 160) ++c.bluish;
@@ -116,14 +116,14 @@ TEST(StatusBar, WarningTextsAreDrawnInTheWarningColours) {
   HWND bar = app_State()->status_bar;
   ASSERT_TRUE(bar);
   ASSERT_EQ(app_SetStatusText(L"Negora\nOpening went well"), 1);
-  pump(50);
+  testkit::Pump();
   EXPECT_FALSE(statusbar_Warning());
   const TextColours normal = textColours(bar);
   EXPECT_EQ(normal.reddish, 0);
   EXPECT_GT(normal.bluish, 20);
 
   ASSERT_EQ(app_SetStatusText(L"Negora\nOpening went wrong: fAIL"), 1);
-  pump(50);
+  testkit::Pump();
   EXPECT_TRUE(statusbar_Warning());
   const TextColours warning = textColours(bar);
   EXPECT_GT(warning.reddish, 20);
@@ -152,7 +152,7 @@ TEST(StatusBar, UnderALanguageAnnouncementsStayEnglishAndWarn) {
     SCOPED_TRACE(testing::Message() << row.text);
     announce_Clear();
     ASSERT_EQ(app_ShowStatus(row.text), 1);
-    pump(50);
+    testkit::Pump();
     wchar_t text[kStatusTextChars] = {};
     GetWindowTextW(bar, text, kStatusTextChars);
     EXPECT_STREQ(text, row.text);
@@ -206,27 +206,28 @@ TEST(StatusBar, ProgressIsDrawnAndGoesAway) {
   HWND bar = app_State()->status_bar;
   app_SetStatusText(L"");
   app_SetProgress(0, 0);
-  pump(50);
-  const Picture none = capture(bar);
+  testkit::Pump();
+  const testkit::Capture none = capture(bar);
   EXPECT_EQ(statusbar_Progress(), 10001);
 
   app_SetProgress(1, 2);
   EXPECT_EQ(statusbar_Progress(), 5000);
-  pump(50);
-  const Picture half = capture(bar);
-  ASSERT_EQ(half.pixels.size(), none.pixels.size());
+  testkit::Pump();
+  const testkit::Capture half = capture(bar);
+  ASSERT_EQ(half.bgr.size(), none.bgr.size());
   // The bar covers the left part of the progress box, not its right end.
   const int y = half.height / 2;
   const int x_in = ui_Scale(24) + (half.width - ui_Scale(208)) / 4;
   const int x_out = ui_Scale(24) + (half.width - ui_Scale(208)) * 3 / 4;
-  EXPECT_NE(half.at(x_in, y), none.at(x_in, y));
-  EXPECT_NE(half.at(x_in, y), half.at(x_out, y));
+  EXPECT_NE(half.Pixel(x_in, y), none.Pixel(x_in, y));
+  EXPECT_NE(half.Pixel(x_in, y), half.Pixel(x_out, y));
 
-  // Without news for two seconds the bar goes.
-  pump(3200);
+  // Without news for two seconds the bar goes (the bar's timer looks every so often).
+  testkit::WaitUntil([] { return statusbar_Progress() == 0; }, 3200, 5, true);
   EXPECT_EQ(statusbar_Progress(), 0);
-  const Picture later = capture(bar);
-  EXPECT_EQ(later.at(x_in, y), none.at(x_in, y));
+  testkit::Pump();
+  const testkit::Capture later = capture(bar);
+  EXPECT_EQ(later.Pixel(x_in, y), none.Pixel(x_in, y));
 
   // A full bar is painted once and then cleared.
   app_SetProgress(5, 5);

@@ -32,8 +32,10 @@ TEST(Clock, MillisecondsRoundAndOverflowGivesMinusOne) {
   EXPECT_EQ(clock_MillisOf(0.0015), 2);
   EXPECT_EQ(clock_MillisOf(2147483.6465), 2147483646);
   EXPECT_EQ(clock_MillisOf(3e6), -1);
+  // Against the system's tick count: 30 ms of it pass between the two readings.
   const int64_t a = clock_Now();
-  Sleep(30);
+  const ULONGLONG ticks = GetTickCount64();
+  testkit::WaitUntil([ticks] { return GetTickCount64() - ticks >= 30; }, 1000, 1);
   const int64_t b = clock_Now();
   EXPECT_GE(clock_Millis(a, b), 25);
   EXPECT_LT(clock_Millis(a, b), 1000);
@@ -129,14 +131,14 @@ TEST(Help, ViewerArgument) {
     SCOPED_TRACE(row.name);
     wchar_t parameter[80];
     ASSERT_LE(row.capacity, 80);
-    EXPECT_EQ(help_Parameter(parameter, row.capacity, row.file, 16386), row.result);
+    EXPECT_EQ(help_Parameter(parameter, row.capacity, row.file, kHelpCameraSetup), row.result);
     EXPECT_STREQ(parameter, row.parameter);
   }
 }
 
 TEST(Help, MissingHelpFileIsNamedAndNothingStarts) {
   BoxWatcher watcher;
-  EXPECT_EQ(help_Show(nullptr, 16385), 0);
+  EXPECT_EQ(help_Show(nullptr, kHelpContents), 0);
   Box box = watcher.result();
   EXPECT_EQ(box.caption, L"File not found!!");
   EXPECT_EQ(box.text, L"Tessaro could not find \"Help.chm\"");

@@ -5,15 +5,28 @@
 
 namespace testkit {
 
-// ---- files ---------------------------------------------------------------------------------------
+// ---- files
+// ---------------------------------------------------------------------------------------
 
-ScratchFolder::ScratchFolder(const wchar_t* tag) {
+// tag, the process and a counter: unique among the scratch folders of all
+// running tests.
+static std::wstring ScratchName(const wchar_t* tag) {
   static LONG counter = 0;
-  wchar_t temp[MAX_PATH + 1] = {};
-  GetTempPathW(MAX_PATH, temp);
   wchar_t name[96];
   swprintf(name, 96, L"%ls_%lu_%ld", tag ? tag : L"tes", GetCurrentProcessId(), InterlockedIncrement(&counter));
-  root_ = std::wstring(temp) + name;
+  return name;
+}
+
+ScratchFolder::ScratchFolder(const wchar_t* tag) {
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH, temp);
+  root_ = std::wstring(temp) + ScratchName(tag);
+  RemoveTree(root_);
+  CreateDirectoryW(root_.c_str(), nullptr);
+}
+
+ScratchFolder::ScratchFolder(const std::wstring& parent, const wchar_t* tag) {
+  root_ = parent + L"\\" + ScratchName(tag);
   RemoveTree(root_);
   CreateDirectoryW(root_.c_str(), nullptr);
 }
@@ -32,7 +45,7 @@ std::wstring ScratchFolder::Folder(const std::wstring& rel) const {
   return p;
 }
 
-std::optional<std::string> ReadFile(const std::wstring& path) {
+std::optional<std::string> ReadFile(const std::wstring& path, size_t limitBytes) {
   HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -40,9 +53,20 @@ std::optional<std::string> ReadFile(const std::wstring& path) {
   char buf[65536];
   DWORD got = 0;
   bool ok = true;
-  while ((ok = ::ReadFile(f, buf, sizeof buf, &got, nullptr)) && got > 0) out.append(buf, got);
+  while (out.size() < limitBytes) {
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(sizeof buf, limitBytes - out.size()));
+    if (!(ok = ::ReadFile(f, buf, want, &got, nullptr)) || got == 0) break;
+    out.append(buf, got);
+  }
   CloseHandle(f);
   if (!ok) return std::nullopt;
+  return out;
+}
+
+std::wstring ReadWide(const std::wstring& path) {
+  const std::string bytes = ReadFile(path).value_or("");
+  std::wstring out(bytes.size() / sizeof(wchar_t), L'\0');
+  if (!out.empty()) memcpy(out.data(), bytes.data(), out.size() * sizeof(wchar_t));
   return out;
 }
 
@@ -61,6 +85,17 @@ bool WriteFile(const std::wstring& path, const std::string& bytes, bool makeFold
     ok = ::WriteFile(f, bytes.data() + done, chunk, &written, nullptr) && written == chunk;
     done += written;
   }
+  CloseHandle(f);
+  return ok;
+}
+
+bool AppendFile(const std::wstring& path, const std::string& bytes) {
+  HANDLE f = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok =
+      ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
   CloseHandle(f);
   return ok;
 }
@@ -131,7 +166,8 @@ std::vector<std::wstring> ListTree(const std::wstring& root, bool withFolders) {
   return out;
 }
 
-// ---- pictures ------------------------------------------------------------------------------------
+// ---- pictures
+// ------------------------------------------------------------------------------------
 
 DWORD Capture::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return 0;
@@ -139,23 +175,22 @@ DWORD Capture::Pixel(int x, int y) const {
   return (DWORD(p[2]) << 16) | (DWORD(p[1]) << 8) | p[0];
 }
 
-bool CaptureScreen(const RECT& rect, Capture* out) {
-  int w = rect.right - rect.left, h = rect.bottom - rect.top;
-  if (w <= 0 || h <= 0 || !out) return false;
+// Copies the w x h pixels at (x, y) of source into out.
+static bool CaptureFrom(HDC source, int x, int y, int w, int h, Capture* out) {
+  if (w <= 0 || h <= 0 || !out || !source) return false;
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = w;
   info.bmiHeader.biHeight = -h;  // top-down
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 24;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
+  HDC memory = CreateCompatibleDC(source);
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   bool ok = false;
   if (bitmap && bits) {
     HGDIOBJ old = SelectObject(memory, bitmap);
-    ok = BitBlt(memory, 0, 0, w, h, screen, rect.left, rect.top, SRCCOPY) != FALSE;
+    ok = BitBlt(memory, 0, 0, w, h, source, x, y, SRCCOPY) != FALSE;
     GdiFlush();
     if (ok) {
       size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
@@ -169,7 +204,13 @@ bool CaptureScreen(const RECT& rect, Capture* out) {
   }
   if (bitmap) DeleteObject(bitmap);
   DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+bool CaptureScreen(const RECT& rect, Capture* out) {
+  HDC screen = GetDC(nullptr);
+  const bool ok = CaptureFrom(screen, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, out);
+  if (screen) ReleaseDC(nullptr, screen);
   return ok;
 }
 
@@ -177,6 +218,15 @@ bool CaptureWindow(HWND window, Capture* out) {
   RECT r;
   if (!window || !GetWindowRect(window, &r)) return false;
   return CaptureScreen(r, out);
+}
+
+bool CaptureClient(HWND window, Capture* out) {
+  RECT r;
+  if (!window || !GetClientRect(window, &r)) return false;
+  HDC dc = GetDC(window);
+  const bool ok = CaptureFrom(dc, 0, 0, r.right, r.bottom, out);
+  if (dc) ReleaseDC(window, dc);
+  return ok;
 }
 
 std::string BmpBytes(const Capture& c) {
@@ -208,7 +258,8 @@ bool SaveBmp(const Capture& capture, const std::wstring& path) {
   return WriteFile(path, BmpBytes(capture));
 }
 
-// ---- message boxes -------------------------------------------------------------------------------
+// ---- dialogs and message boxes
+// ------------------------------------------------------------------
 
 namespace {
 
@@ -216,8 +267,8 @@ namespace {
 constexpr int kTextId = 0xFFFF;
 
 std::wstring TextOf(HWND w) {
-  // WM_GETTEXT reads other processes' controls too, where GetWindowTextW gives "".
-  // A hung owner costs at most a second per control.
+  // WM_GETTEXT reads other processes' controls too, where GetWindowTextW gives
+  // "". A hung owner costs at most a second per control.
   DWORD_PTR n = 0;
   if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &n) || n == 0) return {};
   std::wstring s(size_t(n) + 1, L'\0');
@@ -238,6 +289,27 @@ struct FindBox {
   HWND owner;
   HWND found;
 };
+
+struct FindDialogOf {
+  DWORD pid;
+  const wchar_t* title;
+  int controlId;
+  HWND found;
+};
+
+BOOL CALLBACK FindDialogProc(HWND w, LPARAM lp) {
+  auto* f = reinterpret_cast<FindDialogOf*>(lp);
+  if (!IsWindowVisible(w) || !IsDialog(w)) return TRUE;
+  if (f->pid) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != f->pid) return TRUE;
+  }
+  if (f->controlId && !GetDlgItem(w, f->controlId)) return TRUE;
+  if (f->title && TextOf(w) != f->title) return TRUE;
+  f->found = w;
+  return FALSE;
+}
 
 BOOL CALLBACK FindBoxProc(HWND w, LPARAM lp) {
   auto* f = reinterpret_cast<FindBox*>(lp);
@@ -263,7 +335,23 @@ std::wstring WithoutAmpersands(const std::wstring& s) {
 
 }  // namespace
 
-bool IsMessageBox(HWND window) { return ClassOf(window) == L"#32770" && GetDlgItem(window, kTextId) != nullptr; }
+std::wstring WindowText(HWND window) { return window ? TextOf(window) : std::wstring(); }
+
+bool IsDialog(HWND window) { return window && ClassOf(window) == L"#32770"; }
+
+HWND FindDialog(DWORD pid, const wchar_t* title, int controlId) {
+  FindDialogOf f{pid, title, controlId, nullptr};
+  EnumWindows(FindDialogProc, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+HWND WaitForDialog(DWORD pid, const wchar_t* title, DWORD timeoutMs, int controlId) {
+  HWND dialog = nullptr;
+  WaitUntil([&] { return (dialog = FindDialog(pid, title, controlId)) != nullptr; }, timeoutMs, 10);
+  return dialog;
+}
+
+bool IsMessageBox(HWND window) { return IsDialog(window) && GetDlgItem(window, kTextId) != nullptr; }
 
 HWND FindMessageBox(DWORD pid, HWND owner) {
   FindBox f{pid, owner, nullptr};
@@ -299,8 +387,8 @@ MessageBoxView WaitForMessageBox(DWORD pid, HWND owner, DWORD timeoutMs) {
 }
 
 bool PressButton(HWND box, int id) {
-  // Posted: the handler may run long or show another box. Sent even without such a button, as a
-  // dialog also takes IDOK and IDCANCEL from the keyboard.
+  // Posted: the handler may run long or show another box. Sent even without
+  // such a button, as a dialog also takes IDOK and IDCANCEL from the keyboard.
   HWND button = GetDlgItem(box, id);
   PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
   return button != nullptr;
@@ -316,22 +404,44 @@ bool PressButton(HWND box, const std::wstring& text) {
   return false;
 }
 
-// ---- waiting -------------------------------------------------------------------------------------
+int OpenMenus(DWORD pid) {
+  int n = 0;
+  for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w;
+       w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (IsWindowVisible(w) && (!pid || owner == pid)) ++n;
+  }
+  return n;
+}
+
+// ---- waiting
+// -------------------------------------------------------------------------------------
 
 bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD stepMs, bool pump) {
   ULONGLONG deadline = GetTickCount64() + timeoutMs;
   for (;;) {
     if (done()) return true;
     if (GetTickCount64() >= deadline) return done();
-    if (pump) {
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-    }
+    if (pump) Pump();
     Sleep(stepMs);
   }
+}
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+bool WaitForRounds(HWND window, int rounds, DWORD timeoutMs) {
+  for (int i = 0; i < rounds; ++i) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result)) return false;
+  }
+  return true;
 }
 
 }  // namespace testkit

@@ -1,16 +1,12 @@
 #include "tests/system/driver.h"
 
-#include <cstdio>
 #include <cwchar>
 
-#include "shared/path.h"
+#include "tests/system/hook_commands.h"
 
 namespace systest {
 
 namespace {
-
-constexpr int kStateCommand = 41010;
-constexpr int kSetStatusCommand = 41012;
 
 std::wstring environmentWith(const std::map<std::wstring, std::wstring>& extra) {
   std::wstring block;
@@ -33,7 +29,6 @@ std::wstring environmentWith(const std::map<std::wstring, std::wstring>& extra) 
 struct Found {
   DWORD pid;
   const wchar_t* cls;
-  const wchar_t* title;
   HWND wnd;
 };
 
@@ -45,19 +40,8 @@ BOOL CALLBACK findTop(HWND wnd, LPARAM lp) {
   wchar_t cls[64] = {};
   GetClassNameW(wnd, cls, 64);
   if (_wcsicmp(cls, f->cls) != 0) return TRUE;
-  if (f->title && windowText(wnd) != f->title) return TRUE;
   f->wnd = wnd;
   return FALSE;
-}
-
-BOOL CALLBACK longestStatic(HWND child, LPARAM lp) {
-  wchar_t cls[32] = {};
-  GetClassNameW(child, cls, 32);
-  if (_wcsicmp(cls, L"Static") != 0) return TRUE;
-  std::wstring text = windowText(child);
-  auto* best = reinterpret_cast<std::wstring*>(lp);
-  if (text.size() > best->size()) *best = text;
-  return TRUE;
 }
 
 struct Descendant {
@@ -82,21 +66,6 @@ std::wstring binaryPath(const wchar_t* relative) { return std::wstring(L"" TESSA
 
 std::wstring samplePhoto() { return L"Z:\\usr\\share\\doc\\rawtran\\IMG_5952.CR2"; }
 
-std::wstring windowText(HWND wnd) {
-  wchar_t text[1024] = {};
-  DWORD_PTR got = 0;
-  if (!SendMessageTimeoutW(wnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 3000, &got)) {
-    return L"";
-  }
-  return text;
-}
-
-HWND findDialog(DWORD pid, const wchar_t* title) {
-  Found f = {pid, L"#32770", title, nullptr};
-  EnumWindows(findTop, reinterpret_cast<LPARAM>(&f));
-  return f.wnd;
-}
-
 HWND findDescendant(HWND parent, const wchar_t* cls) {
   Descendant d = {cls, nullptr};
   EnumChildWindows(parent, findChild, reinterpret_cast<LPARAM>(&d));
@@ -105,32 +74,7 @@ HWND findDescendant(HWND parent, const wchar_t* cls) {
 
 std::wstring dataFolder() { return L"C:\\ProgramData\\Tessaro"; }
 
-std::string readBytes(const std::wstring& path) {
-  std::string out;
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
-
-std::wstring readWide(const std::wstring& path) {
-  const std::string b = readBytes(path);
-  return std::wstring(reinterpret_cast<const wchar_t*>(b.data()), b.size() / 2);
-}
-
-bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-Negora::Negora(const Options& options) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  static int counter;
-  wchar_t name[MAX_PATH];
-  swprintf(name, MAX_PATH, L"%lsnegora_sys_%lu_%d", temp, GetCurrentProcessId(), ++counter);
-  folder_ = name;
-  CreateDirectoryW(folder_.c_str(), nullptr);
+Negora::Negora(const Options& options) : folder_(scratch_.Root()) {
   const std::wstring program = folder_ + L"\\Negora.exe";
   CopyFileW(binaryPath(L"tests\\system\\NegoraTest.exe").c_str(), program.c_str(), FALSE);
   for (const std::wstring& s : options.siblings) {
@@ -173,45 +117,46 @@ Negora::~Negora() {
     }
     CloseHandle(process_);
   }
-  // Stand-ins started by the program may still run; they hold files of the folder.
-  for (int i = 0; i < 50 && exists(folder_) && !path_DeleteTree(folder_.c_str()); ++i) Sleep(100);
+  // Stand-ins started by the program may still run; they hold files of the folder for a while.
+  testkit::WaitUntil([&] { return testkit::RemoveTree(folder_); }, 5000, 100);
 }
 
 bool Negora::answerBoxes() {
-  HWND box = findDialog(pid_, nullptr);
+  HWND box = testkit::FindMessageBox(pid_);
   if (!box) return false;
-  // The program's file dialogs are answered by the tests themselves.
-  if (findDescendant(box, L"ComboBoxEx32") || findDescendant(box, L"Edit")) return false;
-  Box b;
-  b.caption = windowText(box);
-  EnumChildWindows(box, longestStatic, reinterpret_cast<LPARAM>(&b.text));
-  boxes_.push_back(b);
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
-  Sleep(50);
+  const testkit::MessageBoxView view = testkit::ReadMessageBox(box);
+  boxes_.push_back(Box{view.caption, view.text});
+  testkit::PressButton(box, IDOK);
+  // Answered once it has gone: the next look must not find it again.
+  testkit::WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000);
   return true;
 }
 
 bool Negora::waitReady(int ms, bool untilGo) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    answerBoxes();
-    if (!main_) {
-      Found f = {pid_, L"TessGlass_Main", nullptr, nullptr};
-      EnumWindows(findTop, reinterpret_cast<LPARAM>(&f));
-      if (f.wnd) {
-        main_ = f.wnd;
-        bar_ = FindWindowExW(main_, nullptr, L"TessGlass_StatusBar", nullptr);
-        workspace_ = FindWindowExW(main_, nullptr, L"TessGlass_Workspace", nullptr);
-      }
-    }
-    if (main_ && (!untilGo || statusText().find(L"All Systems GO!!") != std::wstring::npos)) return true;
-    if (WaitForSingleObject(process_, 20) == WAIT_OBJECT_0) return false;
-  }
-  return false;
+  bool ended = false;
+  const bool ready = testkit::WaitUntil(
+      [&] {
+        answerBoxes();
+        if (!main_) {
+          Found f = {pid_, L"TessGlass_Main", nullptr};
+          EnumWindows(findTop, reinterpret_cast<LPARAM>(&f));
+          if (f.wnd) {
+            main_ = f.wnd;
+            bar_ = FindWindowExW(main_, nullptr, L"TessGlass_StatusBar", nullptr);
+            workspace_ = FindWindowExW(main_, nullptr, L"TessGlass_Workspace", nullptr);
+          }
+        }
+        if (main_ && (!untilGo || statusText().find(L"All Systems GO!!") != std::wstring::npos)) return true;
+        ended = WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
+        return ended;
+      },
+      DWORD(ms), 20);
+  return ready && !ended;
 }
 
-std::wstring Negora::title() const { return main_ ? windowText(main_) : L""; }
+std::wstring Negora::title() const { return main_ ? testkit::WindowText(main_) : L""; }
 
-std::wstring Negora::statusText() const { return bar_ ? windowText(bar_) : L""; }
+std::wstring Negora::statusText() const { return bar_ ? testkit::WindowText(bar_) : L""; }
 
 bool Negora::responsive(int ms) const {
   DWORD_PTR r = 0;
@@ -221,8 +166,8 @@ bool Negora::responsive(int ms) const {
 bool Negora::sync(int ms) {
   // Posted messages are handled in order: once the state is written, everything posted before is done.
   DeleteFileW(stateFile_.c_str());
-  PostMessageW(main_, WM_COMMAND, kStateCommand, 0);
-  return waitFor([&] { return !readBytes(stateFile_).empty(); }, ms);
+  PostMessageW(main_, WM_COMMAND, kHookWriteState, 0);
+  return testkit::WaitUntil([&] { return !testkit::ReadFile(stateFile_).value_or("").empty(); }, DWORD(ms), 20);
 }
 
 void Negora::command(int id, int ms) {
@@ -233,7 +178,7 @@ void Negora::command(int id, int ms) {
 std::vector<std::pair<std::wstring, std::wstring>> Negora::state() {
   sync(10000);
   std::vector<std::pair<std::wstring, std::wstring>> out;
-  const std::wstring text = readWide(stateFile_);
+  const std::wstring text = testkit::ReadWide(stateFile_);
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find(L"\r\n", start);
@@ -265,14 +210,11 @@ std::vector<std::wstring> Negora::announcements(int kind) {
 }
 
 void Negora::setStatusText(const std::wstring& text) {
-  FILE* f = _wfopen(stateFile_.c_str(), L"wb");
-  if (f) {
-    fwrite(text.data(), sizeof(wchar_t), text.size(), f);
-    fclose(f);
-  }
-  PostMessageW(main_, WM_COMMAND, kSetStatusCommand, 0);
+  testkit::WriteFile(stateFile_,
+                     std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
+  PostMessageW(main_, WM_COMMAND, kHookSetStatus, 0);
   // The state command rewrites the file; wait until the text has been taken first.
-  waitFor([&] { return statusText() == text; }, 5000);
+  testkit::WaitUntil([&] { return statusText() == text; }, 5000, 20);
 }
 
 int Negora::waitExit(int ms) {
@@ -287,81 +229,27 @@ int Negora::close(int ms) {
   return waitExit(ms);
 }
 
-std::vector<uint32_t> clientPixels(HWND wnd, int* width, int* height) {
+testkit::Capture clientPixels(HWND wnd) {
   RECT r;
   GetClientRect(wnd, &r);
-  POINT origin = {0, 0};
-  ClientToScreen(wnd, &origin);
-  *width = r.right;
-  *height = r.bottom;
-  std::vector<uint32_t> out;
-  if (r.right <= 0 || r.bottom <= 0) return out;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = r.right;
-  bi.bmiHeader.biHeight = -r.bottom;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, r.right, r.bottom, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  out.assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size_t(r.right) * r.bottom);
-  for (uint32_t& p : out) p &= 0xFFFFFF;
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return out;
+  MapWindowPoints(wnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  testkit::Capture c;
+  testkit::CaptureScreen(r, &c);
+  return c;
 }
 
 std::wstring screenshot(HWND wnd, const wchar_t* name) {
-  RECT r;
-  if (wnd) {
-    GetWindowRect(wnd, &r);
-  } else {
-    r = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  }
   // A maximized window reaches past the screen's edges; the screen has nothing there.
-  const RECT screenRect = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  IntersectRect(&r, &r, &screenRect);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  if (w <= 0 || h <= 0) return L"";
+  const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  RECT r = screen;
+  if (wnd) GetWindowRect(wnd, &r);
+  IntersectRect(&r, &r, &screen);
+  testkit::Capture c;
+  if (!testkit::CaptureScreen(r, &c)) return L"";
   const std::wstring folder = binaryPath(L"tests\\system\\shots");
-  CreateDirectoryW(folder.c_str(), nullptr);
+  testkit::MakeFolders(folder);
   const std::wstring path = folder + L"\\" + name + L".bmp";
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = h;  // bottom-up, as BMP files store it
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  GdiFlush();
-  const DWORD row = DWORD((w * 3 + 3) & ~3), size = row * DWORD(h);
-  BITMAPFILEHEADER fh = {};
-  fh.bfType = 0x4D42;
-  fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
-  fh.bfSize = fh.bfOffBits + size;
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  if (f) {
-    fwrite(&fh, sizeof fh, 1, f);
-    fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f);
-    fwrite(bits, 1, size, f);
-    fclose(f);
-  }
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
+  testkit::SaveBmp(c, path);
   return path;
 }
 

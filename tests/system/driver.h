@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/testkit.h"
+
 namespace systest {
 
 // A message box the program showed.
@@ -65,6 +67,7 @@ class Negora {
   int waitExit(int ms);
 
  private:
+  testkit::ScratchFolder scratch_{L"negora_sys"};
   std::wstring folder_, trace_, stateFile_;
   HANDLE process_ = nullptr;
   DWORD pid_ = 0, tid_ = 0;
@@ -72,31 +75,17 @@ class Negora {
   std::vector<Box> boxes_;
 };
 
-// The visible top-level dialog (#32770) of the process with the title, or null.
-HWND findDialog(DWORD pid, const wchar_t* title);
 // The first descendant of the class (case-insensitive).
 HWND findDescendant(HWND parent, const wchar_t* cls);
-std::wstring windowText(HWND wnd);
-// Polls until the predicate holds or ms passed.
-template <class F>
-bool waitFor(F predicate, int ms) {
-  for (int waited = 0; waited <= ms; waited += 20) {
-    if (predicate()) return true;
-    Sleep(20);
-  }
-  return predicate();
-}
 
-// The suite's data folder in the prefix and files of it.
+// The suite's data folder in the prefix.
 std::wstring dataFolder();
-std::wstring readWide(const std::wstring& path);
-std::string readBytes(const std::wstring& path);
-bool exists(const std::wstring& path);
 
-// Saves the window's screen area as a 24-bit BMP under <build>\tests\system\shots; the path.
+// Saves the window's screen area (the whole screen for null) as a 24-bit BMP under
+// <build>\tests\system\shots; the path.
 std::wstring screenshot(HWND wnd, const wchar_t* name);
-// The screen pixels of the window's client area, 0x00RRGGBB row by row.
-std::vector<uint32_t> clientPixels(HWND wnd, int* width, int* height);
+// The screen pixels of the window's client area.
+testkit::Capture clientPixels(HWND wnd);
 
 std::wstring samplePhoto();
 std::wstring binaryPath(const wchar_t* relative);

@@ -5,20 +5,14 @@
 //   TESSARO_TEST_TIMES      file that receives "step<TAB>milliseconds since the process began"
 //   TESSARO_TEST_FAIL_STEP  the start-up step that fails
 //   TESSARO_TEST_STATE      file that the state commands write
-// Test-only commands (WM_COMMAND ids):
-//   41001 write to address 0      41002 integer division by zero
-//   41003 floating-point division by zero with the trap unmasked      41004 stack overflow
-//   41010 write the announcement log and the status bar's state to TESSARO_TEST_STATE
-//   41012 set the status text read from TESSARO_TEST_STATE      41013 progress 1 of 2
-//   41014 progress 2 of 2
-//   41020 write the shown image to TESSARO_TEST_STATE + ".pixels" (width, height, then the pixel words)
-//   41021 bring the Open Recent menu up to date and write its items to TESSARO_TEST_STATE + ".recent"
+// The test-only commands are listed in hook_commands.h. The shown image goes to TESSARO_TEST_STATE +
+// ".pixels" as width, height, then the pixel words; the Open Recent items, brought up to date first,
+// to TESSARO_TEST_STATE + ".recent".
 #include <windows.h>
 
 #include <float.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cwchar>
 #include <iterator>
 #include <string>
@@ -29,6 +23,9 @@
 #include "negora/app/statusbar.h"
 #include "negora/app/testhooks.h"
 #include "negora/app/view.h"
+#include "negora/res/resource.h"
+#include "tests/support/testkit.h"
+#include "tests/system/hook_commands.h"
 
 namespace {
 
@@ -37,13 +34,13 @@ wchar_t g_times[MAX_PATH];
 wchar_t g_state[MAX_PATH];
 int g_fail_step;
 
+// The characters as the files hold them (UTF-16, no BOM).
+std::string bytesOf(const std::wstring& text) {
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+}
+
 void append(const wchar_t* path, const wchar_t* text) {
-  if (!path[0]) return;
-  HANDLE f = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return;
-  DWORD written;
-  WriteFile(f, text, DWORD(wcslen(text) * sizeof(wchar_t)), &written, nullptr);
-  CloseHandle(f);
+  if (path[0]) testkit::AppendFile(path, bytesOf(text));
 }
 
 void on_step(int step) {
@@ -121,19 +118,13 @@ void write_state(HWND main) {
            statusbar_Warning() ? 1 : 0, statusbar_Progress(), view_Record()->zoom, static_cast<void*>(main));
   out += line;
   const std::wstring temp = std::wstring(g_state) + L".part";
-  DeleteFileW(temp.c_str());
-  append(temp.c_str(), out.c_str());
+  testkit::WriteFile(temp, bytesOf(out));
   MoveFileExW(temp.c_str(), g_state, MOVEFILE_REPLACE_EXISTING);
 }
 
 void set_status_from_file() {
-  wchar_t text[512] = L"";
-  FILE* f = _wfopen(g_state, L"rb");
-  if (!f) return;
-  size_t n = fread(text, sizeof(wchar_t), 511, f);
-  fclose(f);
-  text[n] = 0;
-  app_SetStatusText(text);
+  if (!testkit::Exists(g_state)) return;
+  app_SetStatusText(testkit::ReadWide(g_state).substr(0, 511).c_str());
 }
 
 void write_display() {
@@ -142,16 +133,13 @@ void write_display() {
   Surface* s = &app_Session()->display;
   const uint32_t* pixels = surface_check(s) ? surface_lock(s) : nullptr;
   if (!pixels) return;
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (f != INVALID_HANDLE_VALUE) {
-    const uint32_t size[2] = {uint32_t(s->width), uint32_t(s->height)};
-    DWORD written;
-    WriteFile(f, size, sizeof size, &written, nullptr);
-    for (int32_t y = 0; y < s->height; ++y)
-      WriteFile(f, pixels + size_t(y) * s->pitch, DWORD(s->width) * 4, &written, nullptr);
-    CloseHandle(f);
-  }
+  const uint32_t size[2] = {uint32_t(s->width), uint32_t(s->height)};
+  std::string bytes(reinterpret_cast<const char*>(size), sizeof size);
+  bytes.reserve(sizeof size + size_t(s->width) * s->height * 4);
+  for (int32_t y = 0; y < s->height; ++y)
+    bytes.append(reinterpret_cast<const char*>(pixels + size_t(y) * s->pitch), size_t(s->width) * 4);
   surface_unlock(s);
+  testkit::WriteFile(path, bytes);
 }
 
 // One line per recent entry: index, greyed, has a bitmap, text.
@@ -166,46 +154,44 @@ void write_recent(HWND main) {
     info.fMask = MIIM_STRING | MIIM_BITMAP | MIIM_STATE;
     info.dwTypeData = text;
     info.cch = 128;
-    GetMenuItemInfoW(recent, UINT(40020 + i), FALSE, &info);
+    GetMenuItemInfoW(recent, UINT(CMD_RECENT_FIRST + i), FALSE, &info);
     wchar_t line[200];
     swprintf(line, 200, L"%d\t%d\t%d\t%ls\r\n", i, (info.fState & MFS_GRAYED) ? 1 : 0, info.hbmpItem ? 1 : 0, text);
     out += line;
   }
-  const std::wstring path = std::wstring(g_state) + L".recent";
-  DeleteFileW(path.c_str());
-  append(path.c_str(), out.c_str());
+  testkit::WriteFile(std::wstring(g_state) + L".recent", bytesOf(out));
 }
 
 int on_command(HWND main, int id) {
   switch (id) {
-    case 41001:
+    case kHookWriteNull:
       write_null();
       return 1;
-    case 41002:
+    case kHookDivideInteger:
       divide_integer();
       return 1;
-    case 41003:
+    case kHookDivideFloat:
       divide_float();
       return 1;
-    case 41004:
+    case kHookStackOverflow:
       recurse(0);
       return 1;
-    case 41010:
+    case kHookWriteState:
       write_state(main);
       return 1;
-    case 41012:
+    case kHookSetStatus:
       set_status_from_file();
       return 1;
-    case 41013:
+    case kHookProgressHalf:
       app_SetProgress(1, 2);
       return 1;
-    case 41014:
+    case kHookProgressFull:
       app_SetProgress(2, 2);
       return 1;
-    case 41020:
+    case kHookDumpImage:
       write_display();
       return 1;
-    case 41021:
+    case kHookDumpRecent:
       write_recent(main);
       return 1;
   }

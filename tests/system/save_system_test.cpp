@@ -8,15 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "negora/res/resource.h"
 #include "tests/system/driver.h"
+#include "tests/system/hook_commands.h"
 #include "tools/ts5/ts5_reader.h"
 
 using namespace systest;
 
 namespace {
-
-constexpr int kSave = 40010, kSaveAs = 40011, kOpen = 40006, kRecentFirst = 40020;
-constexpr int kDumpImage = 41020, kDumpRecent = 41021;
 
 std::wstring quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -24,16 +23,10 @@ std::wstring quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 // own files there at their own pace.
 std::vector<std::wstring> files(const std::wstring& folder) {
   std::vector<std::wstring> out;
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return out;
-  do {
-    const std::wstring name = data.cFileName;
+  for (const std::wstring& name : testkit::ListTree(folder, false)) {
     const bool ts5 = name.size() > 4 && lstrcmpiW(name.c_str() + name.size() - 4, L".ts5") == 0;
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && ts5) out.push_back(name);
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
-  std::sort(out.begin(), out.end());
+    if (ts5 && name.find(L'\\') == std::wstring::npos) out.push_back(name);
+  }
   return out;
 }
 
@@ -41,10 +34,10 @@ std::vector<std::wstring> files(const std::wstring& folder) {
 // shown receives the name the dialog offered, shot names a screenshot of it.
 HWND answerFileDialog(Negora& n, const wchar_t* title, const std::wstring* name, std::wstring* shown = nullptr,
                       const wchar_t* shot = nullptr) {
-  HWND dlg = nullptr;
-  if (!waitFor([&] { return (dlg = findDialog(n.pid(), title)) != nullptr; }, 10000)) return nullptr;
+  HWND dlg = testkit::WaitForDialog(n.pid(), title, 10000);
+  if (!dlg) return nullptr;
   HWND edit = findDescendant(dlg, L"Edit");
-  if (shown && edit) *shown = windowText(edit);
+  if (shown && edit) *shown = testkit::WindowText(edit);
   if (shot) screenshot(dlg, shot);
   if (name) {
     if (!edit) return nullptr;
@@ -52,7 +45,7 @@ HWND answerFileDialog(Negora& n, const wchar_t* title, const std::wstring* name,
     SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name->c_str()), SMTO_NORMAL, 5000, &r);
   }
   PostMessageW(dlg, WM_COMMAND, name ? IDOK : IDCANCEL, 0);
-  waitFor([&] { return !IsWindow(dlg); }, 10000);
+  testkit::WaitUntil([&] { return !IsWindow(dlg); }, 10000, 20);
   return dlg;
 }
 
@@ -71,7 +64,7 @@ std::vector<std::wstring> split(const std::wstring& text, wchar_t sep) {
 }  // namespace
 
 TEST(SavePipeline, SaveAsWritesTheShownImageAndSaveAfterAnOpenAsksForAName) {
-  if (!exists(samplePhoto())) GTEST_SKIP() << "sample photo not installed";
+  if (!testkit::Exists(samplePhoto())) GTEST_SKIP() << "sample photo not installed";
   Options o;
   o.args = quoted(samplePhoto());
   Negora n(o);
@@ -81,7 +74,7 @@ TEST(SavePipeline, SaveAsWritesTheShownImageAndSaveAfterAnOpenAsksForAName) {
 
   // Save right after the open has no name yet: the dialog comes offering the photo's name with
   // ".ts5"; cancelling changes nothing.
-  PostMessageW(n.main(), WM_COMMAND, kSave, 0);
+  PostMessageW(n.main(), WM_COMMAND, CMD_SAVE, 0);
   std::wstring offered;
   ASSERT_TRUE(answerFileDialog(n, L"Save to File", nullptr, &offered, L"save_dialog"));
   EXPECT_EQ(offered, L"IMG_5952.ts5");
@@ -91,12 +84,12 @@ TEST(SavePipeline, SaveAsWritesTheShownImageAndSaveAfterAnOpenAsksForAName) {
 
   // Save As with a typed name writes the shown image with its metadata.
   const std::wstring target = n.folder() + L"\\shown.ts5";
-  PostMessageW(n.main(), WM_COMMAND, kSaveAs, 0);
+  PostMessageW(n.main(), WM_COMMAND, CMD_SAVE_AS, 0);
   ASSERT_TRUE(answerFileDialog(n, L"Save to File", &target));
   n.sync(60000);
   EXPECT_EQ(n.statusText(), L"SAVE\nImage saved successfully...");
-  n.command(kDumpImage);
-  const std::string dump = readBytes(n.folder() + L"\\state.txt.pixels");
+  n.command(kHookDumpImage);
+  const std::string dump = testkit::ReadFile(n.folder() + L"\\state.txt.pixels").value_or("");
   ASSERT_GT(dump.size(), 8u);
   uint32_t size[2];
   memcpy(size, dump.data(), 8);
@@ -104,7 +97,7 @@ TEST(SavePipeline, SaveAsWritesTheShownImageAndSaveAfterAnOpenAsksForAName) {
   EXPECT_EQ(size[1], 2348u);
   ASSERT_EQ(dump.size(), 8 + size_t(size[0]) * size[1] * 4);
 
-  const std::string bytes = readBytes(target);
+  const std::string bytes = testkit::ReadFile(target).value_or("");
   Ts5ReadImage image;
   std::string error;
   ASSERT_EQ(1, ts5read_Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &image, &error)) << error;
@@ -118,9 +111,9 @@ TEST(SavePipeline, SaveAsWritesTheShownImageAndSaveAfterAnOpenAsksForAName) {
   EXPECT_EQ(std::string(layer.metadata.begin(), layer.metadata.begin() + 4), "META");
 
   // Save again: the name is known now, no dialog; the file is replaced and no backup is left.
-  PostMessageW(n.main(), WM_COMMAND, kSave, 0);
+  PostMessageW(n.main(), WM_COMMAND, CMD_SAVE, 0);
   n.sync(60000);
-  EXPECT_FALSE(findDialog(n.pid(), L"Save to File"));
+  EXPECT_FALSE(testkit::FindDialog(n.pid(), L"Save to File"));
   EXPECT_EQ(n.statusText(), L"SAVE\nImage saved successfully...");
   std::vector<std::wstring> expected = before;
   expected.push_back(L"shown.ts5");
@@ -130,10 +123,10 @@ TEST(SavePipeline, SaveAsWritesTheShownImageAndSaveAfterAnOpenAsksForAName) {
 }
 
 TEST(RecentFiles, ThreeOpenedPhotosShowWithThumbnailsAndOneOpensAgain) {
-  if (!exists(samplePhoto())) GTEST_SKIP() << "sample photo not installed";
+  if (!testkit::Exists(samplePhoto())) GTEST_SKIP() << "sample photo not installed";
   // Copies outside the temporary folder: temporary files never enter the list.
-  const std::wstring dir = binaryPath(L"tests\\system\\recent_photos");
-  CreateDirectoryW(dir.c_str(), nullptr);
+  const testkit::ScratchFolder photos(binaryPath(L"tests\\system"), L"recent_photos");
+  const std::wstring dir = photos.Root();
   const std::wstring names[3] = {L"first.CR2", L"second.CR2", L"third.CR2"};
   for (const std::wstring& name : names) {
     ASSERT_TRUE(CopyFileW(samplePhoto().c_str(), (dir + L"\\" + name).c_str(), FALSE));
@@ -144,18 +137,18 @@ TEST(RecentFiles, ThreeOpenedPhotosShowWithThumbnailsAndOneOpensAgain) {
   ASSERT_TRUE(n.main());
   for (int i = 1; i < 3; ++i) {
     const std::wstring path = dir + L"\\" + names[i];
-    PostMessageW(n.main(), WM_COMMAND, kOpen, 0);
+    PostMessageW(n.main(), WM_COMMAND, CMD_OPEN, 0);
     ASSERT_TRUE(answerFileDialog(n, L"Load RAW camera file", &path));
-    ASSERT_TRUE(waitFor([&] { return n.title().find(names[i]) == 0; }, 60000)) << i;
+    ASSERT_TRUE(testkit::WaitUntil([&] { return n.title().find(names[i]) == 0; }, 60000, 20)) << i;
   }
-  const std::string stored = readBytes(dataFolder() + L"\\Negora\\mru_list.bin");
+  const std::string stored = testkit::ReadFile(dataFolder() + L"\\Negora\\mru_list.bin").value_or("");
   EXPECT_EQ(stored.size(), 270532u);
 
   const std::wstring recentFile = n.folder() + L"\\state.txt.recent";
   auto recent = [&] {
-    n.command(kDumpRecent);
+    n.command(kHookDumpRecent);
     std::vector<std::vector<std::wstring>> rows;
-    for (const std::wstring& line : split(readWide(recentFile), L'\n')) {
+    for (const std::wstring& line : split(testkit::ReadWide(recentFile), L'\n')) {
       if (line.size() > 1) rows.push_back(split(line.substr(0, line.size() - 1), L'\t'));
     }
     return rows;
@@ -179,25 +172,26 @@ TEST(RecentFiles, ThreeOpenedPhotosShowWithThumbnailsAndOneOpensAgain) {
   // The menu as the user opens it: File, then Open Recent.
   SetForegroundWindow(n.main());
   PostMessageW(n.main(), WM_SYSCOMMAND, SC_KEYMENU, L'f');
-  Sleep(700);
+  testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) == 1; }, 5000, 20);
   for (BYTE key : {BYTE(VK_DOWN), BYTE(VK_RIGHT)}) {
     keybd_event(key, 0, 0, 0);
     keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
-    Sleep(400);
   }
-  Sleep(500);
+  // The keys are taken in order: Open Recent opens beside the File menu.
+  testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) == 2; }, 5000, 20);
+  testkit::WaitForRounds(n.main(), 3, 5000);  // both menus drawn
   screenshot(nullptr, L"menu_open_recent");
   for (int i = 0; i < 3; ++i) {
     keybd_event(VK_ESCAPE, 0, 0, 0);
     keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-    Sleep(200);
   }
+  testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) == 0; }, 5000, 20);
   PostMessageW(n.main(), WM_CANCELMODE, 0, 0);
   n.sync();
 
   // Choosing the third entry opens that photo, which then comes first.
-  PostMessageW(n.main(), WM_COMMAND, kRecentFirst + 2, 0);
-  ASSERT_TRUE(waitFor([&] { return n.title().find(names[0]) == 0; }, 60000));
+  PostMessageW(n.main(), WM_COMMAND, CMD_RECENT_FIRST + 2, 0);
+  ASSERT_TRUE(testkit::WaitUntil([&] { return n.title().find(names[0]) == 0; }, 60000, 20));
   rows = recent();
   ASSERT_EQ(rows.size(), 16u);
   EXPECT_EQ(rows[0][3], names[0]);
@@ -205,6 +199,4 @@ TEST(RecentFiles, ThreeOpenedPhotosShowWithThumbnailsAndOneOpensAgain) {
   EXPECT_EQ(rows[2][3], names[1]);
   EXPECT_EQ(rows[3][3], L"...");
   EXPECT_EQ(n.close(), 0);
-  for (const std::wstring& name : names) DeleteFileW((dir + L"\\" + name).c_str());
-  RemoveDirectoryW(dir.c_str());
 }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "negora/res/resource.h"
 #include "tests/system/driver.h"
+#include "tests/system/hook_commands.h"
 
 using namespace systest;
 
@@ -13,11 +15,11 @@ namespace {
 
 constexpr int kStatusText = 1;
 
-bool haveSample() { return exists(samplePhoto()); }
+bool haveSample() { return testkit::Exists(samplePhoto()); }
 
 std::wstring quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-std::wstring suiteLog() { return readWide(dataFolder() + L"\\suite_error.log"); }
+std::wstring suiteLog() { return testkit::ReadWide(dataFolder() + L"\\suite_error.log"); }
 
 std::vector<std::wstring> lines(const std::wstring& text) {
   std::vector<std::wstring> out;
@@ -33,12 +35,11 @@ std::vector<std::wstring> lines(const std::wstring& text) {
 
 // Pixels of the left half of the status bar whose colour leans to red.
 int reddishPixels(HWND bar) {
-  int w = 0, h = 0;
-  std::vector<uint32_t> px = clientPixels(bar, &w, &h);
+  const testkit::Capture px = clientPixels(bar);
   int n = 0;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w / 2; ++x) {
-      const uint32_t v = px[size_t(y) * w + x];
+  for (int y = 0; y < px.height; ++y) {
+    for (int x = 0; x < px.width / 2; ++x) {
+      const uint32_t v = px.Pixel(x, y);
       const int r = (v >> 16) & 255, g = (v >> 8) & 255, b = v & 255;
       if (r > g + 40 && r > b + 40) ++n;
     }
@@ -89,11 +90,10 @@ TEST(StartUp, WithoutAFileOrWithAMissingOneTheWorkspaceIsEmpty) {
     EXPECT_NE(texts.back().find(L"All Systems GO!!"), std::wstring::npos);
     // The workspace shows its background (away from the rulers, the histogram and the information
     // strip) and the "No Image To Display" box.
-    int w = 0, h = 0;
-    std::vector<uint32_t> px = clientPixels(n.workspace(), &w, &h);
-    ASSERT_FALSE(px.empty());
-    EXPECT_EQ(px[size_t(h / 3) * w + w * 3 / 4], 0x485460u);
-    EXPECT_NE(px[size_t(h / 2) * w + w / 2], 0x485460u);
+    const testkit::Capture px = clientPixels(n.workspace());
+    ASSERT_FALSE(px.bgr.empty());
+    EXPECT_EQ(px.Pixel(px.width * 3 / 4, px.height / 3), 0x485460u);
+    EXPECT_NE(px.Pixel(px.width / 2, px.height / 2), 0x485460u);
     if (!*a) screenshot(n.main(), L"main_empty");
     EXPECT_EQ(n.close(), 0);
   }
@@ -103,13 +103,13 @@ TEST(StartUp, StepsRunInOrderAndShutdownWritesTheSettings) {
   Negora n(Options{});
   ASSERT_TRUE(n.main());
   const std::wstring settings = dataFolder() + L"\\Negora\\settings.bin";
-  EXPECT_FALSE(exists(settings));
+  EXPECT_FALSE(testkit::Exists(settings));
   EXPECT_EQ(n.close(), 0);
-  std::vector<std::wstring> steps = lines(readWide(n.trace()));
+  std::vector<std::wstring> steps = lines(testkit::ReadWide(n.trace()));
   std::vector<std::wstring> expected;
   for (int i = 1; i <= 20; ++i) expected.push_back(std::to_wstring(i));
   EXPECT_EQ(steps, expected);
-  EXPECT_EQ(readBytes(settings).size(), 10u);
+  EXPECT_EQ(testkit::ReadFile(settings).value_or("").size(), 10u);
 }
 
 TEST(StartUp, FatalOutcomesShowTheirBoxLogTheLineAndEnd) {
@@ -131,17 +131,17 @@ TEST(StartUp, FatalOutcomesShowTheirBoxLogTheLineAndEnd) {
     o.waitReady = false;
     Negora n(o);
     ASSERT_TRUE(n.started());
-    ASSERT_TRUE(waitFor([&] { return n.answerBoxes(); }, 30000)) << "no box";
+    ASSERT_TRUE(testkit::WaitUntil([&] { return n.answerBoxes(); }, 30000, 20)) << "no box";
     EXPECT_EQ(n.waitExit(20000), 0);
     ASSERT_EQ(n.boxes().size(), 1u);
     EXPECT_EQ(n.boxes()[0].caption, row.caption);
     EXPECT_EQ(n.boxes()[0].text, row.text);
     EXPECT_EQ(suiteLog(), row.logged);
     // Nothing after the failed step ran, not even the shutdown.
-    std::vector<std::wstring> steps = lines(readWide(n.trace()));
+    std::vector<std::wstring> steps = lines(testkit::ReadWide(n.trace()));
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.back(), std::to_wstring(row.step));
-    EXPECT_FALSE(exists(dataFolder() + L"\\Negora\\settings.bin"));
+    EXPECT_FALSE(testkit::Exists(dataFolder() + L"\\Negora\\settings.bin"));
   }
 }
 
@@ -152,11 +152,11 @@ TEST(Faults, ACommandThatFaultsIsLoggedAndTheProgramGoesOn) {
     int command;
     const wchar_t* description;
   } rows[] = {
-      {41001, L"Access Violation Writing at 0x00000000"},
-      {41002, L"Integer Divide By Zero"},
-      {41003, L"Floating-point"},
-      {41004, L"Stack Overflow"},
-      {41001, L"Access Violation Writing at 0x00000000"},
+      {kHookWriteNull, L"Access Violation Writing at 0x00000000"},
+      {kHookDivideInteger, L"Integer Divide By Zero"},
+      {kHookDivideFloat, L"Floating-point"},
+      {kHookStackOverflow, L"Stack Overflow"},
+      {kHookWriteNull, L"Access Violation Writing at 0x00000000"},
   };
   size_t seen = 0;
   for (const Row& row : rows) {
@@ -171,7 +171,7 @@ TEST(Faults, ACommandThatFaultsIsLoggedAndTheProgramGoesOn) {
     EXPECT_TRUE(line.find(L" Continuable Error at 0x") != std::wstring::npos ||
                 line.find(L" Fatal Error at 0x") != std::wstring::npos)
         << line;
-    if (row.command == 41003) {
+    if (row.command == kHookDivideFloat) {
       EXPECT_TRUE(line.find(L"Floating-point") != std::wstring::npos ||
                   line.find(L"Unknown Exception (0xC00002B5)") != std::wstring::npos)
           << line;
@@ -217,10 +217,10 @@ TEST(StatusBar, ZoomIndicatorButtonsZoomInAndOut) {
 TEST(StatusBar, ProgressShowsAndIsClearedAfterTwoSeconds) {
   Negora n(Options{});
   ASSERT_TRUE(n.main());
-  n.command(41013);
+  n.command(kHookProgressHalf);
   EXPECT_EQ(n.stateValue(L"progress"), L"5000");
   screenshot(n.statusBar(), L"statusbar_progress");
-  Sleep(3300);
+  testkit::WaitUntil([&] { return n.stateValue(L"progress") == L"0"; }, 3300, 100);
   EXPECT_EQ(n.stateValue(L"progress"), L"0");
   EXPECT_EQ(n.close(), 0);
 }
@@ -242,7 +242,7 @@ HWND toolWindow(const wchar_t* title, DWORD notPid) {
   for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
-    if (pid != notPid && IsWindowVisible(w) && windowText(w) == title) return w;
+    if (pid != notPid && IsWindowVisible(w) && testkit::WindowText(w) == title) return w;
   }
   return nullptr;
 }
@@ -257,10 +257,12 @@ HWND visibleBelow(HWND wnd) {
 // Starts the language tool from the Configure menu and waits until Negora waits for it (its main
 // window disabled). The tool's window, or null.
 HWND awaitLanguageTool(const Negora& n) {
-  PostMessageW(n.main(), WM_COMMAND, 40096, 0);
+  PostMessageW(n.main(), WM_COMMAND, CMD_LANGUAGE, 0);
   HWND tool = nullptr;
-  if (!waitFor([&] { return (tool = toolWindow(L"tool_Language", n.pid())) != nullptr; }, 20000)) return nullptr;
-  return waitFor([&] { return !IsWindowEnabled(n.main()); }, 5000) ? tool : nullptr;
+  if (!testkit::WaitUntil([&] { return (tool = toolWindow(L"tool_Language", n.pid())) != nullptr; }, 20000, 20)) {
+    return nullptr;
+  }
+  return testkit::WaitUntil([&] { return !IsWindowEnabled(n.main()); }, 5000, 20) ? tool : nullptr;
 }
 
 }  // namespace
@@ -272,19 +274,20 @@ TEST(Launch, WaitingForAToolDisablesAndRetitlesTheMainWindow) {
   ASSERT_TRUE(n.main());
   EXPECT_TRUE(n.boxes().empty());
   ShowWindow(n.main(), SW_MAXIMIZE);
-  ASSERT_TRUE(waitFor([&] { return IsZoomed(n.main()) != 0; }, 5000));
+  ASSERT_TRUE(testkit::WaitUntil([&] { return IsZoomed(n.main()) != 0; }, 5000, 20));
   HWND tool = awaitLanguageTool(n);
   ASSERT_TRUE(tool);
-  ASSERT_TRUE(waitFor([&] { return n.title() == L"Waiting for \"tool_Language\" to exit ..."; }, 5000))
+  ASSERT_TRUE(testkit::WaitUntil([&] { return n.title() == L"Waiting for \"tool_Language\" to exit ..."; }, 5000, 20))
       << "title: " << testing::PrintToString(n.title());
-  Sleep(600);  // a dozen rounds of the wait
+  // A dozen rounds of the wait (each round takes the messages sent to the main window).
+  testkit::WaitForRounds(n.main(), 12, 5000);
   EXPECT_EQ(visibleBelow(tool), n.main()) << "the tool is not directly above the main window";
   EXPECT_TRUE(n.responsive()) << "the main window keeps answering while it waits";
   PostMessageW(tool, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(waitFor([&] { return n.title() == L"Tessaro Negora"; }, 10000));
+  EXPECT_TRUE(testkit::WaitUntil([&] { return n.title() == L"Tessaro Negora"; }, 10000, 20));
   EXPECT_TRUE(IsWindowEnabled(n.main()));
   // The tool got no arguments.
-  EXPECT_EQ(readWide(n.folder() + L"\\tool_Language.exe.log"), L"\r\n");
+  EXPECT_EQ(testkit::ReadWide(n.folder() + L"\\tool_Language.exe.log"), L"\r\n");
   EXPECT_EQ(n.close(), 0);
 }
 
@@ -295,15 +298,16 @@ TEST(Launch, AFaultDuringTheWaitIsLoggedAndTheMainWindowComesBack) {
   ASSERT_TRUE(n.main());
   HWND tool = awaitLanguageTool(n);
   ASSERT_TRUE(tool);
-  PostMessageW(n.main(), WM_COMMAND, 41001, 0);  // writes to address 0
-  ASSERT_TRUE(waitFor([&] { return lines(suiteLog()).size() == 1; }, 5000)) << "the fault was not logged";
+  PostMessageW(n.main(), WM_COMMAND, kHookWriteNull, 0);
+  ASSERT_TRUE(testkit::WaitUntil([&] { return lines(suiteLog()).size() == 1; }, 5000, 20))
+      << "the fault was not logged";
   EXPECT_NE(suiteLog().find(L"Access Violation Writing at 0x00000000"), std::wstring::npos);
   EXPECT_TRUE(n.responsive());
-  Sleep(300);
+  testkit::WaitForRounds(n.main(), 6, 5000);
   EXPECT_EQ(n.title(), L"Waiting for \"tool_Language\" to exit ...") << "the wait goes on";
   EXPECT_FALSE(IsWindowEnabled(n.main()));
   PostMessageW(tool, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(waitFor([&] { return n.title() == L"Tessaro Negora"; }, 10000))
+  EXPECT_TRUE(testkit::WaitUntil([&] { return n.title() == L"Tessaro Negora"; }, 10000, 20))
       << "title: " << testing::PrintToString(n.title());
   EXPECT_TRUE(IsWindowEnabled(n.main()));
   EXPECT_EQ(n.close(), 0);
@@ -317,7 +321,8 @@ TEST(Launch, QuitDuringTheWaitEndsNegora) {
   PostThreadMessageW(n.threadId(), WM_QUIT, 0, 0);
   EXPECT_EQ(n.waitExit(20000), 0);
   EXPECT_TRUE(IsWindow(tool)) << "the tool itself is not ended";
-  EXPECT_EQ(readBytes(dataFolder() + L"\\Negora\\settings.bin").size(), 10u) << "a normal shutdown";
+  EXPECT_EQ(testkit::ReadFile(dataFolder() + L"\\Negora\\settings.bin").value_or("").size(), 10u)
+      << "a normal shutdown";
   PostMessageW(tool, WM_CLOSE, 0, 0);
 }
 
@@ -327,9 +332,9 @@ TEST(Launch, EaselGetsTheCurrentPathWhole) {
   o.args = quoted(samplePhoto());
   Negora n(o);
   ASSERT_TRUE(n.main());
-  n.command(40040);
+  n.command(CMD_LAUNCH_EASEL);
   std::wstring log;
-  waitFor([&] { return !(log = readWide(n.folder() + L"\\Easel.exe.log")).empty(); }, 10000);
+  testkit::WaitUntil([&] { return !(log = testkit::ReadWide(n.folder() + L"\\Easel.exe.log")).empty(); }, 10000, 20);
   EXPECT_EQ(log, samplePhoto() + L"\r\n");
   EXPECT_EQ(n.close(), 0);
 }
@@ -348,11 +353,11 @@ TEST(MainWindow, MinimumSizeExitMinimisesAndCloseEnds) {
   EXPECT_EQ(asked.right - asked.left, (window.right - window.left) - client.right + 600);
   EXPECT_EQ(asked.bottom - asked.top, (window.bottom - window.top) - client.bottom + 600);
 
-  n.command(40012);
+  n.command(CMD_EXIT);
   EXPECT_TRUE(IsIconic(n.main()));
   EXPECT_TRUE(n.responsive());
   EXPECT_EQ(n.close(), 0);
-  EXPECT_EQ(readBytes(dataFolder() + L"\\Negora\\settings.bin").size(), 10u);
+  EXPECT_EQ(testkit::ReadFile(dataFolder() + L"\\Negora\\settings.bin").value_or("").size(), 10u);
 }
 
 TEST(Screens, MenusAndAboutBox) {
@@ -364,23 +369,41 @@ TEST(Screens, MenusAndAboutBox) {
   // The File menu, opened as the keyboard would.
   SetForegroundWindow(n.main());
   PostMessageW(n.main(), WM_SYSCOMMAND, SC_KEYMENU, L'f');
-  Sleep(700);
+  testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) > 0; }, 5000, 20);
+  testkit::WaitForRounds(n.main(), 3, 5000);  // the menu drawn
   screenshot(nullptr, L"menu_file");
+  // The menu is cancelled; Escape only when that did not close it: a key left in the queue would
+  // reach the About box, as input comes after the posted command that opens it.
   PostMessageW(n.main(), WM_CANCELMODE, 0, 0);
-  keybd_event(VK_ESCAPE, 0, 0, 0);
-  keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-  keybd_event(VK_ESCAPE, 0, 0, 0);
-  keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-  Sleep(300);
-  PostMessageW(n.main(), WM_COMMAND, 40090, 0);
-  HWND about = nullptr;
-  ASSERT_TRUE(waitFor([&] { return (about = findDialog(n.pid(), L"About Tessaro Negora")) != nullptr; }, 10000));
-  Sleep(1500);
+  if (!testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) == 0; }, 2000, 20)) {
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) == 0; }, 5000, 20);
+  }
+  PostMessageW(n.main(), WM_COMMAND, CMD_ABOUT, 0);
+  HWND about = testkit::WaitForDialog(n.pid(), L"About Tessaro Negora", 10000);
+  ASSERT_TRUE(about);
+  // The credits scroll in from the bottom: wait until their first lines show for the screenshot.
+  testkit::WaitUntil(
+      [&] {
+        const testkit::Capture c = clientPixels(about);
+        int dark = 0;
+        for (int y = c.height * 3 / 4; y < c.height; ++y) {
+          for (int x = c.width / 4; x < c.width * 3 / 4; ++x) {
+            const DWORD v = c.Pixel(x, y);
+            dark += ((v >> 16) & 255) + ((v >> 8) & 255) + (v & 255) < 3 * 0x90;
+          }
+        }
+        return dark > 20;
+      },
+      5000, 50);
   RECT r;
   GetClientRect(about, &r);
   EXPECT_GT(r.bottom, 300);
   screenshot(about, L"about");
   PostMessageW(about, WM_COMMAND, IDOK, 0);
-  EXPECT_TRUE(waitFor([&] { return !IsWindow(about); }, 5000));
+  EXPECT_TRUE(testkit::WaitUntil([&] { return !IsWindow(about); }, 5000, 20));
   EXPECT_EQ(n.close(), 0);
 }

@@ -30,8 +30,6 @@
 #include "tests/shell/fixture.h"
 #include "tests/support/testkit.h"
 
-using shelltest::Picture;
-
 namespace {
 
 const wchar_t kSample[] = L"Z:\\usr\\share\\doc\\rawtran\\IMG_5952.CR2";
@@ -66,24 +64,32 @@ uint32_t over(uint32_t d, uint32_t c) {
 
 void paintNow() {
   view_Paint(nullptr, kViewPaintNow);
-  shelltest::pump(50);
+  testkit::Pump();
 }
 
-// The screen pixels of the workspace's client area after a full repaint.
-Picture shot() {
+// The pixels of the workspace's client area after a full repaint.
+testkit::Capture shot() {
   paintNow();
   return shelltest::capture(workspace());
 }
 
-void saveBmp(const Picture& p, const wchar_t* name) {
+void saveBmp(const testkit::Capture& p, const wchar_t* name) {
   const std::wstring folder = shelltest::binaryPath(L"tests\\view\\shots");
-  CreateDirectoryW(folder.c_str(), nullptr);
-  testkit::Capture c;
-  c.width = p.width;
-  c.height = p.height;
-  c.bgr.reserve(p.pixels.size() * 3);
-  for (uint32_t v : p.pixels) c.bgr += {char(v & 255), char((v >> 8) & 255), char((v >> 16) & 255)};
-  testkit::SaveBmp(c, folder + L"\\" + name + L".bmp");
+  testkit::MakeFolders(folder);
+  testkit::SaveBmp(p, folder + L"\\" + name + L".bmp");
+}
+
+// Waits for a tick of the workspace timer, which repaints after a size change that nobody painted (an
+// emptied last_client stands for one) and rebuilds the histogram from the shown image.
+bool timerTick() {
+  view_Record()->last_client = RECT{};
+  return testkit::WaitUntil(
+      [] {
+        RECT c;
+        GetClientRect(workspace(), &c);
+        return EqualRect(&c, &view_Record()->last_client) != 0;
+      },
+      5000, 5, true);
 }
 
 // The display Surface's pixel (0x00RRGGBB).
@@ -107,28 +113,50 @@ Placed imageRect() {
   return p;
 }
 
-// Opens the sample photo once (the tests after the empty workspace's share it).
-bool openSample() {
-  static int opened = -1;
-  if (opened < 0) {
-    workspace();
-    adj_ResetTables();  // the program's start-up does this before anything is opened
-    opened = app_OpenFile(kSample);
-    shelltest::pump(100);
-  }
+// Closes whatever photo is shown: the workspace is empty again.
+void closePhoto() {
+  app_FreeSession();
+  app_Session()->current_path[0] = 0;
+}
+
+// Opens the sample photo unless it is shown already (the tests share it); afresh: opened again in any
+// case, as the user opens it.
+bool openSample(bool afresh = false) {
+  workspace();
+  if (afresh) closePhoto();
+  if (surface_check(&app_Session()->display) && wcscmp(app_Session()->current_path, kSample) == 0) return true;
+  adj_ResetTables();  // the program's start-up does this before anything is opened
+  const int opened = app_OpenFile(kSample);
+  testkit::Pump();
   return opened == 1;
 }
 
-int whitish(const Picture& p, int x0, int y0, int x1, int y1) {
+int whitish(const testkit::Capture& p, int x0, int y0, int x1, int y1) {
   int n = 0;
   for (int y = std::max(0, y0); y <= std::min(p.height - 1, y1); ++y) {
     for (int x = std::max(0, x0); x <= std::min(p.width - 1, x1); ++x) {
-      const uint32_t v = p.at(x, y);
+      const uint32_t v = p.Pixel(x, y);
       if (channel(v, 0) > 200 && channel(v, 8) > 200 && channel(v, 16) > 200) ++n;
     }
   }
   return n;
 }
+
+// The panel's clock while a test holds a PanelClock: the tick count plus what the test moved it ahead.
+uint32_t g_panelClockAhead = 0;
+uint32_t panelClock() { return GetTickCount() + g_panelClockAhead; }
+
+class PanelClock {
+ public:
+  PanelClock() {
+    g_panelClockAhead = 0;
+    panel_SetClock(panelClock);
+  }
+  ~PanelClock() {
+    panel_SetClock(nullptr);
+    g_panelClockAhead = 0;
+  }
+};
 
 class AnimationSwitch {
  public:
@@ -143,27 +171,40 @@ class AnimationSwitch {
 
 }  // namespace
 
-// First in the file: the process has not opened a photo yet.
-TEST(ViewWindow, EmptyWorkspaceShowsItsBoxAndText) {
+// Every test starts from the workspace as the program leaves it between user actions: no panel, no
+// bubble, no mouse capture, animations as the options say.
+class ViewWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    workspace();
+    panel_Show(nullptr, 0);
+    bubble_Show(nullptr);
+    ReleaseCapture();
+    testkit::Pump();
+  }
+};
+
+TEST_F(ViewWindow, EmptyWorkspaceShowsItsBoxAndText) {
   ASSERT_TRUE(workspace());
+  closePhoto();
   ASSERT_FALSE(surface_check(&app_Session()->display));
-  const Picture p = shot();
+  const testkit::Capture p = shot();
   ASSERT_GT(p.width, 400);
   const int cx = p.width / 2, cy = p.height / 2;
   saveBmp(p, L"empty");
   // Background away from everything, the box's white text at the centre, and the box around it.
-  EXPECT_EQ(p.at(p.width * 3 / 4, p.height / 3), kBackground);
+  EXPECT_EQ(p.Pixel(p.width * 3 / 4, p.height / 3), kBackground);
   EXPECT_GT(whitish(p, cx - 100, cy - 20, cx + 100, cy + 20), 40);
-  EXPECT_NE(p.at(cx - 60, cy), kBackground);
-  EXPECT_EQ(p.at(cx - 160, cy), kBackground);
+  EXPECT_NE(p.Pixel(cx - 60, cy), kBackground);
+  EXPECT_EQ(p.Pixel(cx - 160, cy), kBackground);
   // The information strip says there is no image: white text at the lower right.
   EXPECT_GT(whitish(p, p.width - 200, p.height - 20, p.width - 4, p.height - 4), 10);
   EXPECT_EQ(view_Paint(nullptr, kViewPaintOnly), 1);
 }
 
-TEST(ViewWindow, SamplePhotoAtTheFitWithFrameRulersHistogramAndStrip) {
+TEST_F(ViewWindow, SamplePhotoAtTheFitWithFrameRulersHistogramAndStrip) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
-  ASSERT_TRUE(openSample());
+  ASSERT_TRUE(openSample(true));
   const RECT c = [] {
     RECT r;
     GetClientRect(workspace(), &r);
@@ -171,8 +212,8 @@ TEST(ViewWindow, SamplePhotoAtTheFitWithFrameRulersHistogramAndStrip) {
   }();
   const Surface* s = &app_Session()->display;
   EXPECT_DOUBLE_EQ(view_Record()->zoom, view_FitZoom(s->width, s->height, c.right, c.bottom, true));
-  shelltest::pump(600);  // the workspace timer rebuilds the histogram from the new photo
-  const Picture p = shot();
+  timerTick();  // the workspace timer rebuilds the histogram from the new photo
+  const testkit::Capture p = shot();
   saveBmp(p, L"fit");
   const Placed at = imageRect();
   const int g = ui_Scale(16);
@@ -181,9 +222,9 @@ TEST(ViewWindow, SamplePhotoAtTheFitWithFrameRulersHistogramAndStrip) {
   EXPECT_NEAR((at.t + at.b) / 2.0, (c.bottom + 15) / 2, 2.0);
   // The frame one pixel outside the image, background beyond it.
   const int my = (at.t + at.b) / 2;
-  EXPECT_LE(distance(p.at(at.l - 1, my), over(kBackground, 0xCC000000)), 2);
-  EXPECT_LE(distance(p.at(at.r + 1, my), over(kBackground, 0xCC000000)), 2);
-  EXPECT_EQ(p.at(at.r + 3, my), kBackground);
+  EXPECT_LE(distance(p.Pixel(at.l - 1, my), over(kBackground, 0xCC000000)), 2);
+  EXPECT_LE(distance(p.Pixel(at.r + 1, my), over(kBackground, 0xCC000000)), 2);
+  EXPECT_EQ(p.Pixel(at.r + 3, my), kBackground);
   // The picture is the photo reduced: compare a grid against the nearest source pixel's area.
   const double z = view_Record()->zoom;
   long total = 0;
@@ -203,21 +244,22 @@ TEST(ViewWindow, SamplePhotoAtTheFitWithFrameRulersHistogramAndStrip) {
         }
       }
       const uint32_t mean = uint32_t(r / k) << 16 | uint32_t(gg / k) << 8 | uint32_t(b / k);
-      total += distance(p.at(x, y), mean);
+      total += distance(p.Pixel(x, y), mean);
       ++n;
     }
   }
   EXPECT_LT(total / n, 24) << "the shown picture does not follow the photo";
   // Rulers: the top ruler's outer row and the left ruler's outer column away from the markers.
-  EXPECT_LE(distance(p.at(c.right / 4, 0), over(kBackground, 0x80607790)), 6);
-  EXPECT_LE(distance(p.at(0, c.bottom / 4), over(kBackground, 0x80607790)), 6);
+  EXPECT_LE(distance(p.Pixel(c.right / 4, 0), over(kBackground, 0x80607790)), 6);
+  EXPECT_LE(distance(p.Pixel(0, c.bottom / 4), over(kBackground, 0x80607790)), 6);
   // The image's extent on the top ruler: lighter than the ruler beside it, its frame a little darker.
-  const uint32_t ruler = p.at(at.l - 4, g / 8 + 1), frame = p.at(at.l, g / 8 + 1), inside = p.at(at.l + 1, g / 8 + 1);
+  const uint32_t ruler = p.Pixel(at.l - 4, g / 8 + 1), frame = p.Pixel(at.l, g / 8 + 1),
+                 inside = p.Pixel(at.l + 1, g / 8 + 1);
   EXPECT_GT(channel(inside, 16), channel(ruler, 16) + 10);
   EXPECT_LT(channel(frame, 16), channel(inside, 16) - 5);
   // The centre marker (magenta-leaning) at the image's centre column on the top ruler.
   const int centre = view_ToClient(s->width / 2, z, view_Record()->scroll_x);
-  const uint32_t mark = p.at(centre, g / 2);
+  const uint32_t mark = p.Pixel(centre, g / 2);
   EXPECT_GT(channel(mark, 16), channel(mark, 8) + 40);
   // The histogram box at the lower left: coloured bars inside it.
   const RECT h = view_Record()->histogram_rect;
@@ -226,7 +268,7 @@ TEST(ViewWindow, SamplePhotoAtTheFitWithFrameRulersHistogramAndStrip) {
   int coloured = 0;
   for (int y = h.top + 4; y < h.bottom - 4; ++y) {
     for (int x = h.left + 4; x < h.right - 4; ++x) {
-      const uint32_t v = p.at(x, y);
+      const uint32_t v = p.Pixel(x, y);
       const int hi = std::max({channel(v, 0), channel(v, 8), channel(v, 16)});
       const int lo = std::min({channel(v, 0), channel(v, 8), channel(v, 16)});
       if (hi - lo > 100) ++coloured;
@@ -234,22 +276,22 @@ TEST(ViewWindow, SamplePhotoAtTheFitWithFrameRulersHistogramAndStrip) {
   }
   EXPECT_GT(coloured, 500);
   // The information strip: the edge bar along the right, white text in its box at the lower right.
-  EXPECT_LE(distance(p.at(c.right - 2, c.bottom / 3), over(kBackground, 0xA0203040)), 3);
+  EXPECT_LE(distance(p.Pixel(c.right - 2, c.bottom / 3), over(kBackground, 0xA0203040)), 3);
   EXPECT_GT(whitish(p, c.right - 330, c.bottom - 20, c.right - 4, c.bottom - 4), 30);
 }
 
-TEST(ViewWindow, OneHundredAndSixtyFourHundredPercentShowPixelsAsTheyAre) {
+TEST_F(ViewWindow, OneHundredAndSixtyFourHundredPercentShowPixelsAsTheyAre) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
   view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
   EXPECT_DOUBLE_EQ(view_Record()->zoom, 1.0);
-  Picture p = shot();
+  testkit::Capture p = shot();
   saveBmp(p, L"zoom100");
   const ViewRecord* v = view_Record();
   for (int k = 0; k < 8; ++k) {
     const int x = p.width / 3 + k * 37, y = p.height / 3 + k * 23;
-    EXPECT_EQ(p.at(x, y), imagePixel(view_ToImage(x, 1.0, v->scroll_x), view_ToImage(y, 1.0, v->scroll_y)))
+    EXPECT_EQ(p.Pixel(x, y), imagePixel(view_ToImage(x, 1.0, v->scroll_x), view_ToImage(y, 1.0, v->scroll_y)))
         << "at " << x << "," << y;
   }
   view_Zoom(kViewZoomTo, kViewAnchorClient, 100.0);  // 10000 % is limited to 6400 %
@@ -265,7 +307,7 @@ TEST(ViewWindow, OneHundredAndSixtyFourHundredPercentShowPixelsAsTheyAre) {
   for (int k = 0; k < 4; ++k) {
     const uint32_t want = imagePixel(ix + k, iy + k);
     for (int dy = 0; dy < 64; dy += 9) {
-      for (int dx = 0; dx < 64; dx += 9) EXPECT_EQ(p.at(bx + k * 64 + dx, by + k * 64 + dy), want) << k;
+      for (int dx = 0; dx < 64; dx += 9) EXPECT_EQ(p.Pixel(bx + k * 64 + dx, by + k * 64 + dy), want) << k;
     }
   }
   EXPECT_EQ(view_Fit(), 1);
@@ -276,31 +318,37 @@ TEST(ViewWindow, OneHundredAndSixtyFourHundredPercentShowPixelsAsTheyAre) {
 }
 
 // The back buffer's client area (0x00RRGGBB) as the last paint left it.
-Picture backPixels() {
+testkit::Capture backPixels() {
   Surface* back = &view_Record()->back;
   RECT c;
   GetClientRect(workspace(), &c);
-  Picture p;
+  testkit::Capture p;
   const uint32_t* px = surface_lock(back);
   if (!px) return p;
   p.width = c.right;
   p.height = c.bottom;
+  p.bgr.reserve(size_t(p.width) * p.height * 3);
   for (int y = 0; y < p.height; ++y) {
-    for (int x = 0; x < p.width; ++x) p.pixels.push_back(px[size_t(y) * back->pitch + x] & 0xFFFFFF);
+    for (int x = 0; x < p.width; ++x) {
+      const uint32_t v = px[size_t(y) * back->pitch + x];
+      p.bgr += {char(v & 255), char((v >> 8) & 255), char((v >> 16) & 255)};
+    }
   }
   surface_unlock(back);
   return p;
 }
 
-int differing(const Picture& a, const Picture& b) {
+int differing(const testkit::Capture& a, const testkit::Capture& b) {
   if (a.width != b.width || a.height != b.height) return -1;
   int n = 0;
-  for (size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) n += a.Pixel(x, y) != b.Pixel(x, y);
+  }
   return n;
 }
 
 // Paints the workspace's own way twice (the second paint at one zoom keeps the reduced picture).
-Picture repaintTwice() {
+testkit::Capture repaintTwice() {
   view_Repaint(nullptr, kViewPaintOnly);
   view_Repaint(nullptr, kViewPaintOnly);
   return backPixels();
@@ -326,7 +374,7 @@ void paintBlock(int x0, int y0, int side, std::vector<uint32_t>* saved, bool res
   surface_unlock(s);
 }
 
-TEST(ViewWindow, KeptReducedPictureIsTheDirectStretchAndFollowsTheImage) {
+TEST_F(ViewWindow, KeptReducedPictureIsTheDirectStretchAndFollowsTheImage) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
@@ -341,10 +389,10 @@ TEST(ViewWindow, KeptReducedPictureIsTheDirectStretchAndFollowsTheImage) {
     v->scroll_x += dx;
     v->scroll_y -= dx / 2;
     timing->keep_scaled = false;
-    const Picture direct = repaintTwice();
+    const testkit::Capture direct = repaintTwice();
     timing->keep_scaled = true;
     view_Paint(nullptr, kViewPaintOnly);
-    const Picture kept = repaintTwice();
+    const testkit::Capture kept = repaintTwice();
     EXPECT_EQ(differing(direct, kept), 0);
   }
   view_Centre();
@@ -353,10 +401,10 @@ TEST(ViewWindow, KeptReducedPictureIsTheDirectStretchAndFollowsTheImage) {
   const Surface* s = &app_Session()->display;
   const int bx = s->width / 2, by = s->height / 2, side = 200;
   auto shownAtBlock = [&] {
-    const Picture p = backPixels();
+    const testkit::Capture p = backPixels();
     const Placed at = imageRect();
     const double z = v->zoom;
-    return p.at(at.l + int((bx + side / 2) * z), at.t + int((by + side / 2) * z));
+    return p.Pixel(at.l + int((bx + side / 2) * z), at.t + int((by + side / 2) * z));
   };
   repaintTwice();
   std::vector<uint32_t> saved;
@@ -382,7 +430,7 @@ TEST(ViewWindow, KeptReducedPictureIsTheDirectStretchAndFollowsTheImage) {
   view_Paint(nullptr, kViewPaintNow);
 }
 
-TEST(ViewWindow, WheelZoomKeepsTheImagePointUnderTheCursor) {
+TEST_F(ViewWindow, WheelZoomKeepsTheImagePointUnderTheCursor) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   AnimationSwitch off(false);
@@ -412,7 +460,7 @@ TEST(ViewWindow, WheelZoomKeepsTheImagePointUnderTheCursor) {
   EXPECT_STREQ(status, L"Zooming Out\nDisplaying at 70%");
 }
 
-TEST(ViewWindow, LeftDragPansByTheMouseDistance) {
+TEST_F(ViewWindow, LeftDragPansByTheMouseDistance) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
@@ -435,7 +483,7 @@ TEST(ViewWindow, LeftDragPansByTheMouseDistance) {
   EXPECT_DOUBLE_EQ(v->scroll_x, after);
 }
 
-TEST(ViewWindow, ScrollBarPagingMovesSixtyFourThousandthsOfAPixel) {
+TEST_F(ViewWindow, ScrollBarPagingMovesSixtyFourThousandthsOfAPixel) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
@@ -463,7 +511,7 @@ TEST(ViewWindow, ScrollBarPagingMovesSixtyFourThousandthsOfAPixel) {
   view_Centre();
 }
 
-TEST(ViewWindow, ScrollBarsAreWrittenOnlyWhenAWholePixelChanges) {
+TEST_F(ViewWindow, ScrollBarsAreWrittenOnlyWhenAWholePixelChanges) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
@@ -520,7 +568,7 @@ BarPixels barPixels(HWND ws) {
   return out;
 }
 
-TEST(ViewWindow, ScrollBarsShowTheirStateAfterPlacingCentringAndScrolling) {
+TEST_F(ViewWindow, ScrollBarsShowTheirStateAfterPlacingCentringAndScrolling) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
@@ -551,7 +599,7 @@ TEST(ViewWindow, ScrollBarsShowTheirStateAfterPlacingCentringAndScrolling) {
   view_Centre();
 }
 
-TEST(ViewWindow, AnimationsRunFramesUnlessSwitchedOff) {
+TEST_F(ViewWindow, AnimationsRunFramesUnlessSwitchedOff) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   {
@@ -581,7 +629,7 @@ TEST(ViewWindow, AnimationsRunFramesUnlessSwitchedOff) {
   EXPECT_EQ(view_Zoom(kViewZoomTo, kViewAnchorClient, view_Record()->zoom * 1.005), 0);
 }
 
-TEST(ViewWindow, HistogramExplainsItselfAndTinyClientsDoNotPaint) {
+TEST_F(ViewWindow, HistogramExplainsItselfAndTinyClientsDoNotPaint) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   HWND ws = workspace();
@@ -612,13 +660,13 @@ TEST(ViewWindow, HistogramExplainsItselfAndTinyClientsDoNotPaint) {
   const RECT narrow = {100, 100, 101, 101};
   EXPECT_EQ(view_Paint(&narrow, kViewPaintNow), 1);
   // The timer repaints after a size change that nobody painted.
-  view_Record()->last_client = RECT{};
-  shelltest::pump(700);
   GetClientRect(ws, &c);
+  view_Record()->last_client = RECT{};
+  testkit::WaitUntil([&] { return EqualRect(&c, &view_Record()->last_client) != 0; }, 5000, 5, true);
   EXPECT_TRUE(EqualRect(&c, &view_Record()->last_client));
 }
 
-TEST(ViewWindow, BubbleNamesTheImagePointAndHidesOverThePanel) {
+TEST_F(ViewWindow, BubbleNamesTheImagePointAndHidesOverThePanel) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   HWND ws = workspace();
@@ -645,28 +693,29 @@ TEST(ViewWindow, BubbleNamesTheImagePointAndHidesOverThePanel) {
   panel_Show(nullptr, 0);
 }
 
-TEST(ViewWindow, TheTimerRunsFastWhileThePanelSlides) {
+TEST_F(ViewWindow, TheTimerRunsFastWhileThePanelSlides) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
+  PanelClock clock;
   {
     AnimationSwitch off(true);
     view_Zoom(kViewZoomTo, kViewAnchorClient, 0.1);  // the panel's place then shows the background
   }
   paintNow();
-  shelltest::pump(600);
+  testkit::WaitUntil([] { return view_Timing()->timer_ms == kViewTimerSlowMs; }, 5000, 5, true);
   EXPECT_EQ(view_Timing()->timer_ms, kViewTimerSlowMs);
   ASSERT_EQ(panel_Show(L"RAW\nUnpacking image...", 3500), 1);
-  shelltest::pump(600);
+  testkit::WaitUntil([] { return view_Timing()->timer_ms == kViewTimerPanelMs; }, 5000, 5, true);
   EXPECT_EQ(view_Timing()->timer_ms, kViewTimerPanelMs);
   // The panel is composited at its place (left 20, top 52).
-  const Picture p = shelltest::capture(workspace());
+  const testkit::Capture p = shelltest::capture(workspace());
   saveBmp(p, L"panel");
   const RECT* r = panel_Rect();
   EXPECT_EQ(r->left, ui_Scale(20));
   EXPECT_EQ(r->top, ui_Scale(52));
   int panel = 0, area = 0;
   for (int y = r->top + 2; y < r->bottom - 2; ++y) {
-    for (int x = r->left + 2; x < r->right - 2; ++x, ++area) panel += distance(p.at(x, y), kBackground) > 30;
+    for (int x = r->left + 2; x < r->right - 2; ++x, ++area) panel += distance(p.Pixel(x, y), kBackground) > 30;
   }
   EXPECT_GT(panel, area / 2);
   // Its close box starts the slide-out; once it is gone the timer slows down again.
@@ -674,13 +723,15 @@ TEST(ViewWindow, TheTimerRunsFastWhileThePanelSlides) {
   SendMessageW(workspace(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(close.left + 4, close.top + 4));
   EXPECT_NE(GetCapture(), workspace());
   SendMessageW(workspace(), WM_LBUTTONUP, 0, MAKELPARAM(close.left + 4, close.top + 4));
-  for (int i = 0; i < 60 && panel_Exists(); ++i) shelltest::pump(100);
+  // The slide-out's time passes at once on the panel's clock.
+  g_panelClockAhead = panel_SlideOutTime();
+  testkit::WaitUntil([] { return !panel_Exists(); }, 6000, 5, true);
   EXPECT_FALSE(panel_Exists());
-  shelltest::pump(100);
+  testkit::WaitUntil([] { return view_Timing()->timer_ms == kViewTimerSlowMs; }, 5000, 5, true);
   EXPECT_EQ(view_Timing()->timer_ms, kViewTimerSlowMs);
 }
 
-TEST(ViewWindow, RightClickShowsTheImageMenu) {
+TEST_F(ViewWindow, RightClickShowsTheImageMenu) {
   if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
   ASSERT_TRUE(openSample());
   HWND ws = workspace();
@@ -688,11 +739,7 @@ TEST(ViewWindow, RightClickShowsTheImageMenu) {
   HWND main = app_State()->main;
   std::atomic<bool> seen{false};
   std::thread watcher([main, &seen] {
-    for (int i = 0; i < 300 && !seen; ++i) {
-      HWND menu = FindWindowW(L"#32768", nullptr);
-      if (menu && IsWindowVisible(menu)) seen = true;
-      Sleep(10);
-    }
+    seen = testkit::WaitUntil([] { return testkit::OpenMenus(GetCurrentProcessId()) > 0; }, 3000, 10);
     PostMessageW(main, WM_CANCELMODE, 0, 0);
     for (int k = 0; k < 2; ++k) {
       keybd_event(VK_ESCAPE, 0, 0, 0);
@@ -706,5 +753,5 @@ TEST(ViewWindow, RightClickShowsTheImageMenu) {
   EXPECT_TRUE(seen);
   EXPECT_NE(GetCapture(), ws);
   EXPECT_EQ(view_Record()->buttons, 0u);
-  shelltest::pump(100);
+  testkit::Pump();
 }
