@@ -5,11 +5,9 @@
 
 namespace testkit {
 
-// ---- files
-// ---------------------------------------------------------------------------------------
+// ---- files ---------------------------------------------------------------------------------------
 
-// tag, the process and a counter: unique among the scratch folders of all
-// running tests.
+// tag, the process and a counter: unique among the scratch folders of all running tests.
 static std::wstring ScratchName(const wchar_t* tag) {
   static LONG counter = 0;
   wchar_t name[96];
@@ -166,8 +164,7 @@ std::vector<std::wstring> ListTree(const std::wstring& root, bool withFolders) {
   return out;
 }
 
-// ---- pictures
-// ------------------------------------------------------------------------------------
+// ---- pictures ------------------------------------------------------------------------------------
 
 DWORD Capture::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return 0;
@@ -258,8 +255,7 @@ bool SaveBmp(const Capture& capture, const std::wstring& path) {
   return WriteFile(path, BmpBytes(capture));
 }
 
-// ---- dialogs and message boxes
-// ------------------------------------------------------------------
+// ---- dialogs and message boxes ------------------------------------------------------------------
 
 namespace {
 
@@ -267,8 +263,8 @@ namespace {
 constexpr int kTextId = 0xFFFF;
 
 std::wstring TextOf(HWND w) {
-  // WM_GETTEXT reads other processes' controls too, where GetWindowTextW gives
-  // "". A hung owner costs at most a second per control.
+  // WM_GETTEXT reads other processes' controls too, where GetWindowTextW gives "".
+  // A hung owner costs at most a second per control.
   DWORD_PTR n = 0;
   if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &n) || n == 0) return {};
   std::wstring s(size_t(n) + 1, L'\0');
@@ -387,8 +383,8 @@ MessageBoxView WaitForMessageBox(DWORD pid, HWND owner, DWORD timeoutMs) {
 }
 
 bool PressButton(HWND box, int id) {
-  // Posted: the handler may run long or show another box. Sent even without
-  // such a button, as a dialog also takes IDOK and IDCANCEL from the keyboard.
+  // Posted: the handler may run long or show another box. Sent even without such a button, as a
+  // dialog also takes IDOK and IDCANCEL from the keyboard.
   HWND button = GetDlgItem(box, id);
   PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
   return button != nullptr;
@@ -415,8 +411,7 @@ int OpenMenus(DWORD pid) {
   return n;
 }
 
-// ---- waiting
-// -------------------------------------------------------------------------------------
+// ---- waiting -------------------------------------------------------------------------------------
 
 bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD stepMs, bool pump) {
   ULONGLONG deadline = GetTickCount64() + timeoutMs;

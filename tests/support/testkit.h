@@ -1,7 +1,6 @@
-// The tests' own kit: scratch folders, file bytes and trees, screen captures as
-// 24-bit BMP files, message boxes of other windows or processes, and waiting
-// for a condition with a deadline. It uses the Windows API only, never the code
-// under test.
+// The tests' own kit: scratch folders, file bytes and trees, screen captures as 24-bit BMP files,
+// message boxes of other windows or processes, and waiting for a condition with a deadline. It uses
+// the Windows API only, never the code under test.
 #pragma once
 
 #include <windows.h>
@@ -14,11 +13,10 @@
 
 namespace testkit {
 
-// ---- files
-// ---------------------------------------------------------------------------------------
+// ---- files ---------------------------------------------------------------------------------------
 
-// A fresh, empty folder below the temporary folder (named after tag, the
-// process and a counter), removed with everything in it by the destructor.
+// A fresh, empty folder below the temporary folder (named after tag, the process and a counter),
+// removed with everything in it by the destructor.
 class ScratchFolder {
  public:
   explicit ScratchFolder(const wchar_t* tag = L"tes");
@@ -40,34 +38,27 @@ class ScratchFolder {
   std::wstring root_;
 };
 
-// The whole file, or its first limitBytes; nullopt when it cannot be opened or
-// read.
+// The whole file, or its first limitBytes; nullopt when it cannot be opened or read.
 std::optional<std::string> ReadFile(const std::wstring& path, size_t limitBytes = SIZE_MAX);
-// A UTF-16 file's characters as they are (a BOM kept); "" when it cannot be
-// read.
+// A UTF-16 file's characters as they are (a BOM kept); "" when it cannot be read.
 std::wstring ReadWide(const std::wstring& path);
-// Replaces the file with bytes; with makeFolders its missing parent folders are
-// made first.
+// Replaces the file with bytes; with makeFolders its missing parent folders are made first.
 bool WriteFile(const std::wstring& path, const std::string& bytes, bool makeFolders = false);
-// Adds bytes at the end of the file (made when missing); others may read and
-// write it meanwhile.
+// Adds bytes at the end of the file (made when missing); others may read and write it meanwhile.
 bool AppendFile(const std::wstring& path, const std::string& bytes);
 bool Exists(const std::wstring& path);
 bool IsFile(const std::wstring& path);
 bool IsFolder(const std::wstring& path);
 // Makes every missing folder of path (path itself included).
 bool MakeFolders(const std::wstring& path);
-// Removes path with everything below it (read-only entries too); true when
-// nothing is left.
+// Removes path with everything below it (read-only entries too); true when nothing is left.
 bool RemoveTree(const std::wstring& path);
 
-// Every entry below root, relative with backslashes, sorted; folders end in "\"
-// and are left out when withFolders is false. Linked folders are listed
-// through.
+// Every entry below root, relative with backslashes, sorted; folders end in "\" and are left out
+// when withFolders is false. Linked folders are listed through.
 std::vector<std::wstring> ListTree(const std::wstring& root, bool withFolders = true);
 
-// ---- pictures
-// ------------------------------------------------------------------------------------
+// ---- pictures ------------------------------------------------------------------------------------
 
 // Pixels as 24-bit BGR rows, top row first, each row exactly width * 3 bytes.
 struct Capture {
@@ -78,21 +69,18 @@ struct Capture {
   DWORD Pixel(int x, int y) const;
 };
 
-// The screen's pixels inside rect (screen coordinates); false for an empty rect
-// or a failure.
+// The screen's pixels inside rect (screen coordinates); false for an empty rect or a failure.
 bool CaptureScreen(const RECT& rect, Capture* out);
-// The pixels of the window (its whole rect) as the screen shows them; the
-// window should be on top.
+// The pixels of the window (its whole rect) as the screen shows them; the window should be on top.
 bool CaptureWindow(HWND window, Capture* out);
-// The window's client area as the window has drawn it, read through its own
-// device context (this process's windows; covering windows do not matter).
+// The window's client area as the window has drawn it, read through its own device context (this
+// process's windows; covering windows do not matter).
 bool CaptureClient(HWND window, Capture* out);
 // The capture as a 24-bit bottom-up BMP file.
 std::string BmpBytes(const Capture& capture);
 bool SaveBmp(const Capture& capture, const std::wstring& path);
 
-// ---- dialogs and message boxes
-// ------------------------------------------------------------------
+// ---- dialogs and message boxes ------------------------------------------------------------------
 
 struct MessageBoxView {
   HWND box = nullptr;
@@ -101,52 +89,44 @@ struct MessageBoxView {
   std::vector<std::wstring> buttons;  // button texts in window order, '&' kept
 };
 
-// A window of the dialog class (#32770): dialogs, message boxes, the common
-// file dialogs.
+// A window of the dialog class (#32770): dialogs, message boxes, the common file dialogs.
 bool IsDialog(HWND window);
-// A visible top-level dialog of process pid (any when 0) whose caption is title
-// (any when null) and that has a control with id controlId (any when 0);
-// nullptr when there is none.
+// A visible top-level dialog of process pid (any when 0) whose caption is title (any when null) and
+// that has a control with id controlId (any when 0); nullptr when there is none.
 HWND FindDialog(DWORD pid, const wchar_t* title = nullptr, int controlId = 0);
 // Waits up to timeoutMs for such a dialog; nullptr on timeout.
 HWND WaitForDialog(DWORD pid, const wchar_t* title, DWORD timeoutMs, int controlId = 0);
-// A dialog of class #32770 with a message box's text control (id 0xFFFF): other
-// dialogs do not count.
+// A dialog of class #32770 with a message box's text control (id 0xFFFF): other dialogs do not count.
 bool IsMessageBox(HWND window);
-// A visible message box owned by owner (when given) and belonging to process
-// pid (when not 0); nullptr when there is none.
+// A visible message box owned by owner (when given) and belonging to process pid (when not 0);
+// nullptr when there is none.
 HWND FindMessageBox(DWORD pid, HWND owner = nullptr);
-// The window's text, read with WM_GETTEXT so that it works across processes (""
-// when the window does not answer within a second).
+// The window's text, read with WM_GETTEXT so that it works across processes ("" when the window does
+// not answer within a second).
 std::wstring WindowText(HWND window);
 // Reads caption, text and buttons (works across processes).
 MessageBoxView ReadMessageBox(HWND box);
 // Waits up to timeoutMs for such a box and reads it; box is nullptr on timeout.
 MessageBoxView WaitForMessageBox(DWORD pid, HWND owner, DWORD timeoutMs);
-// Presses the button with this control id (IDOK, IDYES ...) by posting its
-// command; false when the window has no such button (the command is posted all
-// the same).
+// Presses the button with this control id (IDOK, IDYES ...) by posting its command; false when the
+// window has no such button (the command is posted all the same).
 bool PressButton(HWND box, int id);
-// Presses the button whose text, without '&', equals text; false when there is
-// none.
+// Presses the button whose text, without '&', equals text; false when there is none.
 bool PressButton(HWND box, const std::wstring& text);
 
 // The number of visible popup menus (class #32768) of process pid (any when 0).
 int OpenMenus(DWORD pid);
 
-// ---- waiting
-// -------------------------------------------------------------------------------------
+// ---- waiting -------------------------------------------------------------------------------------
 
-// Calls done every stepMs until it returns true (true) or timeoutMs have passed
-// (false; done is asked once more at the deadline). With pump set, the thread's
-// messages are dispatched meanwhile.
+// Calls done every stepMs until it returns true (true) or timeoutMs have passed (false; done is
+// asked once more at the deadline). With pump set, the thread's messages are dispatched meanwhile.
 bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD stepMs = 5, bool pump = false);
-// Dispatches every message waiting for this thread, the paints they cause
-// included; never waits.
+// Dispatches every message waiting for this thread, the paints they cause included; never waits.
 void Pump();
-// Waits until the thread of window (in any process) has taken rounds messages
-// from its queue, one after the other: each is sent and handled before the next
-// goes. False when one took longer than timeoutMs or the window went away.
+// Waits until the thread of window (in any process) has taken rounds messages from its queue, one
+// after the other: each is sent and handled before the next goes. False when one took longer than
+// timeoutMs or the window went away.
 bool WaitForRounds(HWND window, int rounds, DWORD timeoutMs);
 
 }  // namespace testkit

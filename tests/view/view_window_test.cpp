@@ -172,7 +172,7 @@ class AnimationSwitch {
 }  // namespace
 
 // Every test starts from the workspace as the program leaves it between user actions: no panel, no
-// bubble, no mouse capture, animations as the options say.
+// bubble, no mouse capture.
 class ViewWindow : public ::testing::Test {
  protected:
   void SetUp() override {
