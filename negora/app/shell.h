@@ -67,8 +67,9 @@ int app_Main(HINSTANCE instance, const wchar_t* commandLine);
 int app_MessageLoop();
 // Logs a fault escaped from a message handler: "Tessaro Negora: %s Error at 0x%08X: %s".
 void app_ReportException(const EXCEPTION_RECORD* record);
-// Translates and dispatches one message under the fault guard; a fault is logged and survived. 1
-// when the handler returned, 0 after a fault. Every message loop of the program dispatches this way.
+// Offers one message to the open tool windows' dialog navigation, else translates and dispatches it,
+// all under the fault guard: a fault, also one inside a tool window, is logged and survived. 1 when
+// the handlers returned, 0 after a fault. Every message loop of the program dispatches this way.
 int app_DispatchGuarded(MSG* msg);
 // Starts and ends the application state: view record, develop settings, plug-in host, decoder.
 int app_StartSession();

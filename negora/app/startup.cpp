@@ -177,8 +177,16 @@ void app_ReportException(const EXCEPTION_RECORD* record) {
   app_LogError(line);
 }
 
+// The tool windows' keyboard navigation first (each is asked, even when an earlier one took the
+// message), then, when none took it, the usual translation and dispatch.
 static void dispatch(void* context) {
   MSG* msg = static_cast<MSG*>(context);
+  bool taken = false;
+  const HWND tools[] = {g_state.markup, g_state.camera_setup, g_state.curves, g_state.sharpness};
+  for (HWND tool : tools) {
+    if (tool && IsDialogMessageW(tool, msg)) taken = true;
+  }
+  if (taken) return;
   TranslateMessage(msg);
   DispatchMessageW(msg);
 }
@@ -192,16 +200,7 @@ int app_DispatchGuarded(MSG* msg) {
 
 int app_MessageLoop() {
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    // Each tool window is asked even when an earlier one took the message.
-    bool taken = false;
-    HWND tools[] = {g_state.markup, g_state.camera_setup, g_state.curves, g_state.sharpness};
-    for (HWND tool : tools) {
-      if (tool && IsDialogMessageW(tool, &msg)) taken = true;
-    }
-    if (taken) continue;
-    app_DispatchGuarded(&msg);
-  }
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) app_DispatchGuarded(&msg);
   return int(msg.wParam);
 }
 

@@ -88,3 +88,49 @@ TEST(ErrorLog, FaultReportGoesToTheSuiteLogInOneLine) {
             std::wstring::npos);
   DeleteFileW(log.c_str());
 }
+
+// A tool window's keyboard navigation runs inside the guard like every other handler: a fault in a
+// control asked for its dialog code while a key goes to a tool window is logged, and the loop lives.
+namespace {
+
+LRESULT CALLBACK faulting_control(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_GETDLGCODE) writeNull(nullptr);
+  return DefWindowProcW(wnd, msg, wp, lp);
+}
+
+}  // namespace
+
+TEST(ErrorLog, AFaultInAToolWindowsNavigationIsCaughtAndLogged) {
+  wchar_t path[MAX_PATH];
+  ASSERT_TRUE(folder_Data(path));
+  const std::wstring log = std::wstring(path) + L"\\suite_error.log";
+  DeleteFileW(log.c_str());
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = faulting_control;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"tes_faulting_control";
+  RegisterClassW(&wc);
+  HWND tool = CreateWindowW(L"STATIC", L"tool", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND control = CreateWindowW(L"tes_faulting_control", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 50, 20, tool,
+                               nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(tool && control);
+  AppState* s = app_State();
+  const HWND saved = s->markup;
+  s->markup = tool;
+
+  MSG key = {};
+  key.hwnd = control;
+  key.message = WM_KEYDOWN;
+  key.wParam = VK_TAB;
+  EXPECT_EQ(0, app_DispatchGuarded(&key));
+  EXPECT_NE(testkit::ReadWide(log).find(L": Access Violation Writing at 0x00000000\r\n"), std::wstring::npos);
+  // Messages for other windows still go through.
+  MSG other = {};
+  other.hwnd = tool;
+  other.message = WM_NULL;
+  EXPECT_EQ(1, app_DispatchGuarded(&other));
+
+  s->markup = saved;
+  DestroyWindow(tool);
+  DeleteFileW(log.c_str());
+}
