@@ -33,8 +33,15 @@ TEST_F(Theme, AMissingLibraryMeansNoThemesForTheRestOfTheRun) {
 
 // A library that is there but lacks the functions is let go again; nothing half-loaded stays.
 TEST_F(Theme, ALibraryWithoutTheFunctionsIsReleased) {
-  const wchar_t* name = L"version.dll";
-  if (GetModuleHandleW(name)) GTEST_SKIP() << "version.dll is already loaded in this process";
+  // A system library that this process has not loaded yet, so that its release shows.
+  const wchar_t* name = nullptr;
+  for (const wchar_t* candidate : {L"mpr.dll", L"wtsapi32.dll", L"dwmapi.dll", L"version.dll", L"msimg32.dll"}) {
+    if (!GetModuleHandleW(candidate)) {
+      name = candidate;
+      break;
+    }
+  }
+  if (!name) GTEST_SKIP() << "every candidate library is loaded in this process already";
   theme_ResetForTest(name);
   EXPECT_FALSE(theme_Available());
   EXPECT_EQ(nullptr, theme_Functions());
