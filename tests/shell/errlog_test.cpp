@@ -67,13 +67,20 @@ void writeNull(void*) {
   *p = 1;
 }
 
+// The suite's error log, removed; empty when the data folder is unknown.
+std::wstring fresh_suite_log() {
+  wchar_t path[MAX_PATH];
+  if (!folder_Data(path)) return L"";
+  const std::wstring log = std::wstring(path) + L"\\suite_error.log";
+  DeleteFileW(log.c_str());
+  return log;
+}
+
 }  // namespace
 
 TEST(ErrorLog, FaultReportGoesToTheSuiteLogInOneLine) {
-  wchar_t path[MAX_PATH];
-  ASSERT_TRUE(folder_Data(path));
-  const std::wstring log = std::wstring(path) + L"\\suite_error.log";
-  DeleteFileW(log.c_str());
+  const std::wstring log = fresh_suite_log();
+  ASSERT_FALSE(log.empty());
   ExcRecordCopy copy = {};
   ASSERT_EQ(exc_Guard(writeNull, nullptr, &copy), 0);
   app_ReportException(&copy.record);
@@ -101,10 +108,8 @@ LRESULT CALLBACK faulting_control(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 TEST(ErrorLog, AFaultInAToolWindowsNavigationIsCaughtAndLogged) {
-  wchar_t path[MAX_PATH];
-  ASSERT_TRUE(folder_Data(path));
-  const std::wstring log = std::wstring(path) + L"\\suite_error.log";
-  DeleteFileW(log.c_str());
+  const std::wstring log = fresh_suite_log();
+  ASSERT_FALSE(log.empty());
   WNDCLASSW wc = {};
   wc.lpfnWndProc = faulting_control;
   wc.hInstance = GetModuleHandleW(nullptr);

@@ -51,38 +51,41 @@ static std::set<std::pair<int, int>> expected_pixels(const RECT& area) {
   return out;
 }
 
+// A 64 x 64 Surface of opaque white.
+static bool white_surface(Surface* s) {
+  if (!surface_create(s, 64, 64, kCreateExact) || !surface_lock(s)) return false;
+  fill_rect(s, 0, 0, 63, 63, 0x00FFFFFF, 0);
+  surface_unlock(s);
+  return true;
+}
+
+// Exactly the grip's squares changed from the white background, all in `colour`; frees the Surface.
+static void expect_grip(Surface* s, const RECT& area, uint32_t colour) {
+  const uint32_t* px = surface_lock(s);
+  ASSERT_NE(nullptr, px);
+  const auto drawn = changed(px, int(s->pitch), 64, 0x00FFFFFF);
+  EXPECT_EQ(expected_pixels(area), drawn);
+  for (const auto& p : drawn) EXPECT_EQ(colour, px[p.second * s->pitch + p.first] & 0x00FFFFFF);
+  surface_unlock(s);
+  surface_destroy(s);
+}
+
 TEST(Grip, DrawsOnASurfaceInItsColour) {
   Surface s = {};
-  ASSERT_NE(0, surface_create(&s, 64, 64, kCreateExact));
-  ASSERT_NE(nullptr, surface_lock(&s));
-  fill_rect(&s, 0, 0, 63, 63, 0x00FFFFFF, 0);
-  surface_unlock(&s);
+  ASSERT_TRUE(white_surface(&s));
   const RECT area = {0, 0, 64, 64};
   ASSERT_EQ(1, grip_DrawSurface(&s, area));
-  const uint32_t* px = surface_lock(&s);
-  const auto drawn = changed(px, int(s.pitch), 64, 0x00FFFFFF);
-  EXPECT_EQ(expected_pixels(area), drawn);
-  for (const auto& p : drawn) EXPECT_EQ(0x00002040u, px[p.second * s.pitch + p.first] & 0x00FFFFFF);
-  surface_unlock(&s);
-  surface_destroy(&s);
+  expect_grip(&s, area, 0x00002040u);
 }
 
 TEST(Grip, DrawsBlackOnADeviceContext) {
   Surface s = {};
-  ASSERT_NE(0, surface_create(&s, 64, 64, kCreateExact));
-  ASSERT_NE(nullptr, surface_lock(&s));
-  fill_rect(&s, 0, 0, 63, 63, 0x00FFFFFF, 0);
-  surface_unlock(&s);
+  ASSERT_TRUE(white_surface(&s));
   HDC dc = nullptr;
   ASSERT_TRUE(surface_get_dc(&s, &dc) && dc);
   const RECT area = {0, 0, 64, 64};
   grip_DrawDc(dc, area);
   surface_release_dc(&s, &dc);
   GdiFlush();
-  const uint32_t* px = surface_lock(&s);
-  const auto drawn = changed(px, int(s.pitch), 64, 0x00FFFFFF);
-  EXPECT_EQ(expected_pixels(area), drawn);
-  for (const auto& p : drawn) EXPECT_EQ(0u, px[p.second * s.pitch + p.first] & 0x00FFFFFF);
-  surface_unlock(&s);
-  surface_destroy(&s);
+  expect_grip(&s, area, 0u);
 }
