@@ -185,6 +185,14 @@ void app_Command(HWND main, int id) {
     case CMD_DOCK_ALL:
       app_DockAll();
       break;
+    case CMD_WINDOW_CAMERA:
+      app_ShowOwnedPopups();
+      app_CreateCameraSetup();
+      break;
+    case CMD_WINDOW_MARKUP:
+      app_ShowOwnedPopups();
+      app_RefreshMarkup();
+      break;
     case CMD_ABOUT:
       app_ShowAbout(main);
       break;
@@ -197,7 +205,8 @@ void app_Command(HWND main, int id) {
     case CMD_HELP_ADJUSTMENTS:
       help_Show(main, kHelpAdjustments);
       break;
-    // Copy, Send to Easel and the tool windows join with the clipboard and the tool windows.
+    // Copy, Send to Easel, the curves and the sharpness window join with the clipboard and the
+    // remaining tool windows.
     default:
       break;
   }

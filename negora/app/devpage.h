@@ -8,14 +8,15 @@
 #include <cstdint>
 
 #include "negora/app/devset.h"
+#include "negora/res/resource.h"
 
 // Dialog ids of the pages.
 enum : int32_t {
-  kPageWhiteBalance = 131,
-  kPageInterpolation = 132,
-  kPageGamma = 133,
-  kPageProcessing = 134,
-  kPageDeadPixels = 135,
+  kPageWhiteBalance = IDD_PAGE_WHITE_BALANCE,
+  kPageInterpolation = IDD_PAGE_INTERPOLATION,
+  kPageGamma = IDD_PAGE_GAMMA,
+  kPageProcessing = IDD_PAGE_PROCESSING,
+  kPageDeadPixels = IDD_PAGE_DEAD_PIXELS,
 };
 
 enum : int32_t {

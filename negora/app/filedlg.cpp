@@ -120,3 +120,12 @@ int app_SaveDialog(HWND owner, wchar_t* path) {
   if (result == 1 && !wcschr(name, L'.')) return 0;
   return finish(owner, result, name, path);
 }
+
+int app_BrowseDialog(HWND owner, const wchar_t* title, const wchar_t* extension, wchar_t* path) {
+  if (!path) return 0;
+  wchar_t name[MAX_PATH], folder[MAX_PATH];
+  initial(path, name, folder, nullptr);
+  OPENFILENAMEW record =
+      dialog_record(owner, kOpenFilter, name, folder, title, extension, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+  return finish(owner, run(&record, false), name, path);
+}

@@ -35,3 +35,14 @@ uint32_t app_MetadataBytes(size_t text_length);
 // Fills a zero-filled block of app_MetadataBytes(strlen(text)) bytes: the "META" header (version 0,
 // size = 8 + data size) and one mark-up entry holding the text with its zero.
 void app_FillMetadata(uint8_t* block, const char* text);
+
+// The mark-up entry of a metadata block of block_size bytes as wide text, the way the mark-up
+// window shows and edits it (Windows builds).
+constexpr int kMarkupEditChars = 32768;
+// Converts the entry's UTF-8 (bytes taken one for one when it is not UTF-8) into dst of `capacity`
+// characters, zero-filled first. 1 with the text; 0 when there is no block or no entry (dst untouched).
+int app_MarkupToWide(const uint8_t* block, uint32_t block_size, wchar_t* dst, int capacity);
+// Writes text into the entry as UTF-8 with its terminating zero, zero-filling the rest; the entry's
+// size stays. Text that does not fit gives the low bytes of its first characters, as many as fit
+// with the zero. 1 written; 0 when there is no block or no entry (nothing changes).
+int app_MarkupFromWide(uint8_t* block, uint32_t block_size, const wchar_t* text);

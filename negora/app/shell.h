@@ -13,6 +13,7 @@ enum : UINT {
   UM_STORECONTROLS = WM_APP + 2,   // read the controls back; to the status bar: lParam = progress
   UM_DOCK = WM_APP + 3,            // tool windows: dock yourself (app_DockToolWindow)
   UM_REFRESHMARKUP = WM_APP + 11,  // mark-up window: reload the mark-up text
+  UM_STOREMARKUP = WM_APP + 12,    // mark-up window: write the edited text back
 };
 
 constexpr int kMruEntries = 16;
@@ -117,6 +118,17 @@ int app_PopupMenu(int menuId);
 // Deletes the recent-file menu bitmaps.
 void app_FreeMenuBitmaps();
 
+// --- tool windows -----------------------------------------------------------------------------------
+
+// The camera setup window (dialog 130), replacing an older one. The window, or null.
+HWND app_CreateCameraSetup();
+// One page of the camera setup window (dialogs 131 to 135) as a child of parent. The page, or null.
+HWND app_CreateSetupPage(HWND parent, int dialog);
+// The mark-up window (dialog 121), replacing an older one. The window, or null.
+HWND app_CreateMarkupWindow();
+// Reloads the mark-up window's text, or creates the window when there is none.
+void app_RefreshMarkup();
+
 // --- dialogs ----------------------------------------------------------------------------------------
 
 // The zoom input box (dialog 122), after hiding the bubble: text (capacity 128) is the start text and
@@ -127,3 +139,5 @@ void app_ShowAbout(HWND owner);
 // The open and save dialogs; path holds 260 characters. 1 with the chosen path, 0 cancelled.
 int app_OpenDialog(HWND owner, wchar_t* path);
 int app_SaveDialog(HWND owner, wchar_t* path);
+// An open dialog for any existing file ("All Files"), starting from the file or folder in path.
+int app_BrowseDialog(HWND owner, const wchar_t* title, const wchar_t* extension, wchar_t* path);

@@ -156,6 +156,7 @@ int app_StartSession() {
   shell.workspace = g_state.workspace;
   shell.fit_and_redraw = fit_and_redraw;
   shell.show_popups = app_ShowOwnedPopups;
+  shell.refresh_markup = app_RefreshMarkup;
   shell.redraw = redraw;
   app_SetShell(&shell);
   return 1;
@@ -225,8 +226,9 @@ int app_Main(HINSTANCE instance, const wchar_t* commandLine) {
   if (step(kStepStartingText)) app_ShowStatus(kStartingText);
   if (step(kStepDrain)) wnd_DrainMessages();
   if (step(kStepToolWindows)) {
-    // The camera setup and curves windows join here once they exist.
+    // The curves window joins here once it exists.
     app_ShowOwnedPopups();
+    app_CreateCameraSetup();
     app_DockAll();
   }
   if (step(kStepCommandLine)) {

@@ -21,6 +21,50 @@
 #define IDC_INPUT_EDIT 1041
 #define IDC_INPUT_QUERY 1071
 
+// The tool windows' buttons (image buttons, pictures from bitmap IDB_BUTTONS).
+#define IDC_TOOL_APPLY 1061
+#define IDC_TOOL_RESET 1062
+#define IDC_TOOL_HELP 1063
+
+// The mark-up window.
+#define IDD_MARKUP 121
+#define IDC_MARKUP_EDIT 1041
+#define IDC_MARKUP_PICTURE 1073
+
+// The camera setup window and its five pages.
+#define IDD_CAMERA_SETUP 130
+#define IDC_PAGE_LIST 1050
+#define IDD_PAGE_WHITE_BALANCE 131
+#define IDD_PAGE_INTERPOLATION 132
+#define IDD_PAGE_GAMMA 133
+#define IDD_PAGE_PROCESSING 134
+#define IDD_PAGE_DEAD_PIXELS 135
+// Controls of the pages (each page uses the ones it needs).
+#define IDC_CHECK_1 1011
+#define IDC_CHECK_2 1012
+#define IDC_CHECK_3 1013
+#define IDC_CHECK_4 1014
+#define IDC_CHECK_5 1015
+#define IDC_CHECK_6 1016
+#define IDC_RADIO_1 1021
+#define IDC_RADIO_2 1022
+#define IDC_RADIO_3 1023
+#define IDC_RADIO_4 1024
+#define IDC_RADIO_5 1025
+#define IDC_EDIT_1 1041
+#define IDC_EDIT_2 1042
+#define IDC_EDIT_3 1043
+#define IDC_EDIT_4 1044
+#define IDC_EDIT_5 1045
+#define IDC_EDIT_6 1046
+#define IDC_EDIT_7 1047
+#define IDC_EDIT_8 1048
+#define IDC_HIGHLIGHT_LIST 1050
+#define IDC_SPIN_RED 1055
+#define IDC_SPIN_BLUE 1056
+#define IDC_BROWSE_DEAD_PIXELS 1061
+#define IDC_BROWSE_DARK_FRAME 1062
+
 // Commands.
 #define CMD_OPEN 40006
 #define CMD_RELOAD 40007

@@ -13,4 +13,8 @@ enum HookCommand : int {
   kHookProgressFull = 41014,   // progress 2 of 2
   kHookDumpImage = 41020,      // the shown image to TESSARO_TEST_STATE + ".pixels"
   kHookDumpRecent = 41021,     // the Open Recent items to TESSARO_TEST_STATE + ".recent"
+  kHookDumpDevelop = 41022,    // the decoder's develop parameters to TESSARO_TEST_STATE + ".develop"
+  kHookTrapToolWindow = 41023,  // the camera setup window faults (writes to 0) on kHookWriteNull
+  kHookTimeApply = 41024,       // the camera setup window's Apply, timed into TESSARO_TEST_STATE + ".times"
+  kHookTimeDevelop = 41025,     // app_Develop alone, timed likewise
 };

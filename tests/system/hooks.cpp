@@ -7,7 +7,9 @@
 //   TESSARO_TEST_STATE      file that the state commands write
 // The test-only commands are listed in hook_commands.h. The shown image goes to TESSARO_TEST_STATE +
 // ".pixels" as width, height, then the pixel words; the Open Recent items, brought up to date first,
-// to TESSARO_TEST_STATE + ".recent".
+// to TESSARO_TEST_STATE + ".recent"; the decoder's develop parameters of the last development, one
+// "name<TAB>value" line each, to TESSARO_TEST_STATE + ".develop"; the timed Apply and development
+// append "apply<TAB>ms" or "develop<TAB>ms" lines to TESSARO_TEST_STATE + ".times".
 #include <windows.h>
 
 #include <float.h>
@@ -17,6 +19,7 @@
 #include <iterator>
 #include <string>
 
+#include <libraw/libraw.h>
 #include "negora/app/announce.h"
 #include "negora/app/session.h"
 #include "negora/app/shell.h"
@@ -162,6 +165,47 @@ void write_recent(HWND main) {
   testkit::WriteFile(std::wstring(g_state) + L".recent", bytesOf(out));
 }
 
+// The parameters the last development handed to the decoder.
+void write_develop() {
+  const LibRaw* raw = app_Session()->decoder;
+  if (!raw) return;
+  const libraw_output_params_t& p = raw->imgdata.params;
+  wchar_t text[1024];
+  swprintf(text, 1024,
+           L"user_qual\t%d\r\nhighlight\t%d\r\nuse_camera_wb\t%d\r\nuse_auto_wb\t%d\r\n"
+           L"gamm0\t%.5f\r\ngamm1\t%.5f\r\nno_auto_bright\t%d\r\nmed_passes\t%d\r\nuser_sat\t%d\r\n",
+           p.user_qual, p.highlight, p.use_camera_wb, p.use_auto_wb, p.gamm[0], p.gamm[1], p.no_auto_bright,
+           p.med_passes, p.user_sat);
+  testkit::WriteFile(std::wstring(g_state) + L".develop", bytesOf(text));
+}
+
+// The camera setup window's procedure with a fault on kHookWriteNull in front of it.
+WNDPROC g_setup_proc;
+
+LRESULT CALLBACK TrapProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && LOWORD(wParam) == kHookWriteNull) write_null();
+  return CallWindowProcW(g_setup_proc, w, message, wParam, lParam);
+}
+
+void trap_tool_window() {
+  HWND w = app_State()->camera_setup;
+  if (!w || g_setup_proc) return;
+  g_setup_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TrapProc)));
+}
+
+// Runs work and appends "name<TAB>milliseconds" to the times file.
+template <class Work>
+void timed(const wchar_t* name, Work work) {
+  LARGE_INTEGER f, a, b;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&a);
+  work();
+  QueryPerformanceCounter(&b);
+  wchar_t line[64];
+  swprintf(line, 64, L"%ls\t%.3f\r\n", name, double(b.QuadPart - a.QuadPart) * 1000.0 / double(f.QuadPart));
+  append((std::wstring(g_state) + L".times").c_str(), line);
+}
+
 int on_command(HWND main, int id) {
   switch (id) {
     case kHookWriteNull:
@@ -193,6 +237,18 @@ int on_command(HWND main, int id) {
       return 1;
     case kHookDumpRecent:
       write_recent(main);
+      return 1;
+    case kHookDumpDevelop:
+      write_develop();
+      return 1;
+    case kHookTrapToolWindow:
+      trap_tool_window();
+      return 1;
+    case kHookTimeApply:
+      timed(L"apply", [] { SendMessageW(app_State()->camera_setup, WM_COMMAND, IDC_TOOL_APPLY, 0); });
+      return 1;
+    case kHookTimeDevelop:
+      timed(L"develop", [] { app_Develop(); });
       return 1;
   }
   return 0;
