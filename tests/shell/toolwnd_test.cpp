@@ -17,6 +17,8 @@
 #include "negora/output/metadata.h"
 #include "negora/res/resource.h"
 #include "negora/toolkit/ui.h"
+#include "shared/lang.h"
+#include "shared/lang_internal.h"
 #include "tests/shell/fixture.h"
 
 namespace {
@@ -214,6 +216,36 @@ TEST_F(CameraSetupWindow, ApplyIsEnabledOnlyWhileAnImageIsShownAndTheSeparatorIs
   EXPECT_NEAR(int((pixel >> 16) & 255), r, 1);
   EXPECT_NEAR(int((pixel >> 8) & 255), g, 1);
   EXPECT_NEAR(int(pixel & 255), b, 1);
+}
+
+// Under the German language file the window, its list and its pages speak German, while the highlight
+// entries keep their numbers; a picture of it is kept beside the test binary.
+TEST_F(CameraSetupWindow, SpeaksTheLanguageLoaded) {
+  DestroyWindow(setup_);
+  ASSERT_EQ(lang_LoadFile(shelltest::binaryPath(L"bin\\Language\\German.lang").c_str()), 1);
+  setup_ = app_CreateCameraSetup();
+  ASSERT_TRUE(setup_);
+  testkit::Pump();
+  EXPECT_EQ(textOf(setup_), L"Kamera-Einrichtung | Negora");
+  wchar_t text[128] = L"";
+  SendDlgItemMessageW(setup_, IDC_PAGE_LIST, CB_GETLBTEXT, 2, LPARAM(text));
+  EXPECT_STREQ(text, L"Gamma und Schwellenwerte");
+  HWND gamma = page(2);
+  ASSERT_TRUE(gamma);
+  bool thresholds = false;
+  for (HWND c = GetWindow(gamma, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    thresholds |= textOf(c) == L"Schwellenwerte";
+  EXPECT_TRUE(thresholds);
+  HWND interpolation = page(1);
+  ASSERT_TRUE(interpolation);
+  SendDlgItemMessageW(interpolation, IDC_HIGHLIGHT_LIST, CB_GETLBTEXT, 3, LPARAM(text));
+  EXPECT_STREQ(text, L"3 - Rekonstruieren, H/3");
+  EXPECT_EQ(textOf(GetDlgItem(page(0), IDC_RADIO_2)), L"Weißabgleich der Kamera verwenden, wenn möglich");
+  RedrawWindow(setup_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  testkit::Capture shot;
+  if (testkit::CaptureWindow(setup_, &shot))
+    testkit::SaveBmp(shot, shelltest::binaryPath(L"tests\\shell\\camera_setup_de.bmp"));
+  lang_Unload();
 }
 
 TEST(ToolWindowRule, LowOpacityFollowsTheTransparencyLevel) {
