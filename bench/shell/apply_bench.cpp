@@ -1,7 +1,8 @@
 // What the camera setup window adds to a development, under Wine: Negora's test build is started with
 // the sample photo, and then, in turns, its development alone (app_Develop) and the window's Apply
-// (store every page, then the same development) are timed inside the program. Reports the medians of
-// both and their difference. Goal: Apply no more than 50 ms above the development alone.
+// (store every page, then the same development) are timed inside the program, the order swapped every
+// round. Reports the medians of both and the median of the rounds' differences (pairs cancel the
+// drift of a noisy machine). Goal: Apply no more than 50 ms above the development alone.
 //   apply_bench.exe <folder with NegoraTest.exe and Update.exe> <photo>
 #include <windows.h>
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
 
 struct Found {
   DWORD pid;
@@ -79,8 +80,10 @@ int wmain(int argc, wchar_t** argv) {
   if (ready) {
     for (int i = 0; i < kRounds; ++i) {
       DWORD_PTR r = 0;
-      SendMessageTimeoutW(f.main, WM_COMMAND, kHookTimeDevelop, 0, SMTO_NORMAL, 120000, &r);
-      SendMessageTimeoutW(f.main, WM_COMMAND, kHookTimeApply, 0, SMTO_NORMAL, 120000, &r);
+      const int first = i % 2 ? kHookTimeApply : kHookTimeDevelop;
+      const int second = i % 2 ? kHookTimeDevelop : kHookTimeApply;
+      SendMessageTimeoutW(f.main, WM_COMMAND, WPARAM(first), 0, SMTO_NORMAL, 120000, &r);
+      SendMessageTimeoutW(f.main, WM_COMMAND, WPARAM(second), 0, SMTO_NORMAL, 120000, &r);
     }
   }
   TerminateProcess(pi.hProcess, 0);
@@ -117,9 +120,12 @@ int wmain(int argc, wchar_t** argv) {
     printf("a measurement failed: %zu applies, %zu developments\n", apply.size(), develop.size());
     return 1;
   }
-  const double a = median(apply), d = median(develop);
+  std::vector<double> above;
+  for (int i = 0; i < kRounds; ++i) above.push_back(apply[size_t(i)] - develop[size_t(i)]);
+  const double a = median(apply), d = median(develop), extra = median(above);
   printf("development alone (median of %d)   %8.1f ms\n", kRounds, d);
-  printf("Apply in the camera setup window   %8.1f ms   (%.1f ms above, ratio %.3f)\n", a, a - d, a / d);
-  printf("%s\n", a - d <= 50.0 ? "goal met (no more than 50 ms above)" : "goal NOT met (more than 50 ms above)");
+  printf("Apply in the camera setup window   %8.1f ms   (ratio %.3f)\n", a, a / d);
+  printf("Apply above the development        %8.1f ms   (median of the rounds' differences)\n", extra);
+  printf("%s\n", extra <= 50.0 ? "goal met (no more than 50 ms above)" : "goal NOT met (more than 50 ms above)");
   return 0;
 }
