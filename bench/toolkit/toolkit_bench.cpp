@@ -115,7 +115,9 @@ int wmain(int argc, wchar_t** argv) {
   }
   SetCursorPos(0, 0);  // no button is hot
   const bool themes = theme_Available();
-  const bool has_theme_data = themes && theme_Functions()->open_theme_data(themed, L"Button") != nullptr;
+  HTHEME probe = themes ? theme_Functions()->open_theme_data(themed, L"Button") : nullptr;
+  if (probe) theme_Functions()->close_theme_data(probe);
+  const bool has_theme_data = probe != nullptr;
   const bool dropped = drop_theme(unthemed);
   if (!imgbtn_Attach(themed) || !imgbtn_Attach(unthemed)) {
     fwprintf(stderr, L"image buttons cannot be attached (themes %ls)\n", themes ? L"available" : L"unavailable");

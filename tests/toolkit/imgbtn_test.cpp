@@ -145,11 +145,14 @@ int Channel(uint32_t pixel, int shift) { return int((pixel >> shift) & 0xFF); }
 // Makes the button's theme data null from now on, as where the theme has nothing for buttons: its
 // image-button paint then takes the plain path.
 bool DropTheme(HWND button) {
+  if (!theme_Available()) return false;
   HMODULE ux = GetModuleHandleW(L"uxtheme.dll");
   auto set_window_theme = reinterpret_cast<HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR)>(
       ux ? reinterpret_cast<void*>(GetProcAddress(ux, "SetWindowTheme")) : nullptr);
-  return set_window_theme && SUCCEEDED(set_window_theme(button, L" ", L" ")) &&
-         !theme_Functions()->open_theme_data(button, L"Button");
+  if (!set_window_theme || FAILED(set_window_theme(button, L" ", L" "))) return false;
+  HTHEME left = theme_Functions()->open_theme_data(button, L"Button");
+  if (left) theme_Functions()->close_theme_data(left);
+  return !left;
 }
 
 // The screen pixel (0xRRGGBB) a picture pixel s (0xTTRRGGBB) makes of the face pixel d. The themed
@@ -300,12 +303,15 @@ TEST_F(ImageButton, TheParentsPictureAppearsCentredOverTheFace) {
     HWND button = CreateWindowW(L"BUTTON", L"A caption", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 120, 60, parent,
                                 reinterpret_cast<HMENU>(INT_PTR(7)), GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(nullptr, button);
-    if (themed && !theme_Functions()->open_theme_data(button, L"Button")) {
+    if (!themed) {
+      ASSERT_TRUE(DropTheme(button));
+    } else if (HTHEME probe = theme_Functions()->open_theme_data(button, L"Button")) {
+      theme_Functions()->close_theme_data(probe);
+    } else {
       ADD_FAILURE() << "the theme has no data for buttons here: only the plain path is tested";
       DestroyWindow(button);
       continue;
     }
-    if (!themed) ASSERT_TRUE(DropTheme(button));
     ASSERT_EQ(1, imgbtn_Attach(button));
     for (const Row& row : rows) {
       SCOPED_TRACE(row.name);
