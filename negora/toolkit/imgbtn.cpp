@@ -89,11 +89,17 @@ static bool ensure_scratch(int width, int height) {
 
 static bool has_picture(const ButtonPicture& p) { return p.picture && p.width > 0 && p.height > 0; }
 
+// Each input of the state rule is asked only when the rule still needs it: under Wine the pointer's
+// position is a round trip to the display (about 0.2 ms), the focus and the key state trips to the
+// server, and every paint asks.
 static int current_state(HWND button) {
+  if (!IsWindowEnabled(button)) return imgbtn_State(false, false, false, false);
   POINT pt;
   RECT r;
-  const bool inside = GetCursorPos(&pt) && GetWindowRect(button, &r) && PtInRect(&r, pt);
-  return imgbtn_State(IsWindowEnabled(button) != FALSE, inside, GetKeyState(VK_LBUTTON) < 0, GetFocus() == button);
+  if (GetCursorPos(&pt) && GetWindowRect(button, &r) && PtInRect(&r, pt)) {
+    return imgbtn_State(true, true, GetKeyState(VK_LBUTTON) < 0, false);
+  }
+  return imgbtn_State(true, false, false, GetFocus() == button);
 }
 
 // The picture onto the scratch Surface with its top-left corner at (x, y), width x height pixels.
