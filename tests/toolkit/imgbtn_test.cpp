@@ -92,7 +92,6 @@ class ImageButton : public ::testing::Test {
   }
   void TearDown() override {
     if (parent) DestroyWindow(parent);
-    for (HWND b : loose) DestroyWindow(b);
     if (picture.kind) surface_destroy(&picture);
     g_log = ParentLog{};
     theme_ResetForTest(nullptr);
@@ -134,7 +133,6 @@ class ImageButton : public ::testing::Test {
   }
 
   HWND parent = nullptr;
-  std::vector<HWND> loose;  // top-level windows of a test
   Surface picture = {};
 };
 
