@@ -51,3 +51,7 @@ int imgbtn_Attach(HWND button);
 void imgbtn_Detach(HWND button);
 // Buttons attached now (dead windows purged first).
 int imgbtn_Count();
+
+// Test-only: the scratch Surface all buttons paint in, or null while there is none (before the first
+// paint and after the last button went).
+const Surface* imgbtn_ScratchForTest();
