@@ -247,10 +247,11 @@ HWND toolWindow(const wchar_t* title, DWORD notPid) {
   return nullptr;
 }
 
-// The visible window that follows wnd in the z-order.
-HWND visibleBelow(HWND wnd) {
+// The visible window that follows wnd in the z-order, passing over the windows that owner owns (they
+// always stand on their owner).
+HWND visibleBelow(HWND wnd, HWND owner) {
   HWND next = GetWindow(wnd, GW_HWNDNEXT);
-  while (next && !IsWindowVisible(next)) next = GetWindow(next, GW_HWNDNEXT);
+  while (next && (!IsWindowVisible(next) || GetWindow(next, GW_OWNER) == owner)) next = GetWindow(next, GW_HWNDNEXT);
   return next;
 }
 
@@ -267,8 +268,8 @@ HWND awaitLanguageTool(const Negora& n) {
 
 }  // namespace
 
-// The awaited tool stands directly above Negora's main window, maximised here, for the whole wait:
-// it never hides behind the window that cannot take input.
+// The awaited tool stands directly above Negora's main window (maximised here) and its tool windows
+// for the whole wait: it never hides behind the window that cannot take input.
 TEST(Launch, WaitingForAToolDisablesAndRetitlesTheMainWindow) {
   Negora n(Options{});
   ASSERT_TRUE(n.main());
@@ -281,7 +282,8 @@ TEST(Launch, WaitingForAToolDisablesAndRetitlesTheMainWindow) {
       << "title: " << testing::PrintToString(n.title());
   // A dozen rounds of the wait (each round takes the messages sent to the main window).
   testkit::WaitForRounds(n.main(), 12, 5000);
-  EXPECT_EQ(visibleBelow(tool), n.main()) << "the tool is not directly above the main window";
+  EXPECT_EQ(visibleBelow(tool, n.main()), n.main())
+      << "the tool is not directly above the main window and its tool windows";
   EXPECT_TRUE(n.responsive()) << "the main window keeps answering while it waits";
   PostMessageW(tool, WM_CLOSE, 0, 0);
   EXPECT_TRUE(testkit::WaitUntil([&] { return n.title() == L"Tessaro Negora"; }, 10000, 20));
