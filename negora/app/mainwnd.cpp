@@ -198,25 +198,26 @@ static LRESULT on_set_cursor(HWND wnd, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
-static LRESULT on_nc_hit_test(HWND wnd, LPARAM lp) {
+bool app_InSizeCorner(HWND wnd, LPARAM lp, int side) {
   POINT p = {short(LOWORD(lp)), short(HIWORD(lp))};
   ScreenToClient(wnd, &p);
   RECT client;
   GetClientRect(wnd, &client);
-  const int side = ui_Scale(kCornerPx);
-  if (!IsZoomed(wnd) && p.x >= client.right - side && p.x < client.right && p.y >= client.bottom - side &&
-      p.y < client.bottom) {
-    return HTBOTTOMRIGHT;
-  }
-  return DefWindowProcW(wnd, WM_NCHITTEST, 0, lp);
+  return !IsZoomed(wnd) && p.x >= client.right - side && p.x < client.right && p.y >= client.bottom - side &&
+         p.y < client.bottom;
 }
 
-static void on_sizing(HWND wnd, WPARAM edge, RECT* r) {
+void app_LimitWindowSizing(HWND wnd, WPARAM edge, RECT* r, int minClient) {
   RECT window, client;
   GetWindowRect(wnd, &window);
   GetClientRect(wnd, &client);
   mainwnd_LimitSizing(r, edge, (window.right - window.left) - client.right,
-                      (window.bottom - window.top) - client.bottom, ui_Scale(kMinClient96));
+                      (window.bottom - window.top) - client.bottom, minClient);
+}
+
+static LRESULT on_nc_hit_test(HWND wnd, LPARAM lp) {
+  if (app_InSizeCorner(wnd, lp, ui_Scale(kCornerPx))) return HTBOTTOMRIGHT;
+  return DefWindowProcW(wnd, WM_NCHITTEST, 0, lp);
 }
 
 static void on_drop_files(HDROP drop) {
@@ -241,7 +242,7 @@ static LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       on_size(wnd, wp, lp);
       break;
     case WM_SIZING:
-      on_sizing(wnd, wp, reinterpret_cast<RECT*>(lp));
+      app_LimitWindowSizing(wnd, wp, reinterpret_cast<RECT*>(lp), ui_Scale(kMinClient96));
       return TRUE;
     case WM_SETCURSOR:
       return on_set_cursor(wnd, wp, lp);

@@ -117,23 +117,7 @@ static void paint(HWND w) {
 }
 
 static LRESULT hit_test(HWND w, LPARAM lParam) {
-  POINT p = {short(LOWORD(lParam)), short(HIWORD(lParam))};
-  ScreenToClient(w, &p);
-  RECT client;
-  GetClientRect(w, &client);
-  if (!IsZoomed(w) && p.x >= client.right - kCorner && p.x < client.right && p.y >= client.bottom - kCorner &&
-      p.y < client.bottom) {
-    return HTBOTTOMRIGHT;
-  }
-  return DefWindowProcW(w, WM_NCHITTEST, 0, lParam);
-}
-
-static void sizing(HWND w, WPARAM edge, RECT* r) {
-  RECT window, client;
-  GetWindowRect(w, &window);
-  GetClientRect(w, &client);
-  mainwnd_LimitSizing(r, edge, (window.right - window.left) - client.right,
-                      (window.bottom - window.top) - client.bottom, ui_Scale(kMinMarkupClient96));
+  return app_InSizeCorner(w, lParam, kCorner) ? HTBOTTOMRIGHT : DefWindowProcW(w, WM_NCHITTEST, 0, lParam);
 }
 
 static void destroy(HWND w) {
@@ -180,7 +164,7 @@ static INT_PTR CALLBACK MarkupProc(HWND w, UINT message, WPARAM wParam, LPARAM l
     case WM_NCHITTEST:
       return result(w, hit_test(w, lParam));
     case WM_SIZING:
-      sizing(w, wParam, reinterpret_cast<RECT*>(lParam));
+      app_LimitWindowSizing(w, wParam, reinterpret_cast<RECT*>(lParam), ui_Scale(kMinMarkupClient96));
       return result(w, TRUE);
     case WM_HELP:
       fader_Wake(&g_fader);

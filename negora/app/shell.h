@@ -53,6 +53,11 @@ void mainwnd_DefaultTitle(wchar_t* dst, int capacity);
 // The WM_SIZING rule: moves the dragged edges of the window rectangle so that the client area keeps
 // at least minClient pixels in each direction, with the frame sizes clamped to 0..32 and 0..96.
 void mainwnd_LimitSizing(RECT* window, WPARAM edge, int frameWidth, int frameHeight, int minClient);
+// The WM_SIZING rule above applied to a window of the program, from its current frame sizes.
+void app_LimitWindowSizing(HWND wnd, WPARAM edge, RECT* window, int minClient);
+// Whether the screen point of a WM_NCHITTEST lies in the lower-right side x side pixels of the
+// window's client area, the corner that sizes a window that is not maximized.
+bool app_InSizeCorner(HWND wnd, LPARAM point, int side);
 // Shows the main window's owned pop-ups.
 void app_ShowOwnedPopups();
 // Docks a tool window at the lower right of the workspace, clear of the others. The result of the move.
