@@ -185,6 +185,12 @@ void app_Command(HWND main, int id) {
     case CMD_DOCK_ALL:
       app_DockAll();
       break;
+    case CMD_WINDOW_CURVES:
+      app_CreateCurves();
+      break;
+    case CMD_WINDOW_SHARPNESS:
+      app_CreateSharpness();
+      break;
     case CMD_WINDOW_CAMERA:
       app_ShowOwnedPopups();
       app_CreateCameraSetup();
@@ -205,8 +211,7 @@ void app_Command(HWND main, int id) {
     case CMD_HELP_ADJUSTMENTS:
       help_Show(main, kHelpAdjustments);
       break;
-    // Copy, Send to Easel, the curves and the sharpness window join with the clipboard and the
-    // remaining tool windows.
+    // Copy and Send to Easel join with the clipboard.
     default:
       break;
   }

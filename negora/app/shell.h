@@ -129,6 +129,10 @@ void app_FreeMenuBitmaps();
 HWND app_CreateCameraSetup();
 // One page of the camera setup window (dialogs 131 to 135) as a child of parent. The page, or null.
 HWND app_CreateSetupPage(HWND parent, int dialog);
+// The curves window (dialog 125), replacing an older one; registers the curve editor's class first.
+HWND app_CreateCurves();
+// The sharpness window (dialog 124), replacing an older one. The window, or null.
+HWND app_CreateSharpness();
 // The mark-up window (dialog 121), replacing an older one. The window, or null.
 HWND app_CreateMarkupWindow();
 // Reloads the mark-up window's text, or creates the window when there is none.

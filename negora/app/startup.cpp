@@ -226,9 +226,9 @@ int app_Main(HINSTANCE instance, const wchar_t* commandLine) {
   if (step(kStepStartingText)) app_ShowStatus(kStartingText);
   if (step(kStepDrain)) wnd_DrainMessages();
   if (step(kStepToolWindows)) {
-    // The curves window joins here once it exists.
     app_ShowOwnedPopups();
     app_CreateCameraSetup();
+    app_CreateCurves();
     app_DockAll();
   }
   if (step(kStepCommandLine)) {

@@ -1,8 +1,10 @@
 // The tool windows' shared fade timer and button pictures; see toolwnd.h.
 #include "negora/app/toolwnd.h"
 
+#include "negora/app/adjust.h"
 #include "negora/app/shell.h"
 #include "negora/app/uiopt.h"
+#include "negora/toolkit/ui.h"
 
 constexpr int kPictureSize = 24;
 
@@ -33,4 +35,28 @@ void toolwnd_Picture(ButtonPicture* request, int x) {
   request->y = 0;
   request->width = kPictureSize;
   request->height = kPictureSize;
+}
+
+void toolwnd_LiveStart(LiveUpdate* live, HWND window) {
+  live->window = window;
+  live->dirty = true;
+  live->interval = kLiveStartMs;
+  toolwnd_LiveTick(live);
+  live->interval = kLiveStartMs;
+  SetTimer(window, kLiveTimer, kLiveStartMs, nullptr);
+}
+
+void toolwnd_LiveTick(LiveUpdate* live) {
+  if (!live->dirty) return;
+  const int64_t start = clock_Now();
+  SendMessageW(live->window, UM_STORECONTROLS, 0, 0);
+  toolwnd_LiveAdapt(live, clock_Millis(start, clock_Now()));
+}
+
+int toolwnd_LiveAdapt(LiveUpdate* live, int render_ms) {
+  int next = kLiveStartMs;
+  if (!adj_NextInterval(live->interval, render_ms, &next)) return 0;
+  live->interval = next;
+  SetTimer(live->window, kLiveTimer, UINT(next), nullptr);
+  return 1;
 }

@@ -9,6 +9,8 @@
 #include "negora/toolkit/imgbtn.h"
 
 constexpr UINT_PTR kToolFadeTimer = 201;
+constexpr UINT_PTR kLiveTimer = 2;
+constexpr int kLiveStartMs = 20;
 
 // Picture positions in the button bitmap (24 x 24 each).
 enum : int {
@@ -28,3 +30,19 @@ void toolwnd_StartFader(Fader* fader, HWND window);
 void toolwnd_Tick(Fader* fader);
 // Answers an image button's picture request with the 24 x 24 picture at x of the button bitmap.
 void toolwnd_Picture(ButtonPicture* request, int x);
+
+// Live update of the curves and sharpness windows: a control change only marks the window dirty; the
+// live timer (id 2) renders a dirty window through UM_STORECONTROLS (which clears the flag) and then
+// adapts its own interval to the time the render took, so slow renders never queue up.
+struct LiveUpdate {
+  HWND window;
+  bool dirty;
+  int interval;  // ms, the live timer's current interval
+};
+// Marks the window dirty, runs one tick at once and starts the timer at 20 ms.
+void toolwnd_LiveStart(LiveUpdate* live, HWND window);
+// The live timer: a dirty window renders, and the interval follows the time it took.
+void toolwnd_LiveTick(LiveUpdate* live);
+// After a render of render_ms (-1 unknown): the next interval (adj_NextInterval); the timer is set
+// anew only when the interval leaves the band of 75..133 % of the current one. 1 when it was set.
+int toolwnd_LiveAdapt(LiveUpdate* live, int render_ms);

@@ -26,6 +26,18 @@
 #define IDC_TOOL_RESET 1062
 #define IDC_TOOL_HELP 1063
 
+// The sharpness window.
+#define IDD_SHARPNESS 124
+#define IDC_SHARPNESS_SLIDER 1001
+#define IDC_SHARPNESS_LABEL 1071
+
+// The curves window: the curve editor and the channel boxes.
+#define IDD_CURVES 125
+#define IDC_CURVE_EDITOR 1100
+#define IDC_CURVE_RED 1011
+#define IDC_CURVE_GREEN 1012
+#define IDC_CURVE_BLUE 1013
+
 // The mark-up window.
 #define IDD_MARKUP 121
 #define IDC_MARKUP_EDIT 1041

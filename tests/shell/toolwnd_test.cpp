@@ -253,6 +253,46 @@ TEST(ToolWindowRule, LowOpacityFollowsTheTransparencyLevel) {
   for (const auto& c : cases) EXPECT_EQ(toolwnd_LowOpacity(c.level), c.low) << c.level;
 }
 
+// A window that counts its renders, for the live timer.
+int g_renders = 0;
+LRESULT CALLBACK CountingProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == UM_STORECONTROLS) ++g_renders;
+  return DefWindowProcW(w, message, wParam, lParam);
+}
+
+TEST(LiveUpdate, RendersOnlyWhenDirtyAndFollowsTheRenderTimeOutsideItsBand) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = CountingProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"tes_live_counter";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowW(L"tes_live_counter", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(w);
+  LiveUpdate live = {};
+  g_renders = 0;
+  toolwnd_LiveStart(&live, w);
+  EXPECT_EQ(g_renders, 1) << "the start renders at once";
+  EXPECT_EQ(live.interval, 20);
+  toolwnd_LiveTick(&live);  // still marked dirty: the counting window does not clear the flag
+  EXPECT_EQ(g_renders, 2);
+  live.dirty = false;
+  toolwnd_LiveTick(&live);
+  EXPECT_EQ(g_renders, 2);
+
+  // Render times and the intervals they lead to; the timer is set anew only outside 75..133 %.
+  const struct {
+    int render_ms, interval;
+    int reset;
+  } steps[] = {{200, 260, 1},  {210, 260, 0}, {150, 260, 0}, {100, 135, 1}, {5000, 1000, 1},
+               {900, 1000, 0}, {-1, 20, 1},   {0, 20, 0},    {7, 20, 0}};
+  live.interval = 20;
+  for (const auto& step : steps) {
+    EXPECT_EQ(toolwnd_LiveAdapt(&live, step.render_ms), step.reset) << step.render_ms;
+    EXPECT_EQ(live.interval, step.interval) << step.render_ms;
+  }
+  DestroyWindow(w);
+}
+
 // A metadata block as a development makes it, in GlobalAlloc memory as the session keeps it.
 uint8_t* makeBlock(const char* text) {
   const uint32_t bytes = app_MetadataBytes(std::strlen(text));

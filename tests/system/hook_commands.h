@@ -2,6 +2,21 @@
 // before the program's own commands, the driver and the tests send them.
 #pragma once
 
+#include <cstdint>
+
+// What kHookDumpAdjust writes: the curve set, the sharpness amount, four entries of the red, the
+// green and the blue curve table, then for each sample point the developed pixel, its upper and left neighbours (red,
+// green, blue each) and the shown pixel.
+struct AdjustSample {
+  uint16_t here[3], up[3], left[3];
+  uint16_t pad;
+  uint32_t shown;
+};
+constexpr int kAdjustSamples = 8;
+constexpr int kAdjustSamplePoints[kAdjustSamples][2] = {{1, 1},       {100, 100},   {1000, 500},  {1760, 1174},
+                                                        {2000, 1500}, {3000, 2000}, {3500, 2300}, {2500, 700}};
+constexpr int kAdjustTableEntries[4] = {128, 32768, 65519, 65520};
+
 enum HookCommand : int {
   kHookWriteNull = 41001,       // write to address 0
   kHookDivideInteger = 41002,   // integer division by zero
@@ -17,4 +32,7 @@ enum HookCommand : int {
   kHookTrapToolWindow = 41023,  // the camera setup window faults (writes to 0) on kHookWriteNull
   kHookTimeApply = 41024,       // the camera setup window's Apply, timed into TESSARO_TEST_STATE + ".times"
   kHookTimeDevelop = 41025,     // app_Develop alone, timed likewise
+  kHookDumpAdjust = 41026,      // the adjustments and sample pixels to TESSARO_TEST_STATE + ".adjust"
+  kHookTimeLive = 41027,        // one live-update render of the curves window, timed into ".times"
+  kHookTimeBareRender = 41028,  // a bare table look-up loop over the developed buffer, timed likewise
 };

@@ -14,13 +14,16 @@
 
 #include <float.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cwchar>
 #include <iterator>
 #include <string>
 
 #include <libraw/libraw.h>
+#include "negora/app/adjust.h"
 #include "negora/app/announce.h"
+#include "negora/app/curve.h"
 #include "negora/app/session.h"
 #include "negora/app/shell.h"
 #include "negora/app/statusbar.h"
@@ -193,6 +196,42 @@ void trap_tool_window() {
   g_setup_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TrapProc)));
 }
 
+// The adjustments as they stand and sample pixels of the developed and the shown image.
+void write_adjust() {
+  const AppSession* session = app_Session();
+  const DevelopedBuffer& d = session->developed;
+  Surface* display = &app_Session()->display;
+  std::string bytes(reinterpret_cast<const char*>(curve_Global()), sizeof(CurveSet));
+  const double amount = adj_Amount();
+  bytes.append(reinterpret_cast<const char*>(&amount), sizeof amount);
+  for (int channel : {kAdjRed, kAdjGreen, kAdjBlue}) {
+    for (int index : kAdjustTableEntries) {
+      const uint16_t entry = adj_CurveTable(channel)[index];
+      bytes.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+    }
+  }
+  const uint32_t* pixels = d.pixels && surface_check(display) ? surface_lock(display) : nullptr;
+  if (!pixels) return;
+  for (const auto& point : kAdjustSamplePoints) {
+    const uint32_t x = uint32_t(point[0]), y = uint32_t(point[1]);
+    if (x >= d.width || y >= d.height || x >= uint32_t(display->width) || y >= uint32_t(display->height)) continue;
+    const auto at = [&](uint32_t px, uint32_t py) {
+      return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(d.pixels) + size_t(py) * d.stride) +
+             size_t(px) * 3;
+    };
+    AdjustSample sample = {};
+    for (int c = 0; c < 3; ++c) {
+      sample.here[c] = at(x, y)[c];
+      sample.up[c] = at(x, y - 1)[c];
+      sample.left[c] = at(x - 1, y)[c];
+    }
+    sample.shown = pixels[size_t(y) * display->pitch + x] & 0xFFFFFF;
+    bytes.append(reinterpret_cast<const char*>(&sample), sizeof sample);
+  }
+  surface_unlock(display);
+  testkit::WriteFile(std::wstring(g_state) + L".adjust", bytes);
+}
+
 // Runs work and appends "name<TAB>milliseconds" to the times file.
 template <class Work>
 void timed(const wchar_t* name, Work work) {
@@ -204,6 +243,26 @@ void timed(const wchar_t* name, Work work) {
   wchar_t line[64];
   swprintf(line, 64, L"%ls\t%.3f\r\n", name, double(b.QuadPart - a.QuadPart) * 1000.0 / double(f.QuadPart));
   append((std::wstring(g_state) + L".times").c_str(), line);
+}
+
+// The least a render can cost: three table look-ups per pixel of the developed buffer into the
+// display Surface, nothing else.
+void bare_render() {
+  const DevelopedBuffer& d = app_Session()->developed;
+  Surface* display = &app_Session()->display;
+  uint32_t* pixels = d.pixels && surface_check(display) ? surface_lock(display) : nullptr;
+  if (!pixels) return;
+  const uint8_t *r = adj_OutputTable(kAdjRed), *g = adj_OutputTable(kAdjGreen), *b = adj_OutputTable(kAdjBlue);
+  const uint32_t width = std::min(d.width, uint32_t(display->width));
+  const uint32_t height = std::min(d.height, uint32_t(display->height));
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint16_t* in =
+        reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(d.pixels) + size_t(y) * d.stride);
+    uint32_t* out = pixels + size_t(y) * display->pitch;
+    for (uint32_t x = 0; x < width; ++x, in += 3)
+      out[x] = uint32_t(r[in[0]]) << 16 | uint32_t(g[in[1]]) << 8 | b[in[2]];
+  }
+  surface_unlock(display);
 }
 
 int on_command(HWND main, int id) {
@@ -246,6 +305,15 @@ int on_command(HWND main, int id) {
       return 1;
     case kHookTimeApply:
       timed(L"apply", [] { SendMessageW(app_State()->camera_setup, WM_COMMAND, IDC_TOOL_APPLY, 0); });
+      return 1;
+    case kHookDumpAdjust:
+      write_adjust();
+      return 1;
+    case kHookTimeLive:
+      timed(L"live", [] { SendMessageW(app_State()->curves, UM_STORECONTROLS, 0, 0); });
+      return 1;
+    case kHookTimeBareRender:
+      timed(L"bare", bare_render);
       return 1;
     case kHookTimeDevelop:
       timed(L"develop", [] { app_Develop(); });
