@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+#include <commctrl.h>
+
+#include "negora/app/adjust.h"
 #include "negora/app/devset.h"
 #include "negora/app/markup.h"
 #include "negora/app/session.h"
@@ -251,6 +255,28 @@ TEST_F(CameraSetupWindow, SpeaksTheLanguageLoaded) {
 TEST(ToolWindowRule, LowOpacityFollowsTheTransparencyLevel) {
   const struct { int level, low; } cases[] = {{0, 255}, {1, 180}, {2, 105}, {3, 30}, {4, 30}, {255, 30}, {-1, 255}};
   for (const auto& c : cases) EXPECT_EQ(toolwnd_LowOpacity(c.level), c.low) << c.level;
+}
+
+TEST(SharpnessWindowInProcess, TheSliderSetsTheAmountAndTheLabel) {
+  ASSERT_TRUE(shelltest::mainWindow());
+  adj_SetAmount(0.29);
+  HWND w = app_CreateSharpness();
+  ASSERT_TRUE(w) << GetLastError();
+  EXPECT_TRUE(IsWindowVisible(w));
+  testkit::Pump();
+  EXPECT_TRUE(IsWindowVisible(w));
+  HWND slider = GetDlgItem(w, IDC_SHARPNESS_SLIDER);
+  EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 29);
+  EXPECT_EQ(textOf(GetDlgItem(w, IDC_SHARPNESS_LABEL)), L"29%");
+  EXPECT_DOUBLE_EQ(adj_Amount(), 0.29);
+  SendMessageW(slider, TBM_SETPOS, TRUE, 50);
+  SendMessageW(w, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 50), LPARAM(slider));
+  EXPECT_EQ(textOf(GetDlgItem(w, IDC_SHARPNESS_LABEL)), L"50%");
+  EXPECT_DOUBLE_EQ(adj_Amount(), 0.5);
+  SendMessageW(w, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_EQ(app_State()->sharpness, nullptr);
+  adj_SetAmount(0);
 }
 
 // A window that counts its renders, for the live timer.

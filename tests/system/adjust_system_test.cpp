@@ -4,6 +4,7 @@
 // the slider keeps its step when the window opens again; screenshots of both windows.
 #include <gtest/gtest.h>
 
+#include <windows.h>
 #include <commctrl.h>
 
 #include <cstring>
@@ -159,8 +160,9 @@ TEST(SharpnessWindow, TheSliderShowsAsTheFilterSaysAndKeepsItsStep) {
   Negora n(o);
   ASSERT_TRUE(n.main());
   EXPECT_FALSE(testkit::FindDialog(n.pid(), kSharpnessCaption)) << "opened from the Window menu only";
+  // Docking handles waiting messages while the window is made: wait for it to show.
   n.command(CMD_WINDOW_SHARPNESS);
-  HWND sharp = testkit::FindDialog(n.pid(), kSharpnessCaption);
+  HWND sharp = testkit::WaitForDialog(n.pid(), kSharpnessCaption, 10000);
   ASSERT_TRUE(sharp);
   HWND slider = GetDlgItem(sharp, IDC_SHARPNESS_SLIDER);
   EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMAX, 0, 0), 100);
@@ -184,7 +186,7 @@ TEST(SharpnessWindow, TheSliderShowsAsTheFilterSaysAndKeepsItsStep) {
   PostMessageW(sharp, WM_COMMAND, IDCANCEL, 0);
   ASSERT_TRUE(testkit::WaitUntil([&] { return !IsWindow(sharp); }, 5000, 20));
   n.command(CMD_WINDOW_SHARPNESS);
-  sharp = testkit::FindDialog(n.pid(), kSharpnessCaption);
+  sharp = testkit::WaitForDialog(n.pid(), kSharpnessCaption, 10000);
   ASSERT_TRUE(sharp);
   EXPECT_EQ(SendDlgItemMessageW(sharp, IDC_SHARPNESS_SLIDER, TBM_GETPOS, 0, 0), 29);
   EXPECT_EQ(testkit::WindowText(GetDlgItem(sharp, IDC_SHARPNESS_LABEL)), L"29%");

@@ -182,7 +182,7 @@ TEST(CameraSetup, ChosenSettingsReachTheDecoderResetRestoresAndReopeningShowsThe
   PostMessageW(setup, WM_COMMAND, IDCANCEL, 0);
   ASSERT_TRUE(testkit::WaitUntil([&] { return !IsWindow(setup); }, 5000, 20));
   n.command(CMD_WINDOW_CAMERA);
-  setup = testkit::FindDialog(n.pid(), kSetupCaption);
+  setup = testkit::WaitForDialog(n.pid(), kSetupCaption, 10000);
   ASSERT_TRUE(setup);
   EXPECT_EQ(SendDlgItemMessageW(setup, IDC_PAGE_LIST, CB_GETCURSEL, 0, 0), 0);
   HWND first = visiblePage(setup);
@@ -291,20 +291,9 @@ TEST(ToolWindows, AFaultInsideAToolWindowIsLoggedAndNegoraGoesOn) {
                                  10000, 50));
   EXPECT_TRUE(n.responsive());
   EXPECT_TRUE(IsWindow(setup));
+  // Docking handles waiting messages while the window is made: wait for it to show.
   n.command(CMD_WINDOW_MARKUP);
-  HWND markup = testkit::FindDialog(n.pid(), kMarkupCaption);
-  EXPECT_TRUE(markup);
-  if (!markup) {
-    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
-      DWORD pid = 0;
-      GetWindowThreadProcessId(w, &pid);
-      if (pid != n.pid()) continue;
-      wchar_t cls[64] = L"";
-      GetClassNameW(w, cls, 64);
-      std::wstring line = std::wstring(cls) + L" '" + testkit::WindowText(w) + L"'";
-      ADD_FAILURE() << std::string(line.begin(), line.end()) << " visible " << IsWindowVisible(w);
-    }
-  }
+  EXPECT_TRUE(testkit::WaitForDialog(n.pid(), kMarkupCaption, 10000));
   EXPECT_EQ(n.close(), 0);
 }
 
