@@ -102,8 +102,9 @@ std::map<std::wstring, std::vector<double>> measure(const std::wstring& folder, 
     for (const auto& [a, b] : pairs) {
       for (int i = 0; i < kRounds; ++i) {
         DWORD_PTR r = 0;
-        SendMessageTimeoutW(f.main, WM_COMMAND, WPARAM(i % 2 ? b : a), 0, SMTO_NORMAL, 120000, &r);
-        SendMessageTimeoutW(f.main, WM_COMMAND, WPARAM(i % 2 ? a : b), 0, SMTO_NORMAL, 120000, &r);
+        for (int id : {i % 2 ? b : a, i % 2 ? a : b}) {
+          if (id) SendMessageTimeoutW(f.main, WM_COMMAND, WPARAM(id), 0, SMTO_NORMAL, 120000, &r);
+        }
       }
     }
   }
@@ -128,6 +129,8 @@ void reportLive(const wchar_t* what, std::map<std::wstring, std::vector<double>>
   printf("%ls\n", what);
   printf("  bare look-up loop                %8.1f ms\n", median(bare));
   printf("  live-update step                 %8.1f ms   (ratio %.2f, %.1f frames per second)\n", l, ratio, fps);
+  printf("    of which tables %.1f ms, render %.1f ms, workspace redraw %.1f ms\n", median(t[L"tables"]),
+         median(t[L"render"]), median(t[L"redraw"]));
   if (goal > 0) printf("  %s\n", ratio <= goal ? "ratio goal met (within 1.5x)" : "ratio goal NOT met (above 1.5x)");
   printf("  %s (%d frames per second)\n", fps >= fpsGoal ? "frame-rate goal met" : "frame-rate goal NOT met", fpsGoal);
 }
@@ -140,7 +143,8 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   const std::wstring folder = argv[1], photo = argv[2];
-  auto t = measure(folder, photo, {{kHookTimeDevelop, kHookTimeApply}, {kHookTimeBareRender, kHookTimeLive}});
+  auto t = measure(folder, photo,
+                   {{kHookTimeDevelop, kHookTimeApply}, {kHookTimeBareRender, kHookTimeLive}, {kHookTimeLiveParts, 0}});
   std::vector<double>&apply = t[L"apply"], &develop = t[L"develop"];
   if (!complete(apply) || !complete(develop)) {
     printf("a measurement failed: %zu applies, %zu developments\n", apply.size(), develop.size());
@@ -156,7 +160,7 @@ int wmain(int argc, wchar_t** argv) {
   printf("  %s\n", extra <= 50.0 ? "goal met (no more than 50 ms above)" : "goal NOT met (more than 50 ms above)");
   reportLive(L"curves window, sample photo (8 megapixels)", t, 1.5, 20);
   if (argc >= 4) {
-    auto big = measure(folder, argv[3], {{kHookTimeBareRender, kHookTimeLive}});
+    auto big = measure(folder, argv[3], {{kHookTimeBareRender, kHookTimeLive}, {kHookTimeLiveParts, 0}});
     reportLive(L"curves window, 24-megapixel image", big, 0, 10);
   }
   return 0;

@@ -49,12 +49,11 @@ int adj_BuildCurveTables() {
   if (!work) return 0;
   double* rows[3] = {work, work + kSampleRow, work + 2 * kSampleRow};  // red, green, blue
   CurveSet* set = curve_Global();
-  for (int s = 0; s < kSamples; ++s) {
-    const double x = s * 255 * (1.0 / 4095);
-    rows[kAdjRed][s] = curve_Evaluate(set, 2, x);
-    rows[kAdjGreen][s] = curve_Evaluate(set, 1, x);
-    rows[kAdjBlue][s] = curve_Evaluate(set, 0, x);
-  }
+  static double xs[kSamples];
+  for (int s = 0; s < kSamples; ++s) xs[s] = s * 255 * (1.0 / 4095);
+  curve_EvaluateRising(set, 2, xs, kSamples, rows[kAdjRed]);
+  curve_EvaluateRising(set, 1, xs, kSamples, rows[kAdjGreen]);
+  curve_EvaluateRising(set, 0, xs, kSamples, rows[kAdjBlue]);
   for (uint32_t v = 0; v < 65536; ++v) {
     const uint32_t i = v >> 4;
     const uint32_t j = v > 65519 ? 4095 : i + 1;

@@ -42,6 +42,10 @@ int curve_Reset(CurveSet* set);
 int curve_Check(CurveSet* set);
 // The value (0..255) of curve `index` at x; 0 for an invalid set.
 double curve_Evaluate(CurveSet* set, int index, double x);
+// curve_Evaluate at count values in rising order, into out: the same values, with the spline's dense
+// polyline made once instead of once per value (the curve tables take 4096 values per curve).
+// Values not in rising order are evaluated one by one. 0 for null arrays.
+int curve_EvaluateRising(CurveSet* set, int index, const double* xs, int count, double* out);
 // The natural cubic spline through n points (any order) at x; x itself for null points or n outside
 // 2..256.
 double curve_Spline(int n, const CurvePoint* points, double x);

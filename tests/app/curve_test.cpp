@@ -193,3 +193,62 @@ TEST(Spline, DegenerateInputs) {
 }
 
 }  // namespace
+
+// The curve tables read each curve at 4096 rising values from one polyline: every value must be the
+// one curve_Evaluate gives on its own, for straight, bent, crowded, unsorted and odd curves.
+TEST(Curve, RisingEvaluationGivesExactlyTheSingleValues) {
+  std::vector<double> xs(4096);
+  for (int s = 0; s < 4096; ++s) xs[size_t(s)] = s * 255 * (1.0 / 4095);
+  std::vector<CurveSet> sets;
+  sets.push_back(ValidSet());
+  CurveSet bent = ValidSet();
+  bent.counts[1] = 3;
+  bent.points[1][1] = bent.points[1][0];
+  bent.points[1][0] = {128, 200};  // stored out of order
+  bent.points[1][2] = {255, 255};
+  sets.push_back(bent);
+  uint32_t seed = 7;
+  const auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return int32_t(seed >> 24);
+  };
+  for (int round = 0; round < 20; ++round) {
+    CurveSet set = ValidSet();
+    for (int c = 0; c < 3; ++c) {
+      set.counts[c] = 2 + round % 19;
+      for (int i = 0; i < set.counts[c]; ++i) set.points[c][i] = {next(), next()};
+      if (round % 3 == 0) set.points[c][1].x = set.points[c][0].x;  // a zero-width interval
+    }
+    sets.push_back(set);
+  }
+  CurveSet endsAtZero = ValidSet();
+  endsAtZero.points[0][1] = {0, 255};
+  sets.push_back(endsAtZero);
+  CurveSet single = ValidSet(kCurveKindSingle);
+  single.points[3][1] = {200, 40};
+  sets.push_back(single);
+  CurveSet invalid = {};
+  sets.push_back(invalid);
+  CurveSet foreign = ValidSet(5);
+  sets.push_back(foreign);
+  CurveSet wide = ValidSet();
+  wide.points[2][1] = {4000, 255};  // beyond the range a curve editor makes
+  sets.push_back(wide);
+
+  std::vector<double> fast(xs.size());
+  for (size_t k = 0; k < sets.size(); ++k) {
+    for (int index = -1; index <= 3; ++index) {
+      CurveSet copy = sets[k];
+      ASSERT_EQ(curve_EvaluateRising(&copy, index, xs.data(), int(xs.size()), fast.data()), 1);
+      for (size_t i = 0; i < xs.size(); ++i) {
+        CurveSet again = sets[k];
+        ASSERT_EQ(fast[i], curve_Evaluate(&again, index, xs[i])) << "set " << k << " index " << index << " x " << xs[i];
+      }
+    }
+  }
+  // Values not in rising order are still right.
+  const double mixed[3] = {200, 10, 128};
+  double out[3];
+  ASSERT_EQ(curve_EvaluateRising(&bent, 1, mixed, 3, out), 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(out[i], curve_Evaluate(&bent, 1, mixed[i]));
+}

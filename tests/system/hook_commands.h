@@ -35,4 +35,5 @@ enum HookCommand : int {
   kHookDumpAdjust = 41026,      // the adjustments and sample pixels to TESSARO_TEST_STATE + ".adjust"
   kHookTimeLive = 41027,        // one live-update render of the curves window, timed into ".times"
   kHookTimeBareRender = 41028,  // a bare table look-up loop over the developed buffer, timed likewise
+  kHookTimeLiveParts = 41029,   // the live-update step's parts (tables, render, redraw), timed likewise
 };

@@ -312,6 +312,14 @@ int on_command(HWND main, int id) {
     case kHookTimeLive:
       timed(L"live", [] { SendMessageW(app_State()->curves, UM_STORECONTROLS, 0, 0); });
       return 1;
+    case kHookTimeLiveParts:
+      timed(L"tables", [] {
+        adj_BuildCurveTables();
+        adj_BuildOutputTables();
+      });
+      timed(L"render", [] { adj_Render(&app_Session()->developed, &app_Session()->display); });
+      timed(L"redraw", [] { view_Paint(nullptr, kViewPaintNow); });
+      return 1;
     case kHookTimeBareRender:
       timed(L"bare", bare_render);
       return 1;
