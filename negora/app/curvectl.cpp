@@ -1,4 +1,4 @@
-// The curve editor control (see curvectl.h). Each window keeps only its picture and the point
+// The curve editor control (see curvectl.h). Each window keeps only its drawing Surfaces and the point
 // dragged in each curve; the curves themselves are the parent's curve set, fetched afresh for every
 // press, move and redraw, so that a reset or a mask change elsewhere shows at the next message.
 //
@@ -6,6 +6,8 @@
 // the screen is finer) and reduced with the high-quality filter: the curves, points and rings come
 // out smooth without the drawing calls having to be sub-pixel exact. Strokes and points subtract
 // their colour from the light background, so each curve shows in its own colour and crossings mix.
+// Both Surfaces, the supersampled one and the reduced picture, stay from one redraw to the next: a
+// fresh 900 x 900 Surface costs about 10 ms of page faults, more than the whole drawing.
 #include "negora/app/curvectl.h"
 
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "negora/engine/blit.h"
 #include "negora/engine/draw.h"
 #include "negora/engine/pixel.h"
+#include "negora/engine/stretch.h"
 #include "negora/toolkit/ui.h"
 
 constexpr int kNoPoint = -1;
@@ -22,7 +25,6 @@ constexpr int kSmallestSide = 4;   // client sides below this ignore presses and
 constexpr int kGrabRadius96 = 12;  // curve units at 96 dots per inch
 constexpr int kSupersamplingDpi = 288;
 constexpr int kMaxSupersampling = 3;
-constexpr int kResizeHighQuality = 2;
 constexpr int kTipChars = 96;
 constexpr wchar_t kTipFormat[] = L"Fn (%i) = %i\nL-click to set points, R-click to remove";
 
@@ -37,7 +39,8 @@ constexpr uint32_t kStrokeColours[4] = {0xFFFF00, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 constexpr uint32_t kMaskBits[3] = {kCurveMaskBlue, kCurveMaskGreen, kCurveMaskRed};
 
 struct CurveControl {
-  Surface picture;  // supersampled while drawn, client size after the reduction
+  Surface work;     // the supersampled drawing
+  Surface picture;  // the drawing reduced to the client size, what the window shows
   int press_w;      // client size at the last button press
   int press_h;
   int dragged[4];  // index of the dragged point of each curve, kNoPoint for none
@@ -185,6 +188,14 @@ static void on_button_up(HWND wnd) {
 
 // --- picture ----------------------------------------------------------------------------------------
 
+// Makes the Surface w x h unless it already is. Its pixels are left as they were.
+static bool ensure_surface(Surface* s, int w, int h) {
+  if (s->kind && s->width == w && s->height == h) return true;
+  surface_destroy(s);
+  *s = Surface{};
+  return surface_create(s, w, h, kCreateExact) != 0;
+}
+
 static uint32_t button_face() {
   const COLORREF c = GetSysColor(COLOR_BTNFACE);
   return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
@@ -238,15 +249,10 @@ static void redraw(HWND wnd) {
   client_size(wnd, &w, &h);
   if (!state || !set || w < kSmallestSide || h < kSmallestSide) return;
   const int s = curvectl_Supersampling(ui_Dpi());
-  Surface* picture = &state->picture;
-  if (!picture->kind || picture->width != w * s || picture->height != h * s) {
-    surface_destroy(picture);
-    *picture = Surface{};
-    if (!surface_create(picture, w * s, h * s, kCreateExact)) return;
-  }
-  if (!surface_lock(picture)) return;
-  draw_grid(picture);
-  surface_unlock(picture);
+  Surface* work = &state->work;
+  if (!ensure_surface(work, w * s, h * s) || !surface_lock(work)) return;
+  draw_grid(work);
+  surface_unlock(work);
 
   int curves[3];
   const int count = curves_of(set, curves);
@@ -254,20 +260,22 @@ static void redraw(HWND wnd) {
   if (count && path_reset(&path)) {
     for (int k = 0; k < count; ++k) {
       const int c = curves[k];
-      stroke_curve(picture, &path, set, c, curve_edited(set, c) ? ui_Scale(2 * s) : scaled_thirds(2 * s));
+      stroke_curve(work, &path, set, c, curve_edited(set, c) ? ui_Scale(2 * s) : scaled_thirds(2 * s));
     }
   }
   path_free(&path);
-  if (surface_lock(picture)) {
+  if (surface_lock(work)) {
     for (int k = 0; k < count; ++k) {
       const int c = curves[k];
       const int radius = scaled_thirds((curve_edited(set, c) ? 10 : 6) * s);
-      draw_points(picture, set, c, radius, state->dragged[c], ui_Scale(7 * s), scaled_thirds(2 * s));
+      draw_points(work, set, c, radius, state->dragged[c], ui_Scale(7 * s), scaled_thirds(2 * s));
     }
-    surface_unlock(picture);
+    surface_unlock(work);
   }
 
-  surface_resize(picture, w, h, kResizeHighQuality);
+  // The high-quality reduction of surface_resize, into the kept picture.
+  if (!ensure_surface(&state->picture, w, h)) return;
+  stretch_copy(&state->picture, 0, 0, w - 1, h - 1, work, 0, 0, work->width - 1, work->height - 1, kFlagHighQuality);
   InvalidateRect(wnd, nullptr, FALSE);
   UpdateWindow(wnd);
 }
@@ -306,6 +314,7 @@ static void on_destroy(HWND wnd) {
   if (!state) return;
   SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
   surface_destroy(&state->picture);
+  surface_destroy(&state->work);
   free(state);
 }
 
