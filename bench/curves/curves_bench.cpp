@@ -4,7 +4,9 @@
 //   - the redraw (the redraw message sent: grid, strokes, points, ring, reduction, paint), and
 //   - a drag step (a move with the left button held, then the redraw it posts),
 // each against a baseline of the same run: one fill of a 900 x 900 Surface, the least any redraw
-// does. The goal is a redraw under 5 ms, so that a drag follows the mouse.
+// does. The goal is a redraw under 5 ms, so that a drag follows the mouse. Then the redraw's parts,
+// each made with the same engine calls on a Surface of the same size: the curves' 3 x 256 values,
+// background and lines, the three strokes, the points and the ring, the reduction, the paint.
 //   curves_bench.exe [runs]     (default 300)
 #include <windows.h>
 
@@ -16,6 +18,8 @@
 
 #include "negora/app/curvectl.h"
 #include "negora/engine/draw.h"
+#include "negora/engine/pixel.h"
+#include "negora/engine/stretch.h"
 #include "negora/engine/surface.h"
 #include "negora/toolkit/ui.h"
 
@@ -73,6 +77,69 @@ static void make_set() {
   }
 }
 
+static void report_part(const wchar_t* name, double us) { wprintf(L"  %-42ls %9.1f us\n", name, us); }
+
+// The redraw's steps one by one on a Surface of the supersampled size (s the factor), as the
+// control makes them.
+static void time_parts(HWND control, int runs, int s) {
+  const int w = kSide * s, h = kSide * s;
+  Surface work = {}, small = {};
+  if (!surface_create(&work, w, h, kCreateExact) || !surface_create(&small, kSide, kSide, kCreateExact)) return;
+  double values[3][256];
+  report_part(L"curve values (3 x 256 curve_Evaluate)", median_us(runs, [&](int) {
+                for (int c = 0; c < 3; ++c) {
+                  for (int n = 0; n < 256; ++n) values[c][n] = curve_Evaluate(&g_set, c, n);
+                }
+              }));
+  surface_lock(&work);
+  report_part(L"background, diagonal, frame, grid", median_us(runs, [&](int) {
+                fill_rect_alpha(&work, 0, 0, w - 1, h - 1, 0xF0F0F0, 0);
+                draw_line_alpha(&work, 0, h - 1, w - 1, 0, 0xB0664400, 0);
+                draw_line_alpha(&work, 0, 0, w - 1, 0, 0xE0004466, 0);
+                draw_line_alpha(&work, w - 1, 0, w - 1, h - 1, 0xE0004466, 0);
+                draw_line_alpha(&work, 1, 0, 1, h - 1, 0xA0880000, 0);
+                draw_line_alpha(&work, 0, h - 2, w - 1, h - 2, 0xA0880000, 0);
+                for (int q = 1; q <= 3; ++q) {
+                  draw_line_alpha(&work, w * q / 4, 0, w * q / 4, h - 1, 0xC0004466, 0);
+                  draw_line_alpha(&work, 0, h * q / 4, w - 1, h * q / 4, 0xC0004466, 0);
+                }
+              }));
+  surface_unlock(&work);
+  const uint32_t colours[3] = {0xFFFF00, 0xFF00FF, 0x00FFFF};
+  Path path = {};
+  path_reset(&path);
+  report_part(L"three strokes (path_stroke_smooth)", median_us(runs, [&](int) {
+                for (int c = 0; c < 3; ++c) {
+                  path.count = 0;
+                  for (int n = 0; n < 256; ++n) {
+                    path_add(&path, (n * (w - 1) + 127) / 255, int((255 - values[c][n]) * (h - 1) / 255 + 0.5));
+                  }
+                  path_stroke_smooth(&work, &path, ui_Scale(2 * s), colours[c]);
+                }
+              }));
+  path_free(&path);
+  surface_lock(&work);
+  const int radius = ui_Scale(10 * s) / 3, ring = ui_Scale(7 * s);
+  report_part(
+      L"15 points (fill_ellipse_rop) and a ring", median_us(runs, [&](int) {
+        for (int c = 0; c < 3; ++c) {
+          for (int i = 0; i < g_set.counts[c]; ++i) {
+            const int x = (w - 1) * g_set.points[c][i].x / 255, y = (255 - g_set.points[c][i].y) * (h - 1) / 255;
+            fill_ellipse_rop(&work, x - radius, y - radius, x + radius, y + radius, colours[c], colours[c], kRopSub);
+          }
+        }
+        draw_ellipse_smooth(&work, w / 2 - ring, h / 2 - ring, w / 2 + ring, h / 2 + ring, ui_Scale(2 * s) / 3, 0);
+      }));
+  surface_unlock(&work);
+  report_part(L"high-quality reduction (stretch_copy)", median_us(runs, [&](int) {
+                stretch_copy(&small, 0, 0, kSide - 1, kSide - 1, &work, 0, 0, w - 1, h - 1, kFlagHighQuality);
+              }));
+  report_part(L"paint of the control (blit_to_dc)",
+              median_us(runs, [&](int) { RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }));
+  surface_destroy(&small);
+  surface_destroy(&work);
+}
+
 int wmain(int argc, wchar_t** argv) {
   const int runs = argc > 1 ? std::max(11, _wtoi(argv[1])) : 300;
   HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -96,9 +163,12 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
   pump();
-  // The blue curve's middle point grabbed: its ring is drawn too. Curve (128, 100) on the client.
+  // The blue curve's middle point grabbed (with only blue edited, so that the others get no new
+  // point), then all three channels edited again: their strokes and points are drawn bold.
   const int grab_x = 128 * kSide / 255 + 1, grab_y = (255 - 100) * kSide / 255 + 1;
+  g_set.channel_mask = kCurveMaskBlue;
   SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grab_x, grab_y));
+  g_set.channel_mask = kCurveMaskRed | kCurveMaskGreen | kCurveMaskBlue;
   pump();
 
   const int dpi = ui_Dpi(), s = curvectl_Supersampling(dpi);
@@ -119,6 +189,8 @@ int wmain(int argc, wchar_t** argv) {
 
   report(L"redraw (grid, curves, points, ring, reduction)",
          median_us(runs, [&](int) { SendMessageW(control, kCurveRedrawMessage, 0, 0); }), base);
+  wprintf(L"the redraw's parts:\n");
+  time_parts(control, runs, s);
   report(L"drag step (move, then the posted redraw)",
          median_us(runs,
                    [&](int i) {
