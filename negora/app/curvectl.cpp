@@ -139,6 +139,10 @@ static void on_button_down(HWND wnd, LPARAM lp, bool left) {
   if (!set) return;
   int cx = 0, cy = 0;
   curvectl_ToCurve(short(LOWORD(lp)), short(HIWORD(lp)), state->press_w, state->press_h, &cx, &cy);
+  // A press lands outside the client area only while the mouse is captured (the other button
+  // held); a point added there still keeps to the curve range.
+  cx = clamp255(cx);
+  cy = clamp255(cy);
   const int grab = kGrabRadius96 * ui_Dpi() / 96;
   int curves[3];
   const int count = curves_of(set, curves);

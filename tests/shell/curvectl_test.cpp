@@ -228,6 +228,14 @@ TEST_F(CurveControl, ClickOnEmptySpaceAddsAPointBeforeTheLastAndDragsIt) {
     EXPECT_EQ(codes(), (std::vector<int>{kEditing, kEditing, kChanged, kEditing}));
     for (const Note& n : rec_.notes) EXPECT_EQ(n.id, kControlId);
   }
+
+  // A press outside the client area (it arrives there while the mouse is captured) adds its point
+  // at the edge of the curve range.
+  set_.channel_mask = kCurveMaskBlue;
+  setCurve(0, kIdentity);
+  SendMessageW(control_, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(-40, 100));
+  release(false);
+  EXPECT_EQ(curve(0), (Points{{0, 0}, {0, 155}, {255, 255}}));
 }
 
 TEST_F(CurveControl, LeftClickGrabsTheFirstPointWithinTwelveUnits) {
