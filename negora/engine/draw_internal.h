@@ -106,6 +106,10 @@ struct Capsule {
   int horizontal;
 };
 
+// Test-only: 0 makes the anti-aliased strokes test every capsule on every row (the plain form that
+// the sorted sweep must match); 1 (the start) sorts them.
+void path_SweepForTest(int on);
+
 void capsule_init(Capsule* capsule, int64_t xa, int64_t ya, int64_t xb, int64_t yb, double r);
 // The covered interval of row j (in the capsule's units); 0 when the row misses the capsule.
 int capsule_interval(const Capsule* capsule, int64_t j, int64_t* start, int64_t* end);

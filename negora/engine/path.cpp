@@ -1,5 +1,6 @@
 // Paths (polylines) and their strokes: SUB-coloured capsules or one-pixel lines, the anti-aliased
 // SUB stroke, and the curves control's anti-aliased curve. Strokes lock the Surface themselves.
+#include <algorithm>
 #include <cstring>
 
 #include "negora/engine/blit.h"
@@ -130,6 +131,61 @@ static void add_capsules(const Stroke& stroke, Coverage* coverage, int64_t j) {
   }
 }
 
+// The capsules in the order of their first rows, and those that reach the current row: a row
+// visits only the few capsules near it instead of all of them (a curve of 255 segments stroked at
+// eight subpixel rows per pixel would otherwise test every segment on every one of those rows).
+// Coverage counts add up the same in any order, so the result is the one of add_capsules.
+struct Sweep {
+  int32_t* order = nullptr;
+  int32_t* active = nullptr;
+  int32_t next = 0, live = 0;
+  int64_t row = INT64_MIN;
+};
+
+static bool g_sweep = true;
+void path_SweepForTest(int on) { g_sweep = on != 0; }
+
+static bool sweep_open(Sweep* w, const Stroke& stroke) {
+  if (!g_sweep) return false;
+  const size_t bytes = size_t(stroke.segments) * sizeof(int32_t);
+  w->order = static_cast<int32_t*>(platform_alloc_zeroed(bytes));
+  w->active = static_cast<int32_t*>(platform_alloc_zeroed(bytes));
+  if (!w->order || !w->active) return false;
+  for (int32_t k = 0; k < stroke.segments; ++k) w->order[k] = k;
+  const Capsule* capsules = stroke.capsules;
+  std::stable_sort(w->order, w->order + stroke.segments, [capsules](int32_t a, int32_t b) {
+    return capsules[a].yu - capsules[a].r < capsules[b].yu - capsules[b].r;
+  });
+  return true;
+}
+
+static void sweep_close(Sweep* w) {
+  platform_free(w->order);
+  platform_free(w->active);
+  *w = Sweep{};
+}
+
+// add_capsules for rows that run downwards (a row above the last one starts the sweep again).
+static void sweep_capsules(const Stroke& stroke, Sweep* w, Coverage* coverage, int64_t j) {
+  if (j < w->row) w->next = w->live = 0;
+  w->row = j;
+  while (w->next < stroke.segments) {
+    const Capsule& capsule = stroke.capsules[w->order[w->next]];
+    if (j < capsule.yu - capsule.r - 1) break;
+    w->active[w->live++] = w->order[w->next++];
+  }
+  for (int32_t a = 0; a < w->live;) {
+    const Capsule& capsule = stroke.capsules[w->active[a]];
+    if (j > capsule.yl + capsule.r + 1) {
+      w->active[a] = w->active[--w->live];
+      continue;
+    }
+    int64_t s = 0, e = 0;
+    if (capsule_interval(&capsule, j, &s, &e)) coverage_add(coverage, s, e);
+    ++a;
+  }
+}
+
 // The stroke's pixel rows: the points' y range widened by half the width plus one.
 static void stroke_rows(const Stroke& stroke, int32_t width, int64_t* first, int64_t* last) {
   const int64_t margin = int64_t(width) / 2 + 1;
@@ -197,8 +253,19 @@ static int smooth_stroke(Surface* surface, const Path* path, int32_t width, int3
   } else if (stroke_capsules(&stroke, path, 8, double(width) * 4)) {
     int64_t first = 0, last = 0;
     stroke_rows(stroke, width, &first, &last);
+    Sweep sweep;
+    const bool sorted = sweep_open(&sweep, stroke);
     drawn = coverage_run(
-        &coverage, surface, first * 8, last * 8 + 7, [&](int64_t j) { add_capsules(stroke, &coverage, j); }, apply);
+        &coverage, surface, first * 8, last * 8 + 7,
+        [&](int64_t j) {
+          if (sorted) {
+            sweep_capsules(stroke, &sweep, &coverage, j);
+          } else {
+            add_capsules(stroke, &coverage, j);
+          }
+        },
+        apply);
+    sweep_close(&sweep);
     stroke.context->last_error = drawn ? kResultOk : kResultBadSize;
   }
   coverage_close(&coverage);

@@ -13,6 +13,7 @@
 
 #include "negora/engine/blit.h"
 #include "negora/engine/draw.h"
+#include "negora/engine/draw_internal.h"
 #include "negora/engine/truncated_float.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -421,3 +422,38 @@ TEST(DrawSmooth, PathStrokeForms) {
 }
 
 }  // namespace
+
+// The anti-aliased strokes visit, on each row, only the capsules near it: the pixels must be those of
+// testing every capsule on every row, for long wandering paths with pen-up breaks, both widths, both
+// strokes and clipped edges.
+TEST(DrawSmooth, SortedSweepDrawsWhatTheFullScanDraws) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 40; ++round) {
+    Path path = {};
+    path_reset(&path);
+    const int n = 2 + int(rng() % 120);
+    int32_t x = int32_t(rng() % 60), y = int32_t(rng() % 60);
+    for (int i = 0; i < n; ++i) {
+      x += int32_t(rng() % 21) - 10;
+      y += int32_t(rng() % 21) - 10;
+      path_add(&path, x, y);
+      path.points[path.count - 1].pen_up = uint8_t(rng() % 9 == 0);
+    }
+    const int32_t width = 1 + int32_t(rng() % 7);
+    const uint32_t colour = TestSurface::RandomPixel(rng);
+    for (int curve = 0; curve < 2; ++curve) {
+      TestSurface sorted(64, 64, 0x00FFFFFF), plain(64, 64, 0x00FFFFFF);
+      const auto stroke = [&](TestSurface& t) {
+        return curve ? path_stroke_curve(&t.s, &path, width, 50) : path_stroke_smooth(&t.s, &path, width, colour);
+      };
+      path_SweepForTest(1);
+      const int a = stroke(sorted);
+      path_SweepForTest(0);
+      const int b = stroke(plain);
+      path_SweepForTest(1);
+      ASSERT_EQ(a, b) << round;
+      ASSERT_EQ(sorted.Pixels(), plain.Pixels()) << "round " << round << (curve ? " curve" : " smooth");
+    }
+    path_free(&path);
+  }
+}
