@@ -85,11 +85,10 @@ static void time_parts(HWND control, int runs, int s) {
   const int w = kSide * s, h = kSide * s;
   Surface work = {}, small = {};
   if (!surface_create(&work, w, h, kCreateExact) || !surface_create(&small, kSide, kSide, kCreateExact)) return;
-  double values[3][256];
-  report_part(L"curve values (3 x 256 curve_Evaluate)", median_us(runs, [&](int) {
-                for (int c = 0; c < 3; ++c) {
-                  for (int n = 0; n < 256; ++n) values[c][n] = curve_Evaluate(&g_set, c, n);
-                }
+  double values[3][256], at[256];
+  for (int n = 0; n < 256; ++n) at[n] = n;
+  report_part(L"curve values (3 x 256, one walk each)", median_us(runs, [&](int) {
+                for (int c = 0; c < 3; ++c) curve_EvaluateRising(&g_set, c, at, 256, values[c]);
               }));
   surface_lock(&work);
   report_part(L"background, diagonal, frame, grid", median_us(runs, [&](int) {
