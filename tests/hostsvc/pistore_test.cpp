@@ -154,15 +154,17 @@ TEST_F(TempStore, EvictionFollowsTheClockAcrossItsWrapAround) {
 TEST_F(TempStore, UsesInTheSameMillisecondKeepTheirOrder) {
   Fill();
   g_now += 100;
+  // All read within one millisecond, from the last slot to the first, n500 last of all.
   uint8_t byte = 0;
-  for (int i = 0; i < kPiTempSlots; ++i) {
+  for (int i = kPiTempSlots - 1; i >= 0; --i) {
     if (i != 500) {
       ASSERT_EQ(pistore_TempRead((L"n" + std::to_wstring(i)).c_str(), &byte, 1), 1);
     }
   }
   pistore_TempRead(L"n500", &byte, 1);
   EXPECT_EQ(Write(L"x", {1}), 1);
-  EXPECT_EQ(pistore_TempSize(L"n0"), 0) << "the first read of the same millisecond is the oldest";
+  EXPECT_EQ(pistore_TempSize(L"n1023"), 0) << "the first read of the same millisecond is the oldest";
+  EXPECT_EQ(pistore_TempSize(L"n0"), 1);
   EXPECT_EQ(pistore_TempSize(L"n500"), 1);
 }
 
