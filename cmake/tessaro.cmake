@@ -135,3 +135,25 @@ function(tessaro_program name)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
 endfunction()
+
+# A DLL of the Windows builds, written into the folder of the CMakeLists that declares it under
+# OUTPUT_NAME (".dll" added), with the runtime linked in so that it loads from any folder. Used for
+# plug-ins and for the stand-in DLLs of tests. Nothing is made in the native build.
+function(tessaro_dll name)
+  cmake_parse_arguments(D "" "OUTPUT_NAME" "SOURCES;LIBS;DEFINES" ${ARGN})
+  if(TESSARO_NATIVE)
+    return()
+  endif()
+  add_library(${name} MODULE ${D_SOURCES})
+  target_compile_options(${name} PRIVATE ${TESSARO_WARNINGS})
+  target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
+  target_link_libraries(${name} PRIVATE ${D_LIBS})
+  if(D_DEFINES)
+    target_compile_definitions(${name} PRIVATE ${D_DEFINES})
+  endif()
+  if(NOT D_OUTPUT_NAME)
+    set(D_OUTPUT_NAME ${name})
+  endif()
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${D_OUTPUT_NAME}
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+endfunction()
