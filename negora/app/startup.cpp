@@ -16,6 +16,7 @@
 #include "negora/app/uiopt.h"
 #include "negora/app/view.h"
 #include "negora/engine/surface.h"
+#include "negora/output/plugin_host.h"
 #include "negora/res/resource.h"
 #include "negora/toolkit/about.h"
 #include "negora/toolkit/bubble.h"
@@ -150,7 +151,7 @@ static void redraw() { view_Paint(nullptr, kViewPaintNow); }
 
 int app_StartSession() {
   view_Reset(g_state.workspace);
-  // The plug-in host joins here once it exists; the program saves TS5 files without it.
+  if (!plg_Startup()) return 0;
   devset_Reset();
   AppShell shell = {};
   shell.workspace = g_state.workspace;
@@ -164,6 +165,7 @@ int app_StartSession() {
 
 void app_EndSession() {
   app_SetShell(nullptr);
+  plg_Shutdown();
   app_FreeSession();
 }
 

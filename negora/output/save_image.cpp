@@ -2,14 +2,12 @@
 // (photo.tif -> photo.1a2b.tif); the new file is written by the TS5 writer (".ts5") or offered to
 // the file-format plug-ins; the backup is deleted on success and moved back on failure, so that a
 // failed save never loses the previous file. Failures leave their reason in the request.
-//
-// The plug-in host is not part of this build yet: every extension but ".ts5" is reported as an
-// unsupported format through the ordinary failure path.
 #include <windows.h>
 
 #include <cstdlib>
 #include <cwchar>
 
+#include "negora/output/plugin_host.h"
 #include "negora/output/save.h"
 #include "negora/output/save_internal.h"
 #include "negora/output/ts5_write.h"
@@ -32,12 +30,9 @@ static const wchar_t kUnknownError[] = L"An unknown error occurred during save";
 static const wchar_t kNotSupported[] = L"The file format is not supported";
 static const wchar_t kFileType[] = L"File type";
 
-// Until the plug-in host exists no plug-in is called: no writer tried, no message of its own.
-static int no_plugins(LayerEntry*, SaveRequest*, const wchar_t*) { return 0; }
-
 static uint32_t tick_random() { return uint32_t((rand() << 8) ^ rand()) & 0xFFFFu; }
 
-static const SaveWriters kRealWriters = {ts5_Write, no_plugins, tick_random};
+static const SaveWriters kRealWriters = {ts5_Write, plg_SaveImage, tick_random};
 static SaveWriters g_writers = kRealWriters;
 
 // One write, run under the fault guard: plain data only, since a fault skips destructors.

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "negora/output/plugin_host.h"
 #include "negora/output/save.h"
 #include "negora/output/save_internal.h"
 #include "shared/file.h"
@@ -130,14 +131,15 @@ TEST_F(Save, AFailedSaveLeavesExactlyTheOldFile) {
     const char* name;
     const wchar_t* file;
     Mode mode;
-    bool realPlugins;  // no plug-in host: the format is unsupported
+    bool realPlugins;  // the real plug-in host over an empty plugins folder: the format is unsupported
     const wchar_t* message;
   } rows[] = {
       {"writer's own message", L"photo.ts5", Mode::FailWithMessage, false, L"Writer gave up"},
       {"writer without a message", L"photo.tif", Mode::FailSilently, false, L"An unknown error occurred during save"},
       {"TS5 writer faults", L"photo.ts5", Mode::Fault, false, L"An unknown error occurred during save"},
       {"plug-in faults", L"photo.tif", Mode::Fault, false, L"An unknown error occurred during save"},
-      {"no plug-in host", L"photo.tif", Mode::Succeed, true, L"The file format is not supported"},
+      {"no plug-in claims it", L"photo.tif", Mode::Succeed, true,
+       L"Error: The file format is not supported; the required plug-in is missing"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -147,6 +149,7 @@ TEST_F(Save, AFailedSaveLeavesExactlyTheOldFile) {
     g_fake.mode = row.mode;
     SaveWriters writers = {fakeWriter, row.realPlugins ? nullptr : fakeWriter, nullptr};
     save_SetTestWriters(&writers);
+    plg_SetTestFolders(row.realPlugins ? dir.c_str() : nullptr, row.realPlugins ? dir.c_str() : nullptr);
     request = SaveRequest{};
     EXPECT_EQ(0, save_Image(target.c_str(), &layer, &request));
     const std::wstring extension = std::wstring(row.file).substr(5);
@@ -161,6 +164,7 @@ TEST_F(Save, AFailedSaveLeavesExactlyTheOldFile) {
     }
     DeleteFileW(target.c_str());
   }
+  plg_SetTestFolders(nullptr, nullptr);
 }
 
 TEST_F(Save, TheTs5WriterFaultingWithItsFileOpenLeavesExactlyTheOldFile) {
