@@ -200,3 +200,66 @@ TEST(RecentFiles, ThreeOpenedPhotosShowWithThumbnailsAndOneOpensAgain) {
   EXPECT_EQ(rows[3][3], L"...");
   EXPECT_EQ(n.close(), 0);
 }
+
+TEST(SavePipeline, SaveAsPngGoesThroughThePluginAndAFaultingPluginLosesNothing) {
+  if (!testkit::Exists(samplePhoto())) GTEST_SKIP() << "sample photo not installed";
+  const testkit::ScratchFolder scratch(binaryPath(L"tests\\system"), L"plugin_save");
+  const std::wstring faultNow = scratch.Path(L"fault.now");
+  SetEnvironmentVariableW(L"PLGTEST_a", (L"ext=.png score=150 faultfile=" + faultNow).c_str());
+  Options o;
+  o.args = quoted(samplePhoto());
+  Negora n(o);
+  SetEnvironmentVariableW(L"PLGTEST_a", nullptr);
+  ASSERT_TRUE(n.main());
+  const std::wstring plugin = n.folder() + L"\\Plugins\\formats\\plgtest_a.dll";
+  testkit::MakeFolders(n.folder() + L"\\Plugins\\formats");
+  ASSERT_TRUE(CopyFileW((std::wstring(PLGTEST_DLL_DIR) + L"\\plgtest_a.dll").c_str(), plugin.c_str(), FALSE));
+
+  const std::wstring target = n.folder() + L"\\shown.png";
+  PostMessageW(n.main(), WM_COMMAND, CMD_SAVE_AS, 0);
+  ASSERT_TRUE(answerFileDialog(n, L"Save to File", &target));
+  n.sync(60000);
+  EXPECT_EQ(n.statusText(), L"SAVE\nImage saved successfully...");
+  n.command(kHookDumpImage);
+  const std::string dump = testkit::ReadFile(n.folder() + L"\\state.txt.pixels").value_or("");
+  ASSERT_GT(dump.size(), 8u);
+  const std::string saved = testkit::ReadFile(target).value_or("");
+  const size_t header = saved.find('\n') + 1;
+  EXPECT_EQ(saved.substr(0, 25), "plgtest a 3522x2348 meta=");
+  EXPECT_NE(saved.substr(0, header), "plgtest a 3522x2348 meta=0\n");  // the photo's metadata went along
+  ASSERT_EQ(saved.size() - header, dump.size() - 8);
+  EXPECT_EQ(memcmp(saved.data() + header, dump.data() + 8, dump.size() - 8), 0);
+
+  // The plug-in now faults: the box names it, the saved file is back and Negora goes on.
+  ASSERT_TRUE(testkit::WriteFile(faultNow, "now"));
+  PostMessageW(n.main(), WM_COMMAND, CMD_SAVE, 0);
+  testkit::MessageBoxView fault;
+  ASSERT_TRUE(testkit::WaitUntil(
+      [&] {
+        HWND box = testkit::FindMessageBox(n.pid());
+        if (!box) return false;
+        fault = testkit::ReadMessageBox(box);
+        return fault.caption == L"Plug-in Error!!";
+      },
+      30000, 20));
+  screenshot(fault.box, L"plugin_error");
+  EXPECT_EQ(fault.text.rfind(L"Access Violation Writing", 0), 0u) << std::string(fault.text.begin(), fault.text.end());
+  EXPECT_NE(fault.text.find(L" in module\n" + plugin), std::wstring::npos);
+  testkit::PressButton(fault.box, IDOK);
+  n.sync(30000);
+  EXPECT_EQ(n.statusText(), L"SAVE ERROR\nImage Not Saved!!");
+  EXPECT_EQ(testkit::ReadFile(target).value_or(""), saved);
+  std::vector<std::wstring> pngs;
+  for (const std::wstring& name : testkit::ListTree(n.folder(), false)) {
+    if (name.size() > 4 && name.substr(name.size() - 4) == L".png") pngs.push_back(name);
+  }
+  EXPECT_EQ(pngs, std::vector<std::wstring>{L"shown.png"});
+  EXPECT_TRUE(n.responsive());
+
+  // Behaving again, it saves again.
+  DeleteFileW(faultNow.c_str());
+  PostMessageW(n.main(), WM_COMMAND, CMD_SAVE, 0);
+  n.sync(60000);
+  EXPECT_EQ(n.statusText(), L"SAVE\nImage saved successfully...");
+  EXPECT_EQ(n.close(), 0);
+}

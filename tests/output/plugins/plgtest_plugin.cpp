@@ -5,6 +5,7 @@
 //   result=N      what flt_SaveImage returns (default 1)
 //   hint=text     passed to set_err_info before returning (blanks as "_")
 //   fault=1       flt_SaveImage writes through a null pointer
+//   faultfile=P   the same while the file P exists (the last word: P runs to the end, blanks included)
 // When PLGTEST_<name>_LEFT holds a number, only that many more checks are answered (it counts down),
 // so that a plug-in can accept when it is listed and refuse when it is called.
 // On success it writes the file: a line "plgtest <name> <width>x<height> meta=<size>" and the
@@ -35,13 +36,13 @@ void read_config(wchar_t* config, int capacity, const wchar_t* suffix) {
 }
 
 // The value of key in the configuration into value (up to the next blank); false when absent.
-bool value_of(const wchar_t* config, const wchar_t* key, wchar_t* value, int capacity) {
+bool value_of(const wchar_t* config, const wchar_t* key, wchar_t* value, int capacity, bool to_end = false) {
   const size_t length = wcslen(key);
   for (const wchar_t* at = config; (at = wcsstr(at, key)) != nullptr; at += length) {
     if ((at != config && at[-1] != L' ') || at[length] != L'=') continue;
     const wchar_t* start = at + length + 1;
     int n = 0;
-    while (start[n] && start[n] != L' ' && n < capacity - 1) {
+    while (start[n] && (to_end || start[n] != L' ') && n < capacity - 1) {
       value[n] = start[n];
       ++n;
     }
@@ -69,7 +70,10 @@ int int_of(const wchar_t* config, const wchar_t* key, int fallback) {
 extern "C" __declspec(dllexport) int32_t __cdecl flt_SaveImage(flt_IMAGE_S* image) {
   wchar_t config[512];
   read_config(config, 512, L"");
-  if (int_of(config, L"fault", 0)) {
+  wchar_t fault_file[MAX_PATH];
+  const bool fault_now = value_of(config, L"faultfile", fault_file, MAX_PATH, true) &&
+                         GetFileAttributesW(fault_file) != INVALID_FILE_ATTRIBUTES;
+  if (int_of(config, L"fault", 0) || fault_now) {
     volatile int* nowhere = nullptr;
     *nowhere = 1;
   }
