@@ -145,17 +145,23 @@ TEST(PlgResolve, LinksLeadingOutsideAreRefused) {
   Layout at;
   std::wstring fileLink = at.In(L"link.dll");
   std::wstring folderLink = at.In(L"linked");
-  if (!CreateSymbolicLinkW(fileLink.c_str(), at.root.Path(L"x\\evil.dll").c_str(), 0)) {
-    GTEST_SKIP() << "symbolic links cannot be made here (error " << GetLastError() << ")";
-  }
+  std::wstring outside = at.root.Path(L"x");
+  bool fileMade =
+      CreateSymbolicLinkW(fileLink.c_str(), (outside + L"\\evil.dll").c_str(), 0) && testkit::IsFile(fileLink);
+  bool folderMade = CreateSymbolicLinkW(folderLink.c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
+                    testkit::IsFile(folderLink + L"\\evil.dll");
+  // Some platforms answer success without making the link.
+  if (!fileMade && !folderMade) GTEST_SKIP() << "symbolic links cannot be made here";
   int result = -1;
-  EXPECT_EQ(Resolve(fileLink, at.plugins, &result), L"");
-  EXPECT_EQ(result, 0);
-  if (CreateSymbolicLinkW(folderLink.c_str(), at.root.Path(L"x").c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY)) {
+  if (fileMade) {
+    EXPECT_EQ(Resolve(fileLink, at.plugins, &result), L"");
+    EXPECT_EQ(result, 0);
+  }
+  if (folderMade) {
     EXPECT_EQ(Resolve(folderLink + L"\\evil.dll", at.plugins, &result), L"");
     EXPECT_EQ(result, 0);
-    RemoveDirectoryW(folderLink.c_str());
   }
+  RemoveDirectoryW(folderLink.c_str());
   DeleteFileW(fileLink.c_str());
 }
 
