@@ -62,6 +62,12 @@ int plg_BlacklistAdd(PlgBlacklist* list, const wchar_t* path, uint32_t now);
 // Frees the text.
 void plg_BlacklistFree(PlgBlacklist* list);
 
+// What plg_BlacklistAdd calls on the file after writing it: file_GrantSharedAccess unless a test sets
+// another (null restores it). Some platforms accept an access list without storing it, so tests
+// watch the call instead.
+typedef bool (*PlgGrantFn)(const wchar_t* path);
+void plg_BlacklistSetGrant(PlgGrantFn grant);
+
 // --- where a plug-in may come from ------------------------------------------------------------------
 
 // The final form of path (full, "." and ".." resolved, links and junctions followed, short names

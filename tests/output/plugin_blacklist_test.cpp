@@ -1,0 +1,229 @@
+// The blacklist file: substring tests, the 15-second reload under a clock the test drives, the
+// append rules checked byte for byte (trimming, CR LF, the two encodings, deleting an emptied file),
+// the access grant after writing, and files that are not text at all.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "negora/output/plugin_list.h"
+#include "tests/support/testkit.h"
+
+namespace {
+
+using testkit::ScratchFolder;
+
+// A blacklist on a scratch file that frees itself.
+struct Blacklist : PlgBlacklist {
+  ScratchFolder folder{L"plgban"};
+  std::wstring file = folder.Path(L"plugin_blacklist.txt");
+  Blacklist() : PlgBlacklist{} { plg_BlacklistInit(this, file.c_str()); }
+  ~Blacklist() { plg_BlacklistFree(this); }
+  bool Has(const wchar_t* path, uint32_t now) { return plg_BlacklistHas(this, path, now); }
+  std::optional<std::string> Bytes() const { return testkit::ReadFile(file); }
+};
+
+TEST(PlgBlacklist, MissingFileBansNothing) {
+  Blacklist list;
+  EXPECT_FALSE(list.Has(L"C:\\p\\a.dll", 1000));
+  EXPECT_EQ(list.text, nullptr);
+  EXPECT_FALSE(list.Has(L"", 1000));
+}
+
+TEST(PlgBlacklist, APathIsBannedWhereverItOccursInTheTextWithItsCase) {
+  Blacklist list;
+  testkit::WriteFile(list.file, "C:\\Tools\\Plugins\\Evil.dll\r\nD:\\Other\\x.dll\r\n");
+  struct Row {
+    const wchar_t* path;
+    bool banned;
+  } rows[] = {
+      {L"C:\\Tools\\Plugins\\Evil.dll", true},
+      {L"D:\\Other\\x.dll", true},
+      {L"Plugins\\Evil", true},          // any part of the text
+      {L"Evil.dll\r\nD:\\Other", true},  // even across a line break
+      {L"c:\\tools\\plugins\\evil.dll", false},
+      {L"C:\\Tools\\Plugins\\EVIL.DLL", false},
+      {L"C:\\Tools\\Plugins\\Good.dll", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(row.path)));
+    EXPECT_EQ(list.Has(row.path, 1000), row.banned);
+  }
+}
+
+TEST(PlgBlacklist, TheFileIsReadAgainOnlyAfterFifteenSeconds) {
+  Blacklist list;
+  const uint32_t t0 = 50000;
+  EXPECT_FALSE(list.Has(L"a.dll", t0));
+  testkit::WriteFile(list.file, "C:\\p\\a.dll");
+  EXPECT_FALSE(list.Has(L"a.dll", t0 + 15000));  // edited within 15 s: not seen yet
+  EXPECT_TRUE(list.Has(L"a.dll", t0 + 15001));
+  DeleteFileW(list.file.c_str());
+  EXPECT_TRUE(list.Has(L"a.dll", t0 + 30001));
+  EXPECT_FALSE(list.Has(L"a.dll", t0 + 30002));
+
+  // Across the tick count's wrap: read at 0xFFFFFF00, 512 ms later is no reason to read again.
+  Blacklist wrap;
+  EXPECT_FALSE(wrap.Has(L"a.dll", 0xFFFFFF00u));
+  testkit::WriteFile(wrap.file, "a.dll");
+  EXPECT_FALSE(wrap.Has(L"a.dll", 0x100u));
+  EXPECT_TRUE(wrap.Has(L"a.dll", 0xFFFFFF00u + 15001u));
+}
+
+TEST(PlgBlacklist, AppendingFollowsTheTrimAndEncodingRules) {
+  const std::string kBom = "\xFF\xFE";
+  auto utf16 = [](const std::wstring& text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+  };
+  struct Row {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no file
+    std::wstring path;
+    std::optional<std::string> after;  // nullopt: no file
+    int result;
+  } rows[] = {
+      {"no file: the path alone", std::nullopt, L"C:\\p\\a.dll", "C:\\p\\a.dll", 1},
+      {"empty file: the path alone", "", L"C:\\p\\a.dll", "C:\\p\\a.dll", 1},
+      {"blanks only: the path alone", " \t\r\n\r\n ", L"C:\\p\\a.dll", "C:\\p\\a.dll", 1},
+      {"CR LF before the new path", "C:\\p\\a.dll", L"C:\\p\\b.dll", "C:\\p\\a.dll\r\nC:\\p\\b.dll", 1},
+      {"both ends trimmed", "\r\n\t C:\\p\\a.dll \r\n\r\n\t", L"C:\\p\\b.dll", "C:\\p\\a.dll\r\nC:\\p\\b.dll", 1},
+      // Written, but what the file holds is the trimmed path, not the one asked for.
+      {"the path's trailing blanks trimmed", "C:\\p\\a.dll", L"C:\\p\\b.dll \t", "C:\\p\\a.dll\r\nC:\\p\\b.dll", 0},
+      {"bare LF made CR LF", "C:\\p\\a.dll\nC:\\p\\c.dll\n", L"C:\\p\\b.dll",
+       "C:\\p\\a.dll\r\nC:\\p\\c.dll\r\nC:\\p\\b.dll", 1},
+      {"already there: not touched", "x C:\\p\\a.dll y\n \n", L"C:\\p\\a.dll", "x C:\\p\\a.dll y\n \n", 1},
+      {"Latin-1: UTF-8 without a mark", std::nullopt, L"C:\\p\\\u00E4.dll", "C:\\p\\\xC3\xA4.dll", 1},
+      {"above 255: UTF-16LE with a mark", "C:\\p\\a.dll", L"C:\\p\\\u20AC.dll",
+       kBom + utf16(L"C:\\p\\a.dll\r\nC:\\p\\\u20AC.dll"), 1},
+      {"UTF-16 file, Latin-1 text: back to UTF-8", kBom + utf16(L"C:\\p\\\u00E4.dll"), L"C:\\p\\b.dll",
+       "C:\\p\\\xC3\xA4.dll\r\nC:\\p\\b.dll", 1},
+      {"nothing left: the file is deleted", " \r\n ", L" \t ", std::nullopt, 0},
+      {"blanks on no file: no file", std::nullopt, L"\r\n", std::nullopt, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Blacklist list;
+    if (row.before) {
+      ASSERT_TRUE(testkit::WriteFile(list.file, *row.before));
+    }
+    EXPECT_EQ(plg_BlacklistAdd(&list, row.path.c_str(), 1000), row.result);
+    EXPECT_EQ(list.Bytes(), row.after);
+    if (row.result) {
+      EXPECT_TRUE(list.Has(row.path.c_str(), 1001));
+    }
+  }
+}
+
+TEST(PlgBlacklist, AnAddedBanIsSeenAtOnceAndKeepsTheUsersRecentEdits) {
+  Blacklist list;
+  const uint32_t t0 = 90000;
+  EXPECT_FALSE(list.Has(L"C:\\p\\a.dll", t0));
+  // Edited by the user a moment after the last read: appending must not write over it.
+  testkit::WriteFile(list.file, "C:\\user\\edit.dll");
+  ASSERT_EQ(plg_BlacklistAdd(&list, L"C:\\p\\a.dll", t0 + 1), 1);
+  EXPECT_EQ(list.Bytes(), "C:\\user\\edit.dll\r\nC:\\p\\a.dll");
+  EXPECT_EQ(list.read_tick, t0 + 1);
+  EXPECT_TRUE(list.Has(L"C:\\p\\a.dll", t0 + 2));
+
+  // The reload time is the append's: the file's own removal shows only 15 s after it.
+  DeleteFileW(list.file.c_str());
+  EXPECT_TRUE(list.Has(L"C:\\p\\a.dll", t0 + 1 + 15000));
+  EXPECT_FALSE(list.Has(L"C:\\p\\a.dll", t0 + 1 + 15001));
+}
+
+// The grant is watched through the seam: it must come after the file holds its new text.
+std::vector<std::pair<std::wstring, std::optional<std::string>>> g_grants;
+bool RecordGrant(const wchar_t* path) {
+  g_grants.emplace_back(path, testkit::ReadFile(path));
+  return true;
+}
+
+TEST(PlgBlacklist, TheAccessListIsGrantedAfterWriting) {
+  g_grants.clear();
+  plg_BlacklistSetGrant(RecordGrant);
+  {
+    Blacklist list;
+    EXPECT_EQ(plg_BlacklistAdd(&list, L"C:\\p\\a.dll", 10), 1);
+    EXPECT_EQ(plg_BlacklistAdd(&list, L"C:\\p\\a.dll", 11), 1);  // already there: nothing written
+    ASSERT_EQ(g_grants.size(), 1u);
+    EXPECT_EQ(g_grants[0].first, list.file);
+    EXPECT_EQ(g_grants[0].second, "C:\\p\\a.dll");
+  }
+  plg_BlacklistSetGrant(nullptr);
+}
+
+// The real grant: the entries are checked where the platform stores them.
+TEST(PlgBlacklist, TheFileGrantsAuthenticatedUsersAndUsers) {
+  Blacklist list;
+  ASSERT_EQ(plg_BlacklistAdd(&list, L"C:\\p\\a.dll", 10), 1);
+  ASSERT_EQ(list.Bytes(), "C:\\p\\a.dll");
+
+  DWORD needed = 0;
+  GetFileSecurityW(list.file.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  std::vector<char> sd(needed ? needed : 1);
+  ASSERT_TRUE(GetFileSecurityW(list.file.c_str(), DACL_SECURITY_INFORMATION, sd.data(), needed, &needed));
+  BOOL present = FALSE, defaulted = FALSE;
+  ACL* acl = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(sd.data(), &present, &acl, &defaulted));
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID authenticated = nullptr, users = nullptr;
+  ASSERT_TRUE(AllocateAndInitializeSid(&nt, 1, SECURITY_AUTHENTICATED_USER_RID, 0, 0, 0, 0, 0, 0, 0, &authenticated));
+  ASSERT_TRUE(
+      AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, 0, 0, 0, 0, 0, 0, &users));
+  DWORD authenticatedMask = 0, usersMask = 0;
+  for (DWORD i = 0; present && acl && i < acl->AceCount; ++i) {
+    ACCESS_ALLOWED_ACE* ace = nullptr;
+    if (!GetAce(acl, i, reinterpret_cast<void**>(&ace)) || ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+    PSID sid = &ace->SidStart;
+    if (EqualSid(sid, authenticated)) authenticatedMask |= ace->Mask;
+    if (EqualSid(sid, users)) usersMask |= ace->Mask;
+  }
+  FreeSid(authenticated);
+  FreeSid(users);
+  if (authenticatedMask == 0 && usersMask == 0) {
+    GTEST_SKIP() << "this platform accepts access lists without storing them (the file was written; the call "
+                    "order is checked through the grant seam)";
+  }
+  EXPECT_EQ(authenticatedMask & 0x1FFFFF, 0x1FFFFFu);
+  EXPECT_EQ(usersMask & 0xC0020000, 0xC0020000u);
+}
+
+TEST(PlgBlacklist, FilesThatAreNotTextNeverBreakTheTestOrTheAppend) {
+  std::string garbage;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 4099; ++i) {
+    seed = seed * 1103515245 + 12345;
+    garbage.push_back(char(seed >> 16));
+  }
+  struct Row {
+    const char* name;
+    std::string bytes;
+  } rows[] = {
+      {"binary garbage", garbage},
+      {"garbage with zero bytes", std::string("\x00\x01\xFF\x00\xD8\x00\xDC", 7) + garbage.substr(0, 301)},
+      {"UTF-16LE of odd length", std::string("\xFF\xFE"
+                                             "A\0B\0C",
+                                             7)},
+      {"UTF-16BE of odd length", std::string("\xFE\xFF\0A\0", 5)},
+      {"a lone UTF-16 mark", "\xFF\xFE"},
+      {"a lone UTF-8 mark", "\xEF\xBB\xBF"},
+      {"broken UTF-8", "\xC3\x28\xA0\xA1\xF0\x28\x8C"},
+      {"lone surrogates", std::string("\xFF\xFE\x00\xD8\x41\x00", 6)},
+      {"empty", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Blacklist list;
+    ASSERT_TRUE(testkit::WriteFile(list.file, row.bytes));
+    EXPECT_FALSE(list.Has(L"C:\\p\\plugin.dll", 1));
+    EXPECT_EQ(plg_BlacklistAdd(&list, L"C:\\p\\plugin.dll", 2), 1);
+    // A fresh reader finds the ban in what was written.
+    PlgBlacklist again = {};
+    plg_BlacklistInit(&again, list.file.c_str());
+    EXPECT_TRUE(plg_BlacklistHas(&again, L"C:\\p\\plugin.dll", 3));
+    plg_BlacklistFree(&again);
+  }
+}
+
+}  // namespace
