@@ -12,53 +12,7 @@
 #include <cstdint>
 
 #include "negora/engine/surface.h"
-
-// blit options.
-enum : uint32_t {
-  PI_BI_BLIT_STRETCH = 1,
-  PI_BI_BLIT_HQ_STRETCH = 2,
-  PI_BI_BLIT_ALPHABLEND = 0x10,
-  PI_BI_BLIT_RASTEROP = 0x20,
-  PI_BI_BLIT_TILE_NORMAL = 0x10000,
-  PI_BI_BLIT_TILE_INVERT = 0x20000,
-};
-
-// fill options: the shape in the low four bits, the raster operation in bits 16..23.
-enum : uint32_t {
-  PI_BI_FILL_RECTANGLE = 0,
-  PI_BI_FILL_ELLIPSE = 1,
-  PI_BI_FILL_ROUNDRECT = 2,
-  PI_BI_FILL_ALPHABLEND = 0x10,
-  PI_BI_FILL_GRADIENT = 0x20,
-};
-
-// Raster operations of blit's param and fill's bits 16..23.
-enum : uint32_t {
-  PI_BI_FILL_RASTEROP_NONE = 0,
-  PI_BI_FILL_RASTEROP_OR = 1,
-  PI_BI_FILL_RASTEROP_AND = 2,
-  PI_BI_FILL_RASTEROP_XOR = 3,
-  PI_BI_FILL_RASTEROP_ADD = 4,
-  PI_BI_FILL_RASTEROP_SUB = 5,
-  PI_BI_FILL_RASTEROP_INC = 6,
-  PI_BI_FILL_RASTEROP_DEC = 7,
-  PI_BI_FILL_RASTEROP_MUL = 8,
-  PI_BI_FILL_RASTEROP_OUT = 9,
-  PI_BI_FILL_RASTEROP_OFF = 0x0A,
-  PI_BI_FILL_RASTEROP_HUE = 0x0B,
-  PI_BI_FILL_RASTEROP_CLR = 0x0C,
-  PI_BI_FILL_RASTEROP_LUM = 0x0D,
-  PI_BI_FILL_RASTEROP_SCRN = 0x0E,
-  PI_BI_FILL_RASTEROP_MASK = 0x0F,
-  PI_BI_FILL_RASTEROP_TEX1 = 0x10,
-  PI_BI_FILL_RASTEROP_TEX2 = 0x11,
-  PI_BI_FILL_RASTEROP_DIV = 0x12,
-  PI_BI_FILL_RASTEROP_DIFF = 0x13,
-  PI_BI_FILL_RASTEROP_MIN = 0x14,
-  PI_BI_FILL_RASTEROP_MAX = 0x15,
-  PI_BI_FILL_RASTEROP_SAT = 0x16,
-  PI_BI_FILL_RASTEROP_OVER = 0x17,
-};
+#include "negora/output/plugin_consts.h"
 
 constexpr int32_t kPiCoordLimit = 131072;  // twice the widest Surface
 constexpr int32_t kPiKernelMinSide = 2;

@@ -4,26 +4,7 @@
 
 #include <cstdint>
 
-// Colour spaces of convert.
-enum : int32_t {
-  PI_BC_COLORSPACE_RGB = 0,
-  PI_BC_COLORSPACE_BGR = 1,
-  PI_BC_COLORSPACE_YUV = 2,
-  PI_BC_COLORSPACE_CMY = 3,
-  PI_BC_COLORSPACE_CMYK = 4,
-  PI_BC_COLORSPACE_HSL = 5,
-  PI_BC_COLORSPACE_HSV = 6,
-  PI_BC_COLORSPACE_HHSL = 7,
-  PI_BC_COLORSPACE_HHSV = 8,
-};
-
-// read_rgb flags: byte order, and how a fourth byte is taken (bits 1..2).
-enum : uint32_t {
-  PI_BC_READRGB_LSB_IS_RED = 1,
-  PI_BC_READRGB_ALPHA_NORM = 0,
-  PI_BC_READRGB_ALPHA_INVT = 2,
-  PI_BC_READRGB_ALPHA_NONE = 6,
-};
+#include "negora/output/plugin_consts.h"
 
 // convert: count pixels in place from cp_in to RGB and from RGB to cp_out (PI_BC_COLORSPACE_*).
 // To CMYK: C, M, Y the inverted colour bytes, K their least, each reduced by K, packed

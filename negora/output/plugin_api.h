@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "negora/output/plugin_consts.h"
+
 #define PLG_CDECL __cdecl
 
 // --- constants ------------------------------------------------------------------------------------

@@ -185,7 +185,9 @@ TEST_F(PluginHost, OnlyScoresAbove127AreRememberedAndJpgNever) {
     wchar_t known[MAX_PATH];
     const int found = plg_LookupSaver(c.extension, known);
     EXPECT_EQ(found, c.remembered ? 1 : 0) << Narrow(c.config);
-    if (c.remembered) EXPECT_EQ(lstrcmpiW(known, dll.c_str()), 0) << Narrow(known);
+    if (c.remembered) {
+      EXPECT_EQ(lstrcmpiW(known, dll.c_str()), 0) << Narrow(known);
+    }
     DeleteFileW(dll.c_str());
   }
 }
@@ -204,9 +206,9 @@ TEST_F(PluginHost, APluginClaimingSysAboveScore1IsBannedAndNeverListedAgain) {
   EXPECT_EQ(list[0].score, 10);
   EXPECT_TRUE(plg_IsBanned(high.c_str()));
   EXPECT_FALSE(plg_IsBanned(low.c_str()));
-  const std::wstring blacklist = testkit::ReadWide(data + L"\\plugin_blacklist.txt");
-  EXPECT_NE(blacklist.find(L"plgtest_b.dll"), std::wstring::npos);
-  EXPECT_EQ(blacklist.find(L"plgtest_a.dll"), std::wstring::npos);
+  const std::string blacklist = testkit::ReadFile(data + L"\\plugin_blacklist.txt").value_or("");
+  EXPECT_NE(blacklist.find("plgtest_b.dll"), std::string::npos);
+  EXPECT_EQ(blacklist.find("plgtest_a.dll"), std::string::npos);
 
   // Even told to behave, it stays out.
   Configure(L"b", L"ext=.png score=20");
@@ -415,8 +417,11 @@ TEST_F(PluginHost, ShutdownStoresTheTablesStampedWithTheHourAndTheNextStartTakes
 }
 
 TEST_F(PluginHost, TheSavePipelineRestoresTheOldFileWhenThePluginFaults) {
+  // Both are listed from the start: the list is kept for 30 s.
   Install(L"a", L"plgtest_a.dll");
+  Install(L"b", L"plgtest_b.dll");
   Configure(L"a", L"ext=.png fault=1");
+  Configure(L"b", L"ext=.gif");
   const std::wstring target = scratch.File(L"out\\photo.png", "the old photo");
   request = {};
   request.quiet = 1;
@@ -428,7 +433,6 @@ TEST_F(PluginHost, TheSavePipelineRestoresTheOldFileWhenThePluginFaults) {
 
   // A plug-in that wants a flat image gets a second call with it.
   Configure(L"a", L"ext=.png result=-15");
-  Install(L"b", L"plgtest_b.dll");
   Configure(L"b", L"ext=.png score=50");
   SetEnvironmentVariableW(Env(L"b", L"_LEFT").c_str(), L"0");
   request = {};
