@@ -82,10 +82,12 @@ int plg_SaveImage(LayerEntry* layers, SaveRequest* request, const wchar_t* path)
 
   int32_t result = 0;
   // The plug-in that served this extension before.
-  wchar_t known[MAX_PATH];
+  wchar_t known[MAX_PATH] = L"";
+  bool known_called = false;
   if (lstrlenW(extension) <= kKnownExtensionChars && plg_LookupSaver(extension, known)) {
     bool called = false;
     const int32_t r = try_plugin(a, known, true, &called);
+    known_called = called;
     if (called && r >= PLUGIN_OKAY) result = r;
     if (called && r < PLUGIN_ERR_NO_SUPPORT) {
       a->best = r;
@@ -100,6 +102,13 @@ int plg_SaveImage(LayerEntry* layers, SaveRequest* request, const wchar_t* path)
   if (result < PLUGIN_OKAY) {
     listed = plg_FindSavers(list, &a->check);
     for (int i = 0; i < listed; ++i) {
+      // The known plug-in has had its call: a second one would repeat its failure (or its fault,
+      // with a second box), and its result already counts.
+      wchar_t resolved[MAX_PATH];
+      if (known_called && plg_ResolveInside(list[i].path, plg_PluginFolder(), resolved) &&
+          lstrcmpiW(resolved, known) == 0) {
+        continue;
+      }
       bool called = false;
       const int32_t r = try_plugin(a, list[i].path, false, &called);
       if (!called) continue;

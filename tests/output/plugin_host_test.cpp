@@ -87,11 +87,12 @@ class PluginHost : public ::testing::Test {
     SetEnvironmentVariableW(Env(variant, L"_MARK").c_str(), file.c_str());
     return file;
   }
-  static int Loads(const std::wstring& mark) {
+  // The times the marked DLL was loaded ("loaded") or its flt_SaveImage called ("called").
+  static int Count(const std::wstring& mark, const char* what) {
     const auto text = testkit::ReadFile(mark);
     if (!text) return 0;
     int n = 0;
-    for (size_t at = 0; (at = text->find("loaded", at)) != std::string::npos; ++at) ++n;
+    for (size_t at = 0; (at = text->find(what, at)) != std::string::npos; ++at) ++n;
     return n;
   }
 
@@ -329,20 +330,25 @@ TEST_F(PluginHost, AFaultShowsThePluginErrorBoxWhenTheSaveIsNotQuiet) {
 TEST_F(PluginHost, TheKnownPluginOfAStoredTableIsUsedOnlyFromInsideThePluginsFolder) {
   struct Case {
     const char* name;
-    std::wstring row;  // the stored ".png" row
-    int stamp_offset;  // hours from now
-    int known_loads;   // loads of the row's DLL
+    std::wstring row;       // the stored ".png" row
+    int stamp_offset;       // hours from now
+    const wchar_t* config;  // of the row's DLL
+    int loads;              // of the row's DLL
+    int calls;
+    int result;
   };
   const std::wstring inside = plugins + L"\\sub\\plgtest_e.dll";
   const std::wstring in_data = data + L"\\plgtest_e.dll";
   const std::wstring climbing = plugins + L"\\..\\..\\somewhere\\plgtest_e.dll";
   const Case cases[] = {
       // Called straight away: loaded once for the check and the call.
-      {"inside", inside, 0, 1},
+      {"inside", inside, 0, L"ext=.png score=20", 1, 1, 1},
+      // Failing, it is listed by the search but not called a second time.
+      {"inside, failing", inside, 0, L"ext=.png score=20 result=-24", 2, 1, 0},
       // A table of another hour is ignored: searched, so loaded for the listing and the call.
-      {"inside, last hour", inside, -1, 2},
-      {"data folder", in_data, 0, 0},
-      {"climbing out", climbing, 0, 0},
+      {"inside, last hour", inside, -1, L"ext=.png score=20", 2, 1, 1},
+      {"data folder", in_data, 0, L"ext=.png score=20", 0, 0, 0},
+      {"climbing out", climbing, 0, L"ext=.png score=20", 0, 0, 0},
   };
   const uint32_t hour = Hour();
   plg_SetTestClock(nullptr, hour);
@@ -358,7 +364,7 @@ TEST_F(PluginHost, TheKnownPluginOfAStoredTableIsUsedOnlyFromInsideThePluginsFol
       testkit::MakeFolders(scratch.Path(L"..\\somewhere"));
       Install(L"e", c.row == in_data ? in_data : scratch.Path(L"..\\somewhere\\plgtest_e.dll"));
     }
-    Configure(L"e", L"ext=.png score=20");
+    Configure(L"e", c.config);
     plg_Shutdown();  // it would store its own table over the planted one
     StoreSavingTable(L".png", c.row, hour + c.stamp_offset);
     plg_SetTestFolders(plugins.c_str(), data.c_str());
@@ -367,8 +373,9 @@ TEST_F(PluginHost, TheKnownPluginOfAStoredTableIsUsedOnlyFromInsideThePluginsFol
     request = {};
     request.quiet = 1;
     const int result = Save(scratch.Path(L"photo.png"));
-    EXPECT_EQ(Loads(mark), c.known_loads) << c.name;
-    EXPECT_EQ(result, c.known_loads ? 1 : 0) << c.name;
+    EXPECT_EQ(Count(mark, "loaded"), c.loads) << c.name;
+    EXPECT_EQ(Count(mark, "called"), c.calls) << c.name;
+    EXPECT_EQ(result, c.result) << c.name;
     SetEnvironmentVariableW(Env(L"e", L"_MARK").c_str(), nullptr);
   }
   testkit::RemoveTree(scratch.Path(L"..\\somewhere"));

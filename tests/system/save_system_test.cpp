@@ -246,9 +246,11 @@ TEST(SavePipeline, SaveAsPngGoesThroughThePluginAndAFaultingPluginLosesNothing) 
   EXPECT_EQ(fault.text.rfind(L"Access Violation Writing", 0), 0u) << std::string(fault.text.begin(), fault.text.end());
   EXPECT_NE(fault.text.find(L" in module\n" + plugin), std::wstring::npos);
   testkit::PressButton(fault.box, IDOK);
-  n.sync(30000);
+  // The box's own loop may still take other messages: the save goes on once it has gone.
+  testkit::WaitUntil([&] { return n.statusText() == L"SAVE ERROR\nImage Not Saved!!"; }, 30000, 20);
+  n.sync();
   EXPECT_EQ(n.statusText(), L"SAVE ERROR\nImage Not Saved!!");
-  EXPECT_EQ(testkit::ReadFile(target).value_or(""), saved);
+  EXPECT_TRUE(testkit::ReadFile(target).value_or("") == saved);
   std::vector<std::wstring> pngs;
   for (const std::wstring& name : testkit::ListTree(n.folder(), false)) {
     if (name.size() > 4 && name.substr(name.size() - 4) == L".png") pngs.push_back(name);

@@ -10,11 +10,12 @@
 // so that a plug-in can accept when it is listed and refuse when it is called.
 // On success it writes the file: a line "plgtest <name> <width>x<height> meta=<size>" and the
 // selected layer's pixels, row by row. When PLGTEST_<name>_MARK names a file, loading the DLL appends
-// a line to it (to tell whether the host ever loaded it).
+// "loaded" to it (to tell whether the host ever loaded it), and each call of flt_SaveImage "called".
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
 #include "negora/output/plugin_api.h"
@@ -26,6 +27,21 @@
 #define PLGTEST_WIDEN(x) PLGTEST_WIDEN2(x)
 
 namespace {
+
+void read_config(wchar_t* config, int capacity, const wchar_t* suffix);
+
+// Appends a line to the file that PLGTEST_<name>_MARK names, if any.
+void mark(const char* line) {
+  wchar_t file[MAX_PATH];
+  read_config(file, MAX_PATH, L"_MARK");
+  if (!file[0]) return;
+  HANDLE f = CreateFileW(file, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(f, line, DWORD(strlen(line)), &written, nullptr);
+  CloseHandle(f);
+}
 
 void read_config(wchar_t* config, int capacity, const wchar_t* suffix) {
   wchar_t name[64];
@@ -68,6 +84,7 @@ int int_of(const wchar_t* config, const wchar_t* key, int fallback) {
 }  // namespace
 
 extern "C" __declspec(dllexport) int32_t __cdecl flt_SaveImage(flt_IMAGE_S* image) {
+  mark("called\n");
   wchar_t config[512];
   read_config(config, 512, L"");
   wchar_t fault_file[MAX_PATH];
@@ -135,16 +152,6 @@ extern "C" __declspec(dllexport) int32_t __cdecl flt_CheckSave(flt_CHECK_S* chec
 #endif
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason != DLL_PROCESS_ATTACH) return TRUE;
-  wchar_t mark[MAX_PATH];
-  read_config(mark, MAX_PATH, L"_MARK");
-  if (!mark[0]) return TRUE;
-  HANDLE file = CreateFileW(mark, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    DWORD written = 0;
-    WriteFile(file, "loaded\n", 7, &written, nullptr);
-    CloseHandle(file);
-  }
+  if (reason == DLL_PROCESS_ATTACH) mark("loaded\n");
   return TRUE;
 }
