@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "negora/output/pistore.h"
+#include "negora/output/pisvc.h"
 #include "negora/output/plugin_host.h"
 #include "negora/output/plugin_table.h"
 #include "negora/output/save.h"
@@ -455,6 +456,20 @@ TEST_F(PluginHost, TheSavePipelineRestoresTheOldFileWhenThePluginFaults) {
   EXPECT_EQ(save_Image(target.c_str(), &layer, &request), 1);
   EXPECT_EQ(testkit::ReadFile(target).value_or("").substr(0, Header("b").size()), Header("b"));
   EXPECT_EQ(testkit::ListTree(scratch.Path(L"out")).size(), 1u);
+}
+
+TEST_F(PluginHost, APluginSavingThroughTheHostReachesEveryServiceWithTheSelectedLayer) {
+  const std::wstring dll = plugins + L"\\plgtest_services.dll";
+  ASSERT_TRUE(CopyFileW((std::wstring(PISVC_DLL_DIR) + L"\\plgtest_services.dll").c_str(), dll.c_str(), FALSE));
+  pisvc_SetCoreFolder(PISVC_DLL_DIR);
+  const std::wstring target = scratch.Path(L"photo.svc");
+  EXPECT_EQ(Save(target), 1);
+  pisvc_SetCoreFolder(nullptr);
+  const std::string text = testkit::ReadFile(target).value_or("");
+  for (const char* line : {"tables=1,1,1,1,1,1", "versions=00020001,00010001,00010001,00010008,00010002,00000000",
+                           "virtualize=1,5x3", "exif_get=80,Exif", "loadFile=1,4x4", "query_data.name=32,Tessaro"}) {
+    EXPECT_NE(text.find(std::string(line) + "\r\n"), std::string::npos) << line;
+  }
 }
 
 }  // namespace
