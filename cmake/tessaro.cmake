@@ -136,11 +136,12 @@ function(tessaro_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
 endfunction()
 
-# A DLL of the Windows builds, written into the folder of the CMakeLists that declares it under
-# OUTPUT_NAME (".dll" added), with the runtime linked in so that it loads from any folder. Used for
-# plug-ins and for the stand-in DLLs of tests. Nothing is made in the native build.
+# A DLL of the Windows builds, written under OUTPUT_NAME (".dll" added) into OUTPUT_DIRECTORY (default:
+# the folder of the CMakeLists that declares it), with the runtime linked in so that it loads from any
+# folder. Used for the shipped plug-ins and core DLL (OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin or
+# bin/Plugins, beside the programs) and for the stand-in DLLs of tests. Nothing is made natively.
 function(tessaro_dll name)
-  cmake_parse_arguments(D "" "OUTPUT_NAME" "SOURCES;LIBS;DEFINES" ${ARGN})
+  cmake_parse_arguments(D "" "OUTPUT_NAME;OUTPUT_DIRECTORY" "SOURCES;LIBS;DEFINES" ${ARGN})
   if(TESSARO_NATIVE)
     return()
   endif()
@@ -154,6 +155,9 @@ function(tessaro_dll name)
   if(NOT D_OUTPUT_NAME)
     set(D_OUTPUT_NAME ${name})
   endif()
+  if(NOT D_OUTPUT_DIRECTORY)
+    set(D_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${D_OUTPUT_NAME}
-    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    LIBRARY_OUTPUT_DIRECTORY "${D_OUTPUT_DIRECTORY}")
 endfunction()
