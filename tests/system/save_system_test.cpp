@@ -263,5 +263,22 @@ TEST(SavePipeline, SaveAsPngGoesThroughThePluginAndAFaultingPluginLosesNothing) 
   PostMessageW(n.main(), WM_COMMAND, CMD_SAVE, 0);
   n.sync(60000);
   EXPECT_EQ(n.statusText(), L"SAVE\nImage saved successfully...");
+
+  // A name typed without an extension takes that of the type chosen in the dialog.
+  PostMessageW(n.main(), WM_COMMAND, CMD_SAVE_AS, 0);
+  HWND dlg = testkit::WaitForDialog(n.pid(), L"Save to File", 10000);
+  ASSERT_TRUE(dlg);
+  HWND types = GetDlgItem(dlg, 0x470);  // the file type box
+  ASSERT_TRUE(types);
+  const int png = int(SendMessageW(types, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(L"PNG (.png)")));
+  ASSERT_GE(png, 0);
+  SendMessageW(types, CB_SETCURSEL, png, 0);  // as a choice with the mouse ends
+  SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELENDOK), reinterpret_cast<LPARAM>(types));
+  const std::wstring typed = n.folder() + L"\\typed";
+  ASSERT_TRUE(answerFileDialog(n, L"Save to File", &typed));
+  n.sync(60000);
+  EXPECT_EQ(n.statusText(), L"SAVE\nImage saved successfully...");
+  EXPECT_EQ(testkit::ReadFile(typed + L".png").value_or("").substr(0, 25), "plgtest a 3522x2348 meta=");
+  EXPECT_FALSE(testkit::Exists(typed + L".ts5"));
   EXPECT_EQ(n.close(), 0);
 }
