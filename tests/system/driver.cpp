@@ -80,6 +80,18 @@ Negora::Negora(const Options& options) : folder_(scratch_.Root()) {
   for (const std::wstring& s : options.siblings) {
     CopyFileW(binaryPath(L"tools\\standins\\sibling_standin.exe").c_str(), (folder_ + L"\\" + s).c_str(), FALSE);
   }
+  if (options.formats) {
+    CopyFileW(binaryPath(L"bin\\tes_Core.dll").c_str(), (folder_ + L"\\tes_Core.dll").c_str(), FALSE);
+    const std::wstring plugins = folder_ + L"\\Plugins";
+    CreateDirectoryW(plugins.c_str(), nullptr);
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(binaryPath(L"bin\\Plugins\\*.dll").c_str(), &found);
+    for (BOOL more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileW(find, &found)) {
+      CopyFileW(binaryPath((std::wstring(L"bin\\Plugins\\") + found.cFileName).c_str()).c_str(),
+                (plugins + L"\\" + found.cFileName).c_str(), FALSE);
+    }
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+  }
   trace_ = folder_ + L"\\trace.txt";
   stateFile_ = folder_ + L"\\state.txt";
   // A clean data folder: no error log, no settings, no recent files.

@@ -24,6 +24,7 @@ struct Options {
   std::vector<std::wstring> siblings = {L"Update.exe", L"tool_Language.exe", L"Easel.exe"};
   int failStep = 0;       // start-up step that fails (test hook)
   bool waitReady = true;  // wait for "All Systems GO!!"
+  bool formats = false;   // install the shipped format plug-ins (bin\Plugins) and tes_Core.dll beside it
 };
 
 class Negora {

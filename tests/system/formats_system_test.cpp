@@ -1,0 +1,56 @@
+// The shipped format plug-ins end to end: Negora under Wine, with the plug-ins in its Plugins folder and
+// tes_Core.dll beside it, saves the developed sample photo in every format through Save As. The files
+// and the displayed pixels go to <build>\tests\system\formats_out, where a native judge
+// (judge_formats.py: Pillow, exiftool) compares them with what Negora showed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "negora/res/resource.h"
+#include "tests/system/driver.h"
+#include "tests/system/hook_commands.h"
+
+using namespace systest;
+
+namespace {
+
+// Types the name into the save dialog and saves; false when no dialog came.
+bool saveAs(Negora& n, const std::wstring& path) {
+  PostMessageW(n.main(), WM_COMMAND, CMD_SAVE_AS, 0);
+  HWND dlg = testkit::WaitForDialog(n.pid(), L"Save to File", 10000);
+  if (!dlg) return false;
+  HWND edit = findDescendant(dlg, L"Edit");
+  if (!edit) return false;
+  DWORD_PTR r = 0;
+  SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()), SMTO_NORMAL, 5000, &r);
+  PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  testkit::WaitUntil([&] { return !IsWindow(dlg); }, 10000, 20);
+  return true;
+}
+
+}  // namespace
+
+TEST(Formats, TheSamplePhotoIsSavedInEveryShippedFormat) {
+  if (!testkit::Exists(samplePhoto())) GTEST_SKIP() << "sample photo not installed";
+  const std::wstring out = binaryPath(L"tests\\system\\formats_out");
+  testkit::RemoveTree(out);
+  ASSERT_TRUE(testkit::MakeFolders(out));
+  Options o;
+  o.args = L"\"" + samplePhoto() + L"\"";
+  o.formats = true;
+  Negora n(o);
+  ASSERT_TRUE(n.main());
+  for (const wchar_t* name : {L"round.bmp", L"round.jpg", L"round.png", L"round.tif", L"round.webp"}) {
+    SCOPED_TRACE(testing::Message() << std::string(name, name + wcslen(name)));
+    const std::wstring target = out + L"\\" + name;
+    ASSERT_TRUE(saveAs(n, target));
+    testkit::WaitUntil([&] { return n.statusText().rfind(L"SAVE", 0) == 0; }, 60000, 20);
+    n.sync(60000);
+    EXPECT_EQ(n.statusText(), L"SAVE\nImage saved successfully...");
+    EXPECT_TRUE(testkit::IsFile(target));
+    n.setStatusText(L"");
+  }
+  n.command(kHookDumpImage);
+  ASSERT_TRUE(CopyFileW((n.folder() + L"\\state.txt.pixels").c_str(), (out + L"\\display.raw").c_str(), FALSE));
+  EXPECT_EQ(n.close(), 0);
+}
