@@ -98,7 +98,9 @@ int plg_SaveImage(LayerEntry* layers, SaveRequest* request, const wchar_t* path)
 
   // Every plug-in that claims the extension.
   int listed = 0;
-  bool any_called = false;
+  // A known plug-in that was called counts as called when the search then skips it: its failure is
+  // reported with its module, not as an extension that nothing could save.
+  bool any_called = known_called;
   if (result < PLUGIN_OKAY) {
     listed = plg_FindSavers(list, &a->check);
     for (int i = 0; i < listed; ++i) {
