@@ -56,6 +56,18 @@ else()
   # htonl/ntohl, maps files with kernel32 and runs its loops on OpenMP threads.
   tessaro_import_library(LibRaw::LibRaw libraw.a JPEG::JPEG ws2_32 kernel32)
   set_target_properties(LibRaw::LibRaw PROPERTIES INTERFACE_LINK_OPTIONS -fopenmp)
+  # The format plug-ins' libraries. libpng and libtiff inflate and deflate through our zlib; libtiff
+  # reads and writes files through kernel32. libwebp keeps its colour conversion (sharpyuv) in a
+  # library of its own from 1.3 on, inside libwebp.a before that.
+  tessaro_import_library(PNG::PNG libpng16.a ZLIB::ZLIB)
+  tessaro_import_library(TIFF::TIFF libtiff.a ZLIB::ZLIB kernel32)
+  if(EXISTS "${TESSARO_DEPS}/lib/libsharpyuv.a")
+    tessaro_import_library(WebP::SharpYuv libsharpyuv.a)
+    tessaro_import_library(WebP::WebP libwebp.a WebP::SharpYuv)
+  else()
+    tessaro_import_library(WebP::WebP libwebp.a)
+  endif()
+  tessaro_import_library(WebP::Mux libwebpmux.a WebP::WebP)
 endif()
 
 include_directories("${PROJECT_SOURCE_DIR}")

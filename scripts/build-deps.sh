@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the third-party libraries (LibRaw with OpenMP and libjpeg, libjpeg-turbo, zlib with minizip,
-# GoogleTest) as static libraries for both Windows targets, from Debian's source packages at pinned
-# versions with their sha256 checked and Debian's patches applied.
+# libpng, libtiff, libwebp with its mux library, GoogleTest) as static libraries for both Windows
+# targets, from Debian's source packages at pinned versions with their sha256 checked and Debian's
+# patches applied.
 #
 # The result goes to a cache folder outside the checkout, keyed by a hash of this recipe, so that later
 # runs and fresh clones on the same machine reuse it:   <cache>/<hash>/<arch>/{include,lib}
@@ -40,7 +41,16 @@ sources=(
   "libjpeg-turbo_2.1.5-2.debian.tar.xz|cdb2433c2f7101345c1ffa14efb943787c675b86354691a32490845fe4bc9237|libjpeg-turbo=1:2.1.5-2"
   "zlib_1.2.13.dfsg.orig.tar.bz2|71feb7947e3c00ef125f83b79a4e529bde31171e5babe48b391f06758d1ab0a1|zlib=1:1.2.13.dfsg-1"
   "zlib_1.2.13.dfsg-1.debian.tar.xz|f66cf3d4f2d7defcd4d1fd1fb0a11ee39f1e01b42ec7d059c9dc5c1695133c44|zlib=1:1.2.13.dfsg-1"
+  "libpng1.6_1.6.39.orig.tar.gz|a00e9d2f2f664186e4202db9299397f851aea71b36a35e74910b8820e380d441|libpng1.6=1.6.39-2+deb12u5"
+  "libpng1.6_1.6.39-2+deb12u5.debian.tar.xz|ab14906eda9fddf14cbb1e589b9ba7439c22e233dc3c5e3cf9356c9625565a82|libpng1.6=1.6.39-2+deb12u5"
+  "tiff_4.5.0.orig.tar.bz2|638f43d7dea33948d5dee7f39572fc0194d9cc3c74195de9dd26a4388a1f880a|tiff=4.5.0-6+deb12u4"
+  "tiff_4.5.0-6+deb12u4.debian.tar.xz|4ee50a8cdf74a184d94e65a04f3c9de466cb0b74ef5393fb5ca65666fccb864b|tiff=4.5.0-6+deb12u4"
+  "libwebp_1.2.4.orig.tar.gz|7bf5a8a28cc69bcfa8cb214f2c3095703c6b73ac5fba4d5480c205331d9494df|libwebp=1.2.4-0.2+deb12u1"
+  "libwebp_1.2.4-0.2+deb12u1.debian.tar.xz|69cdba4dfe2e1b34d55fa80c1b29c31cacd40dd183812d6bcca7e508a2f7afcd|libwebp=1.2.4-0.2+deb12u1"
 )
+# The newer security revisions apt lists (libpng1.6 1.6.39-2+deb12u6, tiff 4.5.0-6+deb12u5) have no
+# source files in the archive that this machine reaches; the pins above are the newest whose sources
+# download. Move them up when those appear.
 
 log() { echo "[deps] $*" >&2; }
 
@@ -91,6 +101,18 @@ unpack() {  # work folder
   tar xjf "$downloads/zlib_1.2.13.dfsg.orig.tar.bz2"
   mkdir deb-zlib && tar xJf "$downloads/zlib_1.2.13.dfsg-1.debian.tar.xz" -C deb-zlib
   apply_series deb-zlib/debian zlib-1.2.13.dfsg
+
+  tar xzf "$downloads/libpng1.6_1.6.39.orig.tar.gz"
+  mkdir deb-png && tar xJf "$downloads/libpng1.6_1.6.39-2+deb12u5.debian.tar.xz" -C deb-png
+  apply_series deb-png/debian libpng-1.6.39
+
+  tar xjf "$downloads/tiff_4.5.0.orig.tar.bz2"
+  mkdir deb-tiff && tar xJf "$downloads/tiff_4.5.0-6+deb12u4.debian.tar.xz" -C deb-tiff
+  apply_series deb-tiff/debian libtiff-v4.5.0
+
+  tar xzf "$downloads/libwebp_1.2.4.orig.tar.gz"
+  mkdir deb-webp && tar xJf "$downloads/libwebp_1.2.4-0.2+deb12u1.debian.tar.xz" -C deb-webp
+  apply_series deb-webp/debian libwebp-1.2.4
 }
 
 check_pe() {  # library, expected objdump format
@@ -154,10 +176,59 @@ build_arch() {  # arch, work folder
   cmake --build "$w/build-gtest-$arch" -j "$jobs" >/dev/null
   cmake --install "$w/build-gtest-$arch" >/dev/null
 
+  # The format libraries link our zlib: its paths are given outright, so no other zlib can be found.
+  local zlib_args=(-DZLIB_INCLUDE_DIR="$out/include" -DZLIB_LIBRARY="$out/lib/libz.a")
+
+  log "$arch: libpng"
+  cmake -S "$w/libpng-1.6.39" -B "$w/build-png-$arch" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw.cmake" -DTESSARO_ARCH=$arch -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$out" "${zlib_args[@]}" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF \
+    -DPNG_TESTS=OFF -DSKIP_INSTALL_EXECUTABLES=ON -DSKIP_INSTALL_PROGRAMS=ON >/dev/null
+  cmake --build "$w/build-png-$arch" -j "$jobs" >/dev/null
+  cmake --install "$w/build-png-$arch" >/dev/null
+  # Its configure scripts are for Unix builds that link it; nothing here runs them.
+  rm -f "$out/bin/libpng-config" "$out/bin/libpng16-config"
+
+  # Deflate is the one compression the TIFF plug-in writes and the common one in files it reads;
+  # the codecs built into libtiff itself (LZW, PackBits, CCITT ...) stay. PixarLog is off as well:
+  # no file we handle uses it, and its decoder has overflow fixes newer than the pinned revision.
+  log "$arch: libtiff (deflate)"
+  cmake -S "$w/libtiff-v4.5.0" -B "$w/build-tiff-$arch" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw.cmake" -DTESSARO_ARCH=$arch -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$out" "${zlib_args[@]}" -DBUILD_SHARED_LIBS=OFF -Dzlib=ON -Dpixarlog=OFF \
+    -Dlibdeflate=OFF -Djpeg=OFF -Dold-jpeg=OFF -Djpeg12=OFF -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Djbig=OFF -Dlerc=OFF \
+    -Dcxx=OFF -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF \
+    -Dtiff-opengl=OFF >/dev/null
+  cmake --build "$w/build-tiff-$arch" -j "$jobs" >/dev/null
+  cmake --install "$w/build-tiff-$arch" >/dev/null
+
+  # libwebp threads through Win32 on Windows; its SSE2 and SSE4.1 code is picked at run time.
+  log "$arch: libwebp (encoder, decoder, mux)"
+  cmake -S "$w/libwebp-1.2.4" -B "$w/build-webp-$arch" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw.cmake" -DTESSARO_ARCH=$arch -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$out" -DBUILD_SHARED_LIBS=OFF -DWEBP_ENABLE_SIMD=ON -DWEBP_BUILD_LIBWEBPMUX=ON \
+    -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
+    -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF \
+    -DWEBP_BUILD_EXTRAS=OFF >/dev/null
+  cmake --build "$w/build-webp-$arch" -j "$jobs" >/dev/null
+  cmake --install "$w/build-webp-$arch" >/dev/null
+
+  for lib in libjpeg libz libminizip libraw libgtest libpng16 libtiff libwebp libwebpmux; do
+    [ -f "$out/lib/$lib.a" ] || { log "$arch: $lib.a not installed"; exit 1; }
+  done
   for lib in "$out"/lib/*.a; do check_pe "$lib" "$pe"; done
   # LibRaw's parallel loops call into libgomp; none means OpenMP was left off.
   if [ "$($triple-nm "$out/lib/libraw.a" 2>/dev/null | grep -c GOMP_)" -eq 0 ]; then
     log "$arch: LibRaw was built without OpenMP"; exit 1
+  fi
+  # libpng and libtiff call zlib, or their configure step found none and left deflate out.
+  for lib in libpng16 libtiff; do
+    if [ "$($triple-nm "$out/lib/$lib.a" 2>/dev/null | grep -c ' U _\?inflate$')" -eq 0 ]; then
+      log "$arch: $lib.a was built without zlib"; exit 1
+    fi
+  done
+  if [ "$($triple-nm "$out/lib/libwebp.a" 2>/dev/null | grep -c 'SSE41')" -eq 0 ]; then
+    log "$arch: libwebp was built without its SSE code"; exit 1
   fi
 }
 
