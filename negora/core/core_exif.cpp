@@ -170,6 +170,12 @@ static uint64_t gcd(uint64_t a, uint64_t b) {
   return a;
 }
 
+static void reduce(uint64_t* num, uint64_t* den) {
+  const uint64_t g = gcd(*num, *den);
+  *num /= g;
+  *den /= g;
+}
+
 // A decimal number ("22", "5.6", ".5") at *p as num / den; *p moves past it. At most 9 digits before
 // the point and 6 after it count (further fraction digits are dropped).
 static bool parse_decimal(const char** p, uint64_t* num, uint64_t* den) {
@@ -206,18 +212,19 @@ static bool parse_decimal(const char** p, uint64_t* num, uint64_t* den) {
 static bool parse_rational(const char* s, uint8_t* out) {
   while (is_blank(*s)) ++s;
   uint64_t num = 0, den = 0;
-  if (!parse_decimal(&s, &num, &den)) return false;
+  if (!parse_decimal(&s, &num, &den) || num == 0) return false;
+  reduce(&num, &den);
   if (*s == '/') {
     ++s;
     uint64_t num2 = 0, den2 = 0;
     if (!parse_decimal(&s, &num2, &den2) || num2 == 0) return false;
-    num *= den2;  // both factors stay below 2^30 * 10^6, so the products fit
+    reduce(&num2, &den2);
+    // Up to 15 digits times 7 can pass 64 bits: such values do not fit the tag anyway.
+    if (num > UINT64_MAX / den2 || den > UINT64_MAX / num2) return false;
+    num *= den2;
     den *= num2;
+    reduce(&num, &den);
   }
-  if (num == 0) return false;
-  const uint64_t g = gcd(num, den);
-  num /= g;
-  den /= g;
   if (num > 0xFFFFFFFFu || den > 0xFFFFFFFFu) return false;
   put32(out, uint32_t(num));
   put32(out + 4, uint32_t(den));

@@ -273,6 +273,8 @@ TEST(CoreExifFromMarkup, ValuesParsedOrLeftOut) {
       {"aperture without number", "exif.aperture=f/;", 0x829D, {0, 0}},
       {"focal length in words", "exif.focal_length=long;", 0x920A, {0, 0}},
       {"too many digits", "exif.focal_length=12345678901 mm;", 0x920A, {0, 0}},
+      {"long decimals reduced first", "exif.exposure_time=3.000000/0.000001 sec;", 0x829A, {3000000, 1}},
+      {"quotient past 32 bits", "exif.exposure_time=999999999.999999/0.000001 sec;", 0x829A, {0, 0}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
