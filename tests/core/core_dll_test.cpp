@@ -86,7 +86,7 @@ void Put32(std::string* s, size_t at, uint32_t v) {
 
 // A BMP file: file header, info header of headerBytes (12: the oldest layout), masks after a 40-byte
 // header with bit fields, palette (0xRRGGBB), then rows as given (already padded, in file order).
-struct BmpSpec {
+struct BmpFields {
   uint32_t header = 40;
   int32_t width = 1, height = 1;
   uint32_t bpp = 24, compression = BI_RGB, used = 0;
@@ -95,7 +95,7 @@ struct BmpSpec {
   std::string rows;
 };
 
-std::string MakeBmp(const BmpSpec& b) {
+std::string MakeBmp(const BmpFields& b) {
   // Headers of other sizes below 40 bytes are cut after the fields are written.
   std::string s(14 + (b.header == 12 || b.header >= 40 ? b.header : 40), '\0');
   s[0] = 'B';
@@ -227,7 +227,7 @@ TEST_F(CoreDll, BmpSaveOfOtherBitmaps) {
 TEST_F(CoreDll, BmpLayoutsRead) {
   struct Row {
     const char* name;
-    BmpSpec spec;
+    BmpFields fields;
     std::vector<uint32_t> pixels;  // top row first, 0xTTRRGGBB
   };
   const uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF;
@@ -261,18 +261,18 @@ TEST_F(CoreDll, BmpLayoutsRead) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::wstring file = scratch_.File(L"layout.bmp", MakeBmp(row.spec));
+    const std::wstring file = scratch_.File(L"layout.bmp", MakeBmp(row.fields));
     HBITMAP bitmap = load_(file.c_str(), nullptr, 0);
     int width = 0, height = 0;
     EXPECT_EQ(row.pixels, DibPixels(bitmap, &width, &height));
-    EXPECT_EQ(row.spec.width, width);
-    EXPECT_EQ(row.spec.height < 0 ? -row.spec.height : row.spec.height, height);
+    EXPECT_EQ(row.fields.width, width);
+    EXPECT_EQ(row.fields.height < 0 ? -row.fields.height : row.fields.height, height);
     if (bitmap) DeleteObject(bitmap);
   }
 }
 
 TEST_F(CoreDll, DamagedBmpFilesGiveNull) {
-  const BmpSpec good = {40, 3, 2, 8, BI_RGB, 2, {}, {0x112233, 0x445566}, Bytes({0, 1, 0, 0, 1, 0, 1, 0})};
+  const BmpFields good = {40, 3, 2, 8, BI_RGB, 2, {}, {0x112233, 0x445566}, Bytes({0, 1, 0, 0, 1, 0, 1, 0})};
   const std::string whole = MakeBmp(good);
   struct Row {
     const char* name;
@@ -280,9 +280,9 @@ TEST_F(CoreDll, DamagedBmpFilesGiveNull) {
   };
   std::vector<Row> rows;
   auto with = [&](const char* name, auto change) {
-    BmpSpec spec = good;
-    change(&spec);
-    rows.push_back({name, MakeBmp(spec)});
+    BmpFields fields = good;
+    change(&fields);
+    rows.push_back({name, MakeBmp(fields)});
   };
   auto patched = [&](const char* name, size_t at, uint32_t v) {
     std::string s = whole;
@@ -290,17 +290,17 @@ TEST_F(CoreDll, DamagedBmpFilesGiveNull) {
     rows.push_back({name, s});
   };
   for (size_t n : {0, 1, 2, 13, 17, 30, 54, 60, 62, 63}) rows.push_back({"truncated", whole.substr(0, n)});
-  with("palette index past the palette", [](BmpSpec* s) { s->rows[5] = 2; });
-  with("width over 65536", [](BmpSpec* s) { s->width = 65537, s->height = 1, s->rows = std::string(65540, '\0'); });
-  with("too many pixels", [](BmpSpec* s) { s->width = 20000, s->height = 20000; });
-  with("most negative height", [](BmpSpec* s) { s->height = INT32_MIN; });
-  with("zero width", [](BmpSpec* s) { s->width = 0; });
-  with("negative width", [](BmpSpec* s) { s->width = -3; });
-  with("7 bits", [](BmpSpec* s) { s->bpp = 7; });
-  with("run-length coded", [](BmpSpec* s) { s->compression = BI_RLE8; });
-  with("fields on 24 bits", [](BmpSpec* s) { s->bpp = 24, s->compression = BI_BITFIELDS, s->masks = {1, 2, 4}; });
-  with("header of 20 bytes", [](BmpSpec* s) { s->header = 20; });
-  with("header of 4000 bytes", [](BmpSpec* s) { s->header = 4000; });
+  with("palette index past the palette", [](BmpFields* s) { s->rows[5] = 2; });
+  with("width over 65536", [](BmpFields* s) { s->width = 65537, s->height = 1, s->rows = std::string(65540, '\0'); });
+  with("too many pixels", [](BmpFields* s) { s->width = 20000, s->height = 20000; });
+  with("most negative height", [](BmpFields* s) { s->height = INT32_MIN; });
+  with("zero width", [](BmpFields* s) { s->width = 0; });
+  with("negative width", [](BmpFields* s) { s->width = -3; });
+  with("7 bits", [](BmpFields* s) { s->bpp = 7; });
+  with("run-length coded", [](BmpFields* s) { s->compression = BI_RLE8; });
+  with("fields on 24 bits", [](BmpFields* s) { s->bpp = 24, s->compression = BI_BITFIELDS, s->masks = {1, 2, 4}; });
+  with("header of 20 bytes", [](BmpFields* s) { s->header = 20; });
+  with("header of 4000 bytes", [](BmpFields* s) { s->header = 4000; });
   patched("pixels past the end", 10, uint32_t(whole.size()) - 4);
   patched("pixel offset of 4G", 10, 0xFFFFFFF0);
   patched("header size past the end", 14, 0x7FFFFFFF);
