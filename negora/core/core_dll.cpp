@@ -8,11 +8,12 @@
 
 #include "negora/core/core_bmp.h"
 #include "negora/core/core_exif.h"
+#include "negora/core/core_png.h"
 #include "negora/output/plugin_api.h"
 
 #define CORE_EXPORT extern "C" __declspec(dllexport)
 
-enum PictureKind { kPictureUnknown, kPictureBmp };
+enum PictureKind { kPictureUnknown, kPictureBmp, kPicturePng };
 
 static wchar_t lower(wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c - L'A' + L'a') : c; }
 
@@ -24,11 +25,16 @@ static PictureKind picture_kind(const wchar_t* file) {
     if (*p == L'\\' || *p == L'/') dot = nullptr;
   }
   if (!dot) return kPictureUnknown;
-  static const wchar_t kBmp[] = L".bmp";
-  for (int i = 0; i < 5; ++i) {
-    if (lower(dot[i]) != kBmp[i]) return kPictureUnknown;
+  static const struct {
+    const wchar_t* extension;
+    PictureKind kind;
+  } kKinds[] = {{L".bmp", kPictureBmp}, {L".png", kPicturePng}};
+  for (const auto& k : kKinds) {
+    int i = 0;
+    while (i < 5 && lower(dot[i]) == k.extension[i] && k.extension[i]) ++i;
+    if (i == 4 && dot[4] == 0) return k.kind;
   }
-  return kPictureBmp;
+  return kPictureUnknown;
 }
 
 CORE_EXPORT HBITMAP __cdecl core_LoadPicture(const wchar_t* file, HWND, int32_t) {
@@ -36,7 +42,8 @@ CORE_EXPORT HBITMAP __cdecl core_LoadPicture(const wchar_t* file, HWND, int32_t)
   switch (picture_kind(file)) {
     case kPictureBmp:
       return corebmp_Load(file);
-    // PNG: add its kind and reader here once libpng is part of the dependency build.
+    case kPicturePng:
+      return corepng_Load(file);
     default:
       return nullptr;
   }
@@ -47,7 +54,8 @@ CORE_EXPORT int32_t __cdecl core_SavePicture(HBITMAP bitmap, const wchar_t* file
   switch (picture_kind(file)) {
     case kPictureBmp:
       return corebmp_Save(bitmap, file);
-    // PNG: add its writer here together with the reader above.
+    case kPicturePng:
+      return corepng_Save(bitmap, file);
     default:
       return PLUGIN_ERR_NO_SUPPORT;
   }

@@ -190,6 +190,42 @@ TEST_F(CoreDll, BmpSaveAndLoadKeepPixels) {
   }
 }
 
+TEST_F(CoreDll, PngSaveAndLoadKeepPixels) {
+  struct Row {
+    const char* name;
+    std::vector<uint32_t> pixels;  // 3 x 2, top row first
+    uint8_t colour_type;           // of the saved file: 2 RGB, 6 RGBA
+  };
+  const Row rows[] = {
+      {"opaque", {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00123456, 0x00FFFFFF, 0x00000000}, 2},
+      {"with transparency", {0x00FF0000, 0x8000FF00, 0xFE0000FF, 0x01123456, 0xFEFFFFFF, 0x7F000000}, 6},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HBITMAP bitmap = MakeDib(3, 2, row.pixels);
+    ASSERT_NE(nullptr, bitmap);
+    const std::wstring file = scratch_ / (std::wstring(row.name, row.name + strlen(row.name)) + L".Png");
+    EXPECT_EQ(1, save_(bitmap, file.c_str(), nullptr));
+    DeleteObject(bitmap);
+    const auto bytes = testkit::ReadFile(file);
+    ASSERT_TRUE(bytes && bytes->size() > 30);
+    EXPECT_EQ(bytes->substr(1, 3), "PNG");
+    EXPECT_EQ(row.colour_type, uint8_t((*bytes)[25]));
+
+    HBITMAP back = load_(file.c_str(), nullptr, 0);
+    int width = 0, height = 0;
+    EXPECT_EQ(row.pixels, DibPixels(back, &width, &height));
+    EXPECT_EQ(3, width);
+    EXPECT_EQ(2, height);
+    if (back) DeleteObject(back);
+
+    // Cut short, the file reads as nothing.
+    const std::wstring cut = scratch_ / L"cut.png";
+    ASSERT_TRUE(testkit::WriteFile(cut, bytes->substr(0, bytes->size() - 20)));
+    EXPECT_EQ(nullptr, load_(cut.c_str(), nullptr, 0));
+  }
+}
+
 TEST_F(CoreDll, BmpSaveOfOtherBitmaps) {
   // A device-dependent bitmap has no transparency byte: it is saved opaque, as 24 bits.
   HDC screen = GetDC(nullptr);
@@ -212,11 +248,11 @@ TEST_F(CoreDll, BmpSaveOfOtherBitmaps) {
   if (back) DeleteObject(back);
 
   HBITMAP dib = MakeDib(2, 2, {0, 0, 0, 0});
-  EXPECT_EQ(-1, save_(dib, (scratch_ / L"picture.png").c_str(), nullptr));
+  EXPECT_EQ(-1, save_(dib, (scratch_ / L"picture.gif").c_str(), nullptr));
   EXPECT_EQ(-1, save_(dib, (scratch_ / L"bmp").c_str(), nullptr));
   EXPECT_EQ(-1, save_(dib, (scratch_ / L"picture.bmp.txt").c_str(), nullptr));
   EXPECT_EQ(-21, save_(dib, (scratch_ / L"missing\\picture.bmp").c_str(), nullptr));
-  EXPECT_FALSE(testkit::Exists(scratch_ / L"picture.png"));
+  EXPECT_FALSE(testkit::Exists(scratch_ / L"picture.gif"));
   EXPECT_EQ(-12, save_(nullptr, (scratch_ / L"null.bmp").c_str(), nullptr));
   EXPECT_EQ(-12, save_(HBITMAP(brush), (scratch_ / L"brush.bmp").c_str(), nullptr));
   EXPECT_FALSE(testkit::Exists(scratch_ / L"null.bmp"));

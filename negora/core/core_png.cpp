@@ -1,0 +1,118 @@
+// PNG pictures through libpng's simplified interface: the whole picture is read into or written from
+// one buffer of 32-bit pixels. The file is opened here (wide names) and handed to libpng as a stream.
+#include "negora/core/core_png.h"
+
+#include <png.h>
+
+#include <cstdio>
+
+#include "negora/output/plugin_api.h"
+
+constexpr uint32_t kMaxSide = 65536;
+constexpr uint64_t kMaxPixels = 216000000;
+
+// A 32-bit top-down DIB section of the size; its pixels in *bits.
+static HBITMAP make_dib(uint32_t width, uint32_t height, uint32_t** bits) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = LONG(width);
+  info.bmiHeader.biHeight = -LONG(height);
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* memory = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
+  *bits = static_cast<uint32_t*>(memory);
+  return dib;
+}
+
+HBITMAP corepng_Load(const wchar_t* file) {
+  if (!file) return nullptr;
+  FILE* f = _wfopen(file, L"rb");
+  if (!f) return nullptr;
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  HBITMAP dib = nullptr;
+  if (png_image_begin_read_from_stdio(&image, f) && image.width >= 1 && image.height >= 1 && image.width <= kMaxSide &&
+      image.height <= kMaxSide && uint64_t(image.width) * image.height <= kMaxPixels) {
+    image.format = PNG_FORMAT_BGRA;
+    uint32_t* bits = nullptr;
+    dib = make_dib(image.width, image.height, &bits);
+    if (dib && png_image_finish_read(&image, nullptr, bits, 0, nullptr)) {
+      // Alpha to the engine's transparency.
+      const uint64_t count = uint64_t(image.width) * image.height;
+      for (uint64_t i = 0; i < count; ++i) bits[i] ^= 0xFF000000u;
+    } else if (dib) {
+      DeleteObject(dib);
+      dib = nullptr;
+    }
+  }
+  png_image_free(&image);
+  fclose(f);
+  return dib;
+}
+
+int32_t corepng_Save(HBITMAP bitmap, const wchar_t* file) {
+  if (!bitmap || !file || GetObjectType(bitmap) != OBJ_BITMAP) return PLUGIN_ERR_BAD_IMAGE;
+  BITMAP bm = {};
+  if (!GetObjectW(bitmap, sizeof bm, &bm)) return PLUGIN_ERR_BAD_IMAGE;
+  const int64_t width = bm.bmWidth, height = bm.bmHeight < 0 ? -int64_t(bm.bmHeight) : bm.bmHeight;
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || uint64_t(width * height) > kMaxPixels)
+    return PLUGIN_ERR_BAD_IMAGE;
+  const uint32_t w = uint32_t(width), h = uint32_t(height);
+  uint32_t* pixels = static_cast<uint32_t*>(HeapAlloc(GetProcessHeap(), 0, size_t(w) * h * 4));
+  if (!pixels) return PLUGIN_ERR_OUT_OF_MEM;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = LONG(w);
+  info.bmiHeader.biHeight = -LONG(h);
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC dc = CreateCompatibleDC(nullptr);
+  const int rows = dc ? GetDIBits(dc, bitmap, 0, h, pixels, &info, DIB_RGB_COLORS) : 0;
+  if (dc) DeleteDC(dc);
+  if (rows != int(h)) {
+    HeapFree(GetProcessHeap(), 0, pixels);
+    return PLUGIN_ERR_BAD_IMAGE;
+  }
+  bool alpha = false;
+  const uint64_t count = uint64_t(w) * h;
+  for (uint64_t i = 0; i < count; ++i) {
+    alpha = alpha || (pixels[i] >> 24) != 0;
+    pixels[i] ^= 0xFF000000u;  // transparency to alpha
+  }
+  FILE* f = _wfopen(file, L"wb");
+  if (!f) {
+    HeapFree(GetProcessHeap(), 0, pixels);
+    return PLUGIN_ERR_FILE_OPEN_W;
+  }
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = w;
+  image.height = h;
+  // Opaque pictures go as RGB.
+  image.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
+  int ok = 0;
+  if (alpha) {
+    ok = png_image_write_to_stdio(&image, f, 0, pixels, 0, nullptr);
+  } else {
+    // Pack to 3 bytes a pixel in place (each row only moves toward its start).
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(pixels);
+    for (uint64_t i = 0; i < count; ++i) {
+      const uint32_t p = pixels[i];
+      bytes[i * 3] = uint8_t(p);
+      bytes[i * 3 + 1] = uint8_t(p >> 8);
+      bytes[i * 3 + 2] = uint8_t(p >> 16);
+    }
+    ok = png_image_write_to_stdio(&image, f, 0, pixels, 0, nullptr);
+  }
+  png_image_free(&image);
+  HeapFree(GetProcessHeap(), 0, pixels);
+  const bool closed = fclose(f) == 0;
+  if (!ok || !closed) {
+    DeleteFileW(file);
+    return PLUGIN_ERR_FILE_WRITE;
+  }
+  return PLUGIN_OKAY;
+}
