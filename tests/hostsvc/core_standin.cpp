@@ -72,11 +72,42 @@ CORE_EXPORT int32_t __cdecl core_SavePicture(HBITMAP bitmap, const wchar_t* file
   return result;
 }
 
-// "Exif\0\0" and the mark-up text with its NUL; the bytes written, 0 when they do not fit.
+static int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The bytes of the hex digits in text (up to a ';' or the end; other characters are skipped) after
+// "Exif\0\0"; the bytes written, 0 when they do not fit.
+static int32_t hex_block(const char* text, char* exif, int32_t sz_exif) {
+  if (sz_exif < int32_t(sizeof(kExifHeader))) return 0;
+  std::memcpy(exif, kExifHeader, sizeof(kExifHeader));
+  int32_t n = int32_t(sizeof(kExifHeader));
+  int high = -1;
+  for (const char* p = text; *p && *p != ';'; ++p) {
+    const int digit = hex_digit(*p);
+    if (digit < 0) continue;
+    if (high < 0) {
+      high = digit;
+      continue;
+    }
+    if (n >= sz_exif) return 0;
+    exif[n++] = char(high << 4 | digit);
+    high = -1;
+  }
+  return n;
+}
+
+// "Exif\0\0" and the mark-up text with its NUL; the bytes written, 0 when they do not fit. A mark-up
+// that starts with "exif.hex=" gives the bytes its hex digits spell instead, so that a test can hand
+// the plug-ins any TIFF-structured block, damaged ones included.
 CORE_EXPORT int32_t __cdecl core_MarkupToEXIF(const char* markup, void* exif, int32_t sz_exif) {
   if (!markup || !exif) return 0;
   const size_t n = std::strlen(markup);
   if (has_fault(markup, n)) fault();
+  if (std::strncmp(markup, "exif.hex=", 9) == 0) return hex_block(markup + 9, static_cast<char*>(exif), sz_exif);
   if (sz_exif < 0 || size_t(sz_exif) < sizeof(kExifHeader) + n + 1) return 0;
   std::memcpy(exif, kExifHeader, sizeof(kExifHeader));
   std::memcpy(static_cast<char*>(exif) + sizeof(kExifHeader), markup, n + 1);

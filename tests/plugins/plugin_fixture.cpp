@@ -40,6 +40,70 @@ std::string Narrow(const std::wstring& text) {
   return out;
 }
 
+static std::string le16(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
+static std::string le32(uint32_t v) { return le16(uint16_t(v)) + le16(uint16_t(v >> 16)); }
+
+IfdEntry Ascii(uint16_t tag, const std::string& text) { return {tag, 2, uint32_t(text.size() + 1), text + '\0'}; }
+IfdEntry Short(uint16_t tag, uint16_t value) { return {tag, 3, 1, le16(value)}; }
+IfdEntry Rational(uint16_t tag, uint32_t num, uint32_t den) { return {tag, 5, 1, le32(num) + le32(den)}; }
+
+// Appends a directory to block: its entries, a zero next-IFD link, then the values that do not fit
+// an entry.
+static void put_directory(std::string* block, const std::vector<IfdEntry>& entries) {
+  const uint32_t dir = uint32_t(block->size());
+  uint32_t data = dir + 2 + uint32_t(entries.size()) * 12 + 4;
+  std::string head = le16(uint16_t(entries.size()));
+  std::string values;
+  for (const IfdEntry& e : entries) {
+    head += le16(e.tag) + le16(e.type) + le32(e.count);
+    if (e.data.size() <= 4) {
+      head += e.data + std::string(4 - e.data.size(), '\0');
+    } else {
+      head += le32(data + uint32_t(values.size()));
+      values += e.data;
+      if (values.size() % 2) values.push_back('\0');
+    }
+  }
+  *block += head + le32(0) + values;
+}
+
+std::string TiffBlock(const std::vector<IfdEntry>& ifd0, const std::vector<IfdEntry>& exif) {
+  std::string block = std::string("II*\0", 4) + le32(8);
+  std::vector<IfdEntry> first = ifd0;
+  if (!exif.empty()) first.push_back({0x8769, 4, 1, le32(0)});
+  put_directory(&block, first);
+  if (!exif.empty()) {
+    // The ExifIFD entry is the last of IFD0: its value lies at 8 + 2 + (n - 1) * 12 + 8.
+    const size_t at = 8 + 2 + (first.size() - 1) * 12 + 8;
+    block.replace(at, 4, le32(uint32_t(block.size())));
+    put_directory(&block, exif);
+  }
+  return block;
+}
+
+std::string CameraBlock() {
+  return TiffBlock({Ascii(0x010F, "Nobody"), Ascii(0x0110, "Box 1"), Short(0x0112, 1),
+                    Ascii(0x0132, "2024:05:06 07:08:09"), Ascii(0x013B, "A. Person")},
+                   {Rational(0x829A, 1, 250),
+                    Rational(0x829D, 56, 10),
+                    Short(0x8827, 400),
+                    {0x9000, 7, 4, "0231"},
+                    Ascii(0x9003, "2024:05:06 07:08:09"),
+                    Ascii(0x9004, "2024:05:06 07:08:09"),
+                    Rational(0x920A, 50, 1),
+                    Short(0xA001, 1)});
+}
+
+std::string HexMarkup(const std::string& block) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string markup = "exif.hex=";
+  for (char c : block) {
+    markup.push_back(kDigits[uint8_t(c) >> 4]);
+    markup.push_back(kDigits[uint8_t(c) & 15]);
+  }
+  return markup + ";";
+}
+
 void ShippedPlugin::SetUp() {
   pistore_SetPermFolder((data + L"\\Plugins").c_str());
   plg_SetTestFolders(plugins.c_str(), data.c_str());
@@ -106,5 +170,37 @@ void ShippedPlugin::StoreSettings(const wchar_t* name, const void* bytes, size_t
 }
 
 std::wstring ShippedPlugin::SettingsFile(const wchar_t* name) const { return data + L"\\Plugins\\" + name + L".bin"; }
+
+}  // namespace plgfix
+
+namespace plgfix {
+
+void ShippedPlugin::ExpectSharedFailures(const wchar_t* module, const wchar_t* extension) {
+  const std::wstring dll = std::wstring(module) + L".dll";
+  const std::wstring name = std::wstring(L"photo") + extension;
+  SetPicture(Smooth(8, 8));
+  const std::wstring missing = out + L"\\gone\\" + name;
+  EXPECT_EQ(Save(missing), 0);
+  EXPECT_EQ(Message().rfind(L"Error: Cannot open the file for writing, please check access\n\nReporting Module: " +
+                                dll + L"\n\nHint: \nCannot create " + name + L": ",
+                            0),
+            0u)
+      << Narrow(Message());
+  EXPECT_FALSE(testkit::Exists(missing));
+
+  const std::wstring target = scratch.File(L"out\\kept" + std::wstring(extension), "the old picture");
+  SetPicture(Picture{});
+  EXPECT_EQ(Save(target), 0);
+  EXPECT_EQ(Message(), L"Error: The image does not meet this plug-in's requirements\n\nReporting Module: " + dll);
+
+  SetPicture(Smooth(8, 8));
+  HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Save(target), 0);
+  CloseHandle(held);
+  EXPECT_NE(Message().find(L"Reporting Module: " + dll), std::wstring::npos) << Narrow(Message());
+  EXPECT_EQ(testkit::ReadFile(target).value_or(""), "the old picture");
+  EXPECT_EQ(testkit::ListTree(out), std::vector<std::wstring>{L"kept" + std::wstring(extension)});
+}
 
 }  // namespace plgfix

@@ -34,6 +34,27 @@ Picture Busy(int width, int height);
 
 std::string Narrow(const std::wstring& text);
 
+// One entry of a TIFF directory for TiffBlock: data holds the count values, little-endian.
+struct IfdEntry {
+  uint16_t tag;
+  uint16_t type;  // 2 ASCII, 3 SHORT, 4 LONG, 5 RATIONAL, 7 UNDEFINED
+  uint32_t count;
+  std::string data;
+};
+IfdEntry Ascii(uint16_t tag, const std::string& text);
+IfdEntry Short(uint16_t tag, uint16_t value);
+IfdEntry Rational(uint16_t tag, uint32_t num, uint32_t den);
+// A little-endian TIFF structure (no "Exif\0\0" prefix): IFD0 with the entries of ifd0 and, when
+// exif is not empty, an ExifIFD pointer to a second directory with those.
+std::string TiffBlock(const std::vector<IfdEntry>& ifd0, const std::vector<IfdEntry>& exif);
+// A camera's block: IFD0 with Make "Nobody", Model "Box 1", Orientation 1, DateTime
+// "2024:05:06 07:08:09", Artist "A. Person"; the Exif directory with ExposureTime 1/250, FNumber
+// 56/10, ISO 400, ExifVersion "0231", DateTimeOriginal and DateTimeDigitized "2024:05:06 07:08:09",
+// FocalLength 50/1, ColorSpace 1.
+std::string CameraBlock();
+// The mark-up that makes the stand-in core hand out "Exif\0\0" followed by block.
+std::string HexMarkup(const std::string& block);
+
 class ShippedPlugin : public ::testing::Test {
  protected:
   testkit::ScratchFolder scratch{L"fmt"};
@@ -59,6 +80,11 @@ class ShippedPlugin : public ::testing::Test {
   // The settings record stored under name in the scratch data folder (raw bytes).
   void StoreSettings(const wchar_t* name, const void* bytes, size_t size);
   std::wstring SettingsFile(const wchar_t* name) const;
+  // The failures every plug-in shares, for the installed plug-in module (L"fxmod04") saving files
+  // with extension (L".png"): a target folder that does not exist (the host's message names the
+  // module and the file; nothing is written), a layer without pixels (the image is refused), and a
+  // target that cannot be replaced (it keeps its old bytes, no temporary file is left).
+  void ExpectSharedFailures(const wchar_t* module, const wchar_t* extension);
 };
 
 }  // namespace plgfix

@@ -33,6 +33,17 @@ int32_t kitmeta_Exif(flt_IMAGE_S* image, const char* markup, uint8_t* block, int
   return size;
 }
 
+int32_t kitmeta_ExifTiff(const uint8_t* block, int32_t size, const uint8_t** tiff) {
+  constexpr int32_t kHeader = int32_t(sizeof kExifHeader);
+  if (!block || !tiff || size < kHeader + 8) return 0;
+  const uint8_t* t = block + kHeader;
+  const bool intel = t[0] == 'I' && t[1] == 'I' && t[2] == 42 && t[3] == 0;
+  const bool motorola = t[0] == 'M' && t[1] == 'M' && t[2] == 0 && t[3] == 42;
+  if (!intel && !motorola) return 0;
+  *tiff = t;
+  return size - kHeader;
+}
+
 bool kitmeta_Ppi(flt_IMAGE_S* image, const char* markup, uint32_t* x, uint32_t* y) {
   if (!image || !markup || !markup[0] || !x || !y) return false;
   pi_METAMARKUP* table = image->pi_MetaMarkup;

@@ -16,6 +16,11 @@ int32_t kitmeta_Markup(flt_IMAGE_S* image, char* text, int32_t capacity);
 // starts with "Exif\0\0" and a TIFF structure. Its size, 0 when there is no mark-up, the host gives
 // no block (its core DLL may be missing) or the block does not fit.
 int32_t kitmeta_Exif(flt_IMAGE_S* image, const char* markup, uint8_t* block, int32_t capacity);
+// The TIFF structure inside an EXIF block that kitmeta_Exif gave (block, size bytes): the bytes after
+// "Exif\0\0", as formats that store EXIF data without that prefix take it (PNG's eXIf chunk, WebP's
+// EXIF chunk). Their count with *tiff pointing at them, or 0 when the block is too short or they do
+// not start with a TIFF header ("II*\0" or "MM\0*"); such a block is left out of those formats.
+int32_t kitmeta_ExifTiff(const uint8_t* block, int32_t size, const uint8_t** tiff);
 // The resolution the mark-up names (image.ppi and the like) in pixels per inch, rounded; false when
 // it names none.
 bool kitmeta_Ppi(flt_IMAGE_S* image, const char* markup, uint32_t* x, uint32_t* y);

@@ -83,7 +83,9 @@ int32_t kitout_Open(KitOut* out, flt_IMAGE_S* image) {
     out->temp[0] = 0;
     return out->error = fail_with_system(image, PLUGIN_ERR_FILE_OPEN_W, L"Cannot create", GetLastError());
   }
-  out->file = CreateFileW(out->temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Readable as well, for libraries that read back what they wrote (kitout_Handle).
+  out->file = CreateFileW(out->temp, GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                          nullptr);
   if (out->file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     DeleteFileW(out->temp);
@@ -109,6 +111,17 @@ int32_t kitout_Write(KitOut* out, const void* data, size_t size) {
   std::memcpy(out->buffer + out->used, bytes, size);
   out->used += size;
   return PLUGIN_OKAY;
+}
+
+HANDLE kitout_Handle(KitOut* out) {
+  if (out->error != PLUGIN_OKAY || out->file == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
+  if (flush(out) != PLUGIN_OKAY) return INVALID_HANDLE_VALUE;
+  return out->file;
+}
+
+int32_t kitout_Failed(KitOut* out, int32_t code, DWORD error) {
+  if (out->error != PLUGIN_OKAY) return out->error;
+  return out->error = fail_with_system(out->image, code, L"Cannot write", error);
 }
 
 int32_t kitout_Commit(KitOut* out) {

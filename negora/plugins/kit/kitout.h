@@ -28,6 +28,15 @@ int32_t kitout_Open(KitOut* out, flt_IMAGE_S* image);
 // Appends bytes. After the first failure (PLUGIN_ERR_FILE_WRITE, "Cannot write <name>: <reason>")
 // every later call returns that failure and writes nothing.
 int32_t kitout_Write(KitOut* out, const void* data, size_t size);
+// The temporary file's handle, open for reading and writing, for a library that writes, seeks and
+// reads back the file itself (a TIFF directory is rewritten in place). The bytes appended so far are
+// flushed first. The kit keeps owning the handle: the caller never closes it, and kitout_Commit or
+// kitout_Abort ends it as usual. INVALID_HANDLE_VALUE after a failure.
+HANDLE kitout_Handle(KitOut* out);
+// Records a failed system call of such a library on the handle: out->error becomes code (the first
+// failure only), with "Cannot write <name>: <the system's text for error>" as the hint. Returns
+// out->error.
+int32_t kitout_Failed(KitOut* out, int32_t code, DWORD error);
 // Flushes, closes and moves the temporary file over the target (replacing it, written through).
 // PLUGIN_OKAY, or the failure after deleting the temporary file; out is closed either way.
 int32_t kitout_Commit(KitOut* out);

@@ -40,7 +40,11 @@ KitSettings kitset_Defaults() {
 }
 
 KitSettings kitset_Validate(const void* stored, int32_t size) {
-  KitSettings s = kitset_Defaults();
+  return kitset_ValidateOver(stored, size, kitset_Defaults());
+}
+
+KitSettings kitset_ValidateOver(const void* stored, int32_t size, const KitSettings& defaults) {
+  KitSettings s = defaults;
   if (!stored || size < int32_t(kHeaderBytes)) return s;
   KitSettings in = {};
   std::memcpy(&in, stored, size < int32_t(sizeof in) ? size_t(size) : sizeof in);
@@ -59,12 +63,15 @@ KitSettings kitset_Validate(const void* stored, int32_t size) {
 }
 
 KitSettings kitset_Load(flt_IMAGE_S* image, const wchar_t* name) {
+  return kitset_LoadOver(image, name, kitset_Defaults());
+}
+
+KitSettings kitset_LoadOver(flt_IMAGE_S* image, const wchar_t* name, const KitSettings& defaults) {
   pi_STATESTORE* store = image ? image->pi_StateStore : nullptr;
-  if (!store || !store->perm_read || !name) return kitset_Defaults();
+  if (!store || !store->perm_read || !name) return defaults;
   uint8_t stored[sizeof(KitSettings)] = {};
   const int32_t got = store->perm_read(name, stored, int32_t(sizeof stored));
-  if (got > 0) return kitset_Validate(stored, got);
-  const KitSettings defaults = kitset_Defaults();
+  if (got > 0) return kitset_ValidateOver(stored, got, defaults);
   if (store->perm_write && (!store->perm_size || store->perm_size(name) == 0)) {
     store->perm_write(name, &defaults, int32_t(sizeof defaults));
   }

@@ -7,6 +7,7 @@
 //   kitset_    the plug-in's settings record in the host's permanent state store
 //   kitpix_    checking the selected layer, converting its rows of 0xTTRRGGBB pixels (T = transparency)
 //   kitmeta_   the mark-up text, the EXIF block and the resolution of the image
+//   kitexif_   the camera data inside an EXIF block, for formats that store it as tags of their own
 //   kitout_    writing the file safely: a temporary file in the target's folder, then a replace
 //
 // Every function that can fail returns a plug-in result code (PLUGIN_OKAY or a PLUGIN_ERR_ value)
@@ -14,6 +15,7 @@
 #pragma once
 
 #include "negora/plugins/kit/kitcheck.h"
+#include "negora/plugins/kit/kitexif.h"
 #include "negora/plugins/kit/kitmeta.h"
 #include "negora/plugins/kit/kitout.h"
 #include "negora/plugins/kit/kitpix.h"
