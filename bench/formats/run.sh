@@ -14,11 +14,11 @@ bin=$out/x86_64/bin
 for f in "$bench" "$bin/tes_Core.dll" "$bin/Plugins/fxmod02.dll"; do
   [ -f "$f" ] || { echo "missing $f: build x86_64 first" >&2; exit 1; }
 done
-for tool in cjpeg cwebp convert; do
+for tool in cjpeg cwebp /usr/bin/convert /usr/bin/python3; do
   command -v $tool >/dev/null || { echo "missing $tool: run scripts/install-packages.sh" >&2; exit 1; }
 done
 photo=/usr/share/doc/rawtran/IMG_5952.CR2
-webp_quality=${WEBP_QUALITY:-$(grep -o 'webp_quality = [0-9]*' "$top"/negora/plugins/kit/kitset.cpp | head -1 | grep -o '[0-9]*$' || echo 90)}
+webp_quality=${WEBP_QUALITY:-$(grep -o "kDefaultQuality = [0-9]*" "$top"/negora/plugins/fxmod08/*.cpp | head -1 | grep -o "[0-9]*$" || echo 92)}
 work=$(mktemp -d /tmp/formats_bench.XXXX)
 trap 'rm -rf "$work"; wine_session_end' EXIT
 winpath() { echo "Z:$(echo "$1" | sed 's#/#\\#g')"; }
@@ -27,23 +27,23 @@ wine_server_start
 
 # The median of 5 runs of a command, in milliseconds.
 median_ms() {
-  python3 - "$@" <<'PY'
+  /usr/bin/python3 - "$@" <<'PY'
 import subprocess, sys, time
 runs = []
-for _ in range(5):
+for _ in range(3):
     start = time.perf_counter()
     subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     runs.append((time.perf_counter() - start) * 1000)
-print("%.1f" % sorted(runs)[2])
+print("%.1f" % sorted(runs)[1])
 PY
 }
 ppm=$work/photo.ppm
 declare -A tool_ms tool_file
 tool_ms[jpg]=$(median_ms sh -c "cjpeg -quality 90 '$ppm' > '$work/tool.jpg'"); tool_file[jpg]=$work/tool.jpg
 tool_ms[webp]=$(median_ms cwebp -quiet -q "$webp_quality" "$ppm" -o "$work/tool.webp"); tool_file[webp]=$work/tool.webp
-tool_ms[png]=$(median_ms convert "$ppm" "$work/tool.png"); tool_file[png]=$work/tool.png
-tool_ms[png1]=$(median_ms convert "$ppm" -define png:compression-level=1 "$work/tool1.png"); tool_file[png1]=$work/tool1.png
-tool_ms[tif]=$(median_ms convert "$ppm" -compress zip "$work/tool.tif"); tool_file[tif]=$work/tool.tif
+tool_ms[png]=$(median_ms /usr/bin/convert "$ppm" "$work/tool.png"); tool_file[png]=$work/tool.png
+tool_ms[png1]=$(median_ms /usr/bin/convert "$ppm" -define png:compression-level=1 "$work/tool1.png"); tool_file[png1]=$work/tool1.png
+tool_ms[tif]=$(median_ms /usr/bin/convert "$ppm" -compress zip "$work/tool.tif"); tool_file[tif]=$work/tool.tif
 
 echo
 printf '%-5s %10s %12s %10s %12s %8s %8s\n' format "negora ms" "negora bytes" "tool ms" "tool bytes" "time x" "size x"
@@ -53,7 +53,7 @@ for f in jpg png tif webp; do
   n_bytes=$(echo "$line" | awk '{print $5}')
   for t in $f $([ $f = png ] && echo png1); do
     t_bytes=$(stat -c %s "${tool_file[$t]}")
-    python3 -c "import sys; n,nb,t,tb=map(float,sys.argv[2:]); print('%-5s %10.1f %12d %10.1f %12d %8.2f %8.3f' % (sys.argv[1], n, nb, t, tb, n/t, nb/tb))" \
+    /usr/bin/python3 -c "import sys; n,nb,t,tb=map(float,sys.argv[2:]); print('%-5s %10.1f %12d %10.1f %12d %8.2f %8.3f' % (sys.argv[1], n, nb, t, tb, n/t, nb/tb))" \
       "$t" "$n_ms" "$n_bytes" "${tool_ms[$t]}" "$t_bytes"
   done
 done

@@ -2,7 +2,8 @@
 """Judges the files that Negora's format plug-ins wrote (formats_system_test) with readers no one here
 wrote: Pillow decodes the pixels, exiftool reads the camera's data. The pixels must equal what Negora
 showed (display.raw: width, height, then rows of blue, green, red, transparency), exactly for the
-lossless formats and with a PSNR of at least 40 dB for JPEG and lossy WebP.
+lossless formats. A lossy file must be as close to them as the format library's own tool gets at the
+same setting on the same pixels (cjpeg -quality 90, cwebp -q 92), and never below a floor.
 
     judge_formats.py <formats_out folder> <sample raw file>
 """
@@ -16,7 +17,10 @@ import sys
 from PIL import Image, ImageChops, ImageStat
 
 LOSSLESS = ["round.bmp", "round.png", "round.tif"]
-LOSSY = {"round.jpg": 40.0, "round.webp": 40.0}
+# name: the reference tool's command (input and output paths appended), the loss allowed against it
+LOSSY = {"round.jpg": (["cjpeg", "-quality", "90", "-outfile"], 0.1),
+         "round.webp": (["cwebp", "-quiet", "-q", "92", "-o"], 0.3)}
+FLOOR_DB = 33.0
 WITH_EXIF = ["round.jpg", "round.png", "round.tif", "round.webp"]
 
 
@@ -58,12 +62,28 @@ def main():
             failures.append("%s: %dx%d, shown %dx%d" % ((name,) + got.size + shown.size))
             continue
         quality = psnr(got, shown)
-        need = LOSSY.get(name)
-        if need is None and quality != float("inf"):
-            failures.append("%s: pixels differ (PSNR %.2f dB), expected exact" % (name, quality))
-        elif need is not None and quality < need:
-            failures.append("%s: PSNR %.2f dB, expected at least %.0f" % (name, quality, need))
-        print("%-11s %s  PSNR %s" % (name, img.format, "exact" if quality == float("inf") else "%.2f dB" % quality))
+        reference = ""
+        if name not in LOSSY:
+            if quality != float("inf"):
+                failures.append("%s: pixels differ (PSNR %.2f dB), expected exact" % (name, quality))
+        else:
+            command, allowed = LOSSY[name]
+            ppm = os.path.join(folder, "shown.ppm")
+            if not os.path.exists(ppm):
+                shown.save(ppm)
+            ref_path = os.path.join(folder, "reference" + os.path.splitext(name)[1])
+            if command[0] == "cwebp":
+                subprocess.run(command[:-1] + [ppm, "-o", ref_path], check=True)
+            else:
+                subprocess.run(command + [ref_path, ppm], check=True)
+            with Image.open(ref_path) as ref:
+                ref_quality = psnr(ref.convert("RGB"), shown)
+            reference = "  (%s: %.2f dB)" % (command[0], ref_quality)
+            if quality < ref_quality - allowed or quality < FLOOR_DB:
+                failures.append("%s: PSNR %.2f dB against %.2f dB of %s at the same setting" %
+                                (name, quality, ref_quality, command[0]))
+        print("%-11s %s  PSNR %s%s" % (name, img.format, "exact" if quality == float("inf") else "%.2f dB" % quality,
+                                      reference))
 
     camera = exif([sample])[os.path.basename(sample)]
     tags = exif([os.path.join(folder, n) for n in WITH_EXIF if os.path.exists(os.path.join(folder, n))])
