@@ -5,10 +5,9 @@
 
 #include <cstring>
 
+#include "negora/core/core_pixels.h"
 #include "negora/output/plugin_api.h"
 
-constexpr uint32_t kMaxSide = 65536;
-constexpr uint64_t kMaxPixels = 216000000;
 constexpr uint64_t kMaxFileBytes = uint64_t(1) << 30;  // more than the largest picture within the limits
 constexpr uint32_t kFileHeaderBytes = 14;
 constexpr uint32_t kCoreHeaderBytes = 12;
@@ -95,7 +94,8 @@ static bool parse_layout(const uint8_t* p, uint64_t size, BmpLayout* out) {
     l.top_down = true;
     height = -height;
   }
-  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || uint64_t(width * height) > kMaxPixels)
+  if (width < 1 || height < 1 || width > kCoreMaxSide || height > kCoreMaxSide ||
+      uint64_t(width * height) > kCoreMaxPixels)
     return false;
   l.width = uint32_t(width);
   l.height = uint32_t(height);
@@ -185,23 +185,12 @@ static bool any_alpha(const BmpLayout* l) {
 }
 
 static HBITMAP decode(const BmpLayout* l) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = LONG(l->width);
-  info.bmiHeader.biHeight = -LONG(l->height);
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap || !bits) {
-    if (bitmap) DeleteObject(bitmap);
-    return nullptr;
-  }
+  uint32_t* out = nullptr;
+  HBITMAP bitmap = corepix_MakeDib(l->width, l->height, &out);
+  if (!bitmap) return nullptr;
   Channel ch[4] = {};
   for (int i = 0; i < 4; ++i) ch[i] = make_channel(l->masks[i]);
   const bool alpha_used = !l->bitfields && l->bpp == 32 && any_alpha(l);
-  uint32_t* out = static_cast<uint32_t*>(bits);
   for (uint32_t y = 0; y < l->height; ++y) {
     if (!decode_row(l, y, alpha_used, ch, out + uint64_t(y) * l->width)) {
       DeleteObject(bitmap);
@@ -268,29 +257,11 @@ HBITMAP corebmp_Load(const wchar_t* file) {
 }
 
 int32_t corebmp_Save(HBITMAP bitmap, const wchar_t* file) {
-  if (!bitmap || !file || GetObjectType(bitmap) != OBJ_BITMAP) return PLUGIN_ERR_BAD_IMAGE;
-  BITMAP bm = {};
-  if (!GetObjectW(bitmap, sizeof bm, &bm)) return PLUGIN_ERR_BAD_IMAGE;
-  const int64_t width = bm.bmWidth, height = bm.bmHeight < 0 ? -int64_t(bm.bmHeight) : bm.bmHeight;
-  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || uint64_t(width * height) > kMaxPixels)
-    return PLUGIN_ERR_BAD_IMAGE;
-  const uint32_t w = uint32_t(width), h = uint32_t(height);
-  uint32_t* pixels = static_cast<uint32_t*>(HeapAlloc(GetProcessHeap(), 0, size_t(w) * h * 4));
-  if (!pixels) return PLUGIN_ERR_OUT_OF_MEM;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = LONG(w);
-  info.bmiHeader.biHeight = -LONG(h);
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  HDC dc = CreateCompatibleDC(nullptr);
-  const int rows = dc ? GetDIBits(dc, bitmap, 0, h, pixels, &info, DIB_RGB_COLORS) : 0;
-  if (dc) DeleteDC(dc);
-  if (rows != int(h)) {
-    HeapFree(GetProcessHeap(), 0, pixels);
-    return PLUGIN_ERR_BAD_IMAGE;
-  }
+  if (!file) return PLUGIN_ERR_BAD_IMAGE;
+  uint32_t* pixels = nullptr;
+  uint32_t w = 0, h = 0;
+  const int32_t read = corepix_Read(bitmap, &pixels, &w, &h);
+  if (read != PLUGIN_OKAY) return read;
   bool alpha = false;
   for (uint64_t i = 0; i < uint64_t(w) * h && !alpha; ++i) alpha = (pixels[i] >> 24) != 0;
   const uint32_t stride = alpha ? w * 4 : (w * 3 + 3) & ~3u;

@@ -6,25 +6,8 @@
 
 #include <cstdio>
 
+#include "negora/core/core_pixels.h"
 #include "negora/output/plugin_api.h"
-
-constexpr uint32_t kMaxSide = 65536;
-constexpr uint64_t kMaxPixels = 216000000;
-
-// A 32-bit top-down DIB section of the size; its pixels in *bits.
-static HBITMAP make_dib(uint32_t width, uint32_t height, uint32_t** bits) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = LONG(width);
-  info.bmiHeader.biHeight = -LONG(height);
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* memory = nullptr;
-  HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
-  *bits = static_cast<uint32_t*>(memory);
-  return dib;
-}
 
 HBITMAP corepng_Load(const wchar_t* file) {
   if (!file) return nullptr;
@@ -33,11 +16,10 @@ HBITMAP corepng_Load(const wchar_t* file) {
   png_image image = {};
   image.version = PNG_IMAGE_VERSION;
   HBITMAP dib = nullptr;
-  if (png_image_begin_read_from_stdio(&image, f) && image.width >= 1 && image.height >= 1 && image.width <= kMaxSide &&
-      image.height <= kMaxSide && uint64_t(image.width) * image.height <= kMaxPixels) {
+  if (png_image_begin_read_from_stdio(&image, f)) {
     image.format = PNG_FORMAT_BGRA;
     uint32_t* bits = nullptr;
-    dib = make_dib(image.width, image.height, &bits);
+    dib = corepix_MakeDib(image.width, image.height, &bits);
     if (dib && png_image_finish_read(&image, nullptr, bits, 0, nullptr)) {
       // Alpha to the engine's transparency.
       const uint64_t count = uint64_t(image.width) * image.height;
@@ -53,29 +35,11 @@ HBITMAP corepng_Load(const wchar_t* file) {
 }
 
 int32_t corepng_Save(HBITMAP bitmap, const wchar_t* file) {
-  if (!bitmap || !file || GetObjectType(bitmap) != OBJ_BITMAP) return PLUGIN_ERR_BAD_IMAGE;
-  BITMAP bm = {};
-  if (!GetObjectW(bitmap, sizeof bm, &bm)) return PLUGIN_ERR_BAD_IMAGE;
-  const int64_t width = bm.bmWidth, height = bm.bmHeight < 0 ? -int64_t(bm.bmHeight) : bm.bmHeight;
-  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || uint64_t(width * height) > kMaxPixels)
-    return PLUGIN_ERR_BAD_IMAGE;
-  const uint32_t w = uint32_t(width), h = uint32_t(height);
-  uint32_t* pixels = static_cast<uint32_t*>(HeapAlloc(GetProcessHeap(), 0, size_t(w) * h * 4));
-  if (!pixels) return PLUGIN_ERR_OUT_OF_MEM;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = LONG(w);
-  info.bmiHeader.biHeight = -LONG(h);
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  HDC dc = CreateCompatibleDC(nullptr);
-  const int rows = dc ? GetDIBits(dc, bitmap, 0, h, pixels, &info, DIB_RGB_COLORS) : 0;
-  if (dc) DeleteDC(dc);
-  if (rows != int(h)) {
-    HeapFree(GetProcessHeap(), 0, pixels);
-    return PLUGIN_ERR_BAD_IMAGE;
-  }
+  if (!file) return PLUGIN_ERR_BAD_IMAGE;
+  uint32_t* pixels = nullptr;
+  uint32_t w = 0, h = 0;
+  const int32_t read = corepix_Read(bitmap, &pixels, &w, &h);
+  if (read != PLUGIN_OKAY) return read;
   bool alpha = false;
   const uint64_t count = uint64_t(w) * h;
   for (uint64_t i = 0; i < count; ++i) {
