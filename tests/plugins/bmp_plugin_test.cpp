@@ -212,4 +212,25 @@ TEST_F(BmpPlugin, AnExistingFileSurvivesAFailedSaveUnchanged) {
   EXPECT_EQ(testkit::ListTree(out), std::vector<std::wstring>{L"kept.bmp"});
 }
 
+TEST_F(BmpPlugin, AFullDiskGivesAWriteErrorAndKeepsTheOldFile) {
+  // The save tests' small file system (256 KiB), mounted around them; a 512 x 512 BMP does not fit.
+  const std::wstring full = TESSARO_BINARY_DIR L"\\tests\\save\\full_disk";
+  ULARGE_INTEGER available = {}, total = {}, freeBytes = {};
+  if (!GetDiskFreeSpaceExW(full.c_str(), &available, &total, &freeBytes) || total.QuadPart > (64u << 20)) {
+    GTEST_SKIP() << "no size-limited folder at " << Narrow(full) << " (mounting a small tmpfs needs root)";
+  }
+  for (const std::wstring& f : testkit::ListTree(full, false)) DeleteFileW((full + L"\\" + f).c_str());
+  const std::wstring target = full + L"\\kept.bmp";
+  ASSERT_TRUE(testkit::WriteFile(target, "the old picture"));
+  SetPicture(plgfix::Smooth(512, 512));
+  EXPECT_EQ(Save(target), 0);
+  EXPECT_EQ(
+      Message().rfind(L"Error: Cannot write data to the file, check disk space\n\nReporting Module: fxmod01.dll", 0),
+      0u)
+      << Narrow(Message());
+  EXPECT_EQ(testkit::ReadFile(target).value_or(""), "the old picture");
+  EXPECT_EQ(testkit::ListTree(full, false), std::vector<std::wstring>{L"kept.bmp"});
+  DeleteFileW(target.c_str());
+}
+
 }  // namespace
