@@ -62,23 +62,6 @@ static void open_location() {
   ShellExecuteW(app_State()->main, L"open", L"explorer.exe", parameters, nullptr, SW_SHOWNORMAL);
 }
 
-static void copy_location() {
-  const wchar_t* current = app_Session()->current_path;
-  if (!current[0] || !OpenClipboard(app_State()->main)) return;
-  EmptyClipboard();
-  const size_t bytes = (size_t(lstrlenW(current)) + 1) * sizeof(wchar_t);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-  void* data = block ? GlobalLock(block) : nullptr;
-  if (data) {
-    memcpy(data, current, bytes);
-    GlobalUnlock(block);
-    if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
-  } else if (block) {
-    GlobalFree(block);
-  }
-  CloseClipboard();
-}
-
 // Easel and Gallery get the current path when it names an existing file, quoted so that a path with
 // blanks arrives whole.
 static void launch_with_path(HWND main, const wchar_t* program) {
@@ -117,7 +100,7 @@ void app_Command(HWND main, int id) {
       open_location();
       break;
     case CMD_COPY_LOCATION:
-      copy_location();
+      app_CopyLocation(main);
       break;
     case CMD_SAVE:
       save(main, false);
@@ -211,7 +194,12 @@ void app_Command(HWND main, int id) {
     case CMD_HELP_ADJUSTMENTS:
       help_Show(main, kHelpAdjustments);
       break;
-    // Copy and Send to Easel join with the clipboard.
+    case CMD_COPY:
+      app_CopyImage(main);
+      break;
+    case CMD_SEND_TO_EASEL:
+      app_SendToEasel(main);
+      break;
     default:
       break;
   }

@@ -123,17 +123,17 @@ int app_OpenFile(const wchar_t* path) {
   return 1;
 }
 
+uint32_t app_MetadataSize() {
+  if (!g_session.metadata) return 0;
+  const meta_tag_META* entry = reinterpret_cast<const meta_tag_META*>(g_session.metadata);
+  return entry->tag_id == META_ID_META ? entry->size + 16 : kMetaBareSize;
+}
+
 int app_SaveImage(const wchar_t* path, int quiet) {
   LayerEntry layer = {};
   layer.surface = g_session.display;
   layer.meta_data = g_session.metadata;
-  if (!g_session.metadata) {
-    layer.meta_size = 0;
-  } else if (reinterpret_cast<const meta_tag_META*>(g_session.metadata)->tag_id == META_ID_META) {
-    layer.meta_size = int32_t(reinterpret_cast<const meta_tag_META*>(g_session.metadata)->size + 16);
-  } else {
-    layer.meta_size = int32_t(kMetaBareSize);
-  }
+  layer.meta_size = int32_t(app_MetadataSize());
   SaveRequest request = {};
   request.owner = g_shell.workspace;
   if (!path || save_Image(path, &layer, &request) <= 0) {

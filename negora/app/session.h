@@ -58,6 +58,9 @@ int app_Develop();
 int app_Render();
 // Saves the display Surface with its metadata block. quiet: no status texts, save path untouched.
 int app_SaveImage(const wchar_t* path, int quiet);
+// Bytes of the session's metadata block (its META entry's size with the entry's tag, or a bare
+// entry's), 0 without one.
+uint32_t app_MetadataSize();
 // Frees the decoder, the developed buffer, the metadata block and the display Surface.
 void app_FreeSession();
 

@@ -113,6 +113,17 @@ void app_Command(HWND main, int id);
 // Whether the display Surface holds an image.
 int app_HasImage();
 
+// --- handoff.cpp ------------------------------------------------------------------------------------
+
+// Copy: the shown image with its metadata block on the clipboard, named after the open file.
+void app_CopyImage(HWND main);
+// Copy Location: the open file's path on the clipboard as text.
+void app_CopyLocation(HWND main);
+// Send to Easel: the clipboard and Easel.exe " /load_clipboard"; failing that, the image saved as
+// <temporary folder>\_tes_raw\<name>.ts5 and Easel.exe "<path>" /delete_source; failing that too, the
+// status text "Send to Easel\nImage transfer to Easel failed!".
+void app_SendToEasel(HWND main);
+
 // --- menus.cpp --------------------------------------------------------------------------------------
 
 // Brings the menu being opened up to date (greyed and checked items, recent files, texts).

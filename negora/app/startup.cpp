@@ -20,6 +20,7 @@
 #include "negora/res/resource.h"
 #include "negora/toolkit/about.h"
 #include "negora/toolkit/bubble.h"
+#include "negora/toolkit/clip.h"
 #include "negora/toolkit/exc.h"
 #include "negora/toolkit/fonts.h"
 #include "negora/toolkit/shield.h"
@@ -160,10 +161,12 @@ int app_StartSession() {
   shell.refresh_markup = app_RefreshMarkup;
   shell.redraw = redraw;
   app_SetShell(&shell);
+  clip_SetStatusSink(app_ShowStatus);
   return 1;
 }
 
 void app_EndSession() {
+  clip_SetStatusSink(nullptr);
   app_SetShell(nullptr);
   plg_Shutdown();
   app_FreeSession();

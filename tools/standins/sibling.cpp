@@ -2,9 +2,12 @@
 // configuration tools tool_*.exe), copied under those names beside a development build of Negora so
 // that its launches have something to start. It appends its command line to "<name>.log" beside
 // itself; the configuration tools then show a small window until it is closed, the others end at once.
+// As Easel.exe it also keeps what a hand-off gave it (easel_report.cpp).
 #include <windows.h>
 
 #include <cwchar>
+
+#include "tools/standins/easel_report.h"
 
 static const wchar_t kClass[] = L"TessaroSiblingStandIn";
 
@@ -30,6 +33,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR args, int show) {
   wchar_t self[MAX_PATH] = L"";
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   self[MAX_PATH - 1] = 0;
+  const wchar_t* name = wcsrchr(self, L'\\');
+  name = name ? name + 1 : self;
+  // The log line comes last, so that a test that sees it finds the hand-off's files complete.
+  if (_wcsicmp(name, L"Easel.exe") == 0) standin_EaselReport(self, args);
   wchar_t log[MAX_PATH + 8];
   _snwprintf(log, MAX_PATH + 8, L"%s.log", self);
   log[MAX_PATH + 7] = 0;
@@ -40,8 +47,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR args, int show) {
     WriteFile(file, L"\r\n", 2 * sizeof(wchar_t), &written, nullptr);
     CloseHandle(file);
   }
-  const wchar_t* name = wcsrchr(self, L'\\');
-  name = name ? name + 1 : self;
   if (_wcsnicmp(name, L"tool_", 5) != 0) return 0;
 
   WNDCLASSW wc = {};
