@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The toolkit's benchmark under Wine (see toolkit_bench.cpp): an image button's paint against a plain
-# button's, and a fader tick against a bare opacity change, each the median of 1000.
+# button's, and a fader tick against a bare opacity change, each the median of 1000; then the clipboard
+# copy of the developed sample photo against a memcpy of its pixels (clip_bench.cpp), median of 15.
 #   bench/toolkit/run.sh [build folder] [runs]     (default: build and 1000; the x86_64 build must exist)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -14,3 +15,5 @@ trap 'wine_session_end' EXIT
 start_display
 wine_server_start
 "$WINE" "$exe" "$runs"
+winpath() { echo "Z:$(echo "$1" | sed 's#/#\\#g')"; }
+"$WINE" "$out/x86_64/bench/toolkit/clip_bench.exe" "$(winpath /usr/share/doc/rawtran/IMG_5952.CR2)" 15
