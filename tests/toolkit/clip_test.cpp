@@ -238,26 +238,31 @@ TEST_F(Clipboard, TextGoesOnAsUnicodeText) {
             g_status);
 }
 
+namespace {
+
+struct Holder {
+  HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  bool held = false;
+};
+
+DWORD WINAPI holdClipboard(void* arg) {
+  Holder* h = static_cast<Holder*>(arg);
+  HWND wnd = CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  h->held = OpenClipboard(wnd) != 0;
+  SetEvent(h->opened);
+  WaitForSingleObject(h->release, 20000);
+  if (h->held) CloseClipboard();
+  DestroyWindow(wnd);
+  return 0;
+}
+
+}  // namespace
+
 // Another thread holding the clipboard open keeps both copies out, with the error texts.
 TEST_F(Clipboard, ABusyClipboardIsReported) {
-  struct Holder {
-    HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    bool held = false;
-  } holder;
-  HANDLE thread = CreateThread(
-      nullptr, 0,
-      [](void* arg) -> DWORD {
-        Holder* h = static_cast<Holder*>(arg);
-        HWND wnd = CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        h->held = OpenClipboard(wnd) != 0;
-        SetEvent(h->opened);
-        WaitForSingleObject(h->release, 20000);
-        if (h->held) CloseClipboard();
-        DestroyWindow(wnd);
-        return 0;
-      },
-      &holder, 0, nullptr);
+  Holder holder;
+  HANDLE thread = CreateThread(nullptr, 0, holdClipboard, &holder, 0, nullptr);
   ASSERT_TRUE(thread);
   WaitForSingleObject(holder.opened, 20000);
   Picture p(2, 2, 2);
