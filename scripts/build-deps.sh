@@ -2,10 +2,15 @@
 # Builds the third-party libraries (LibRaw with OpenMP and libjpeg, libjpeg-turbo, zlib with minizip,
 # libpng, libtiff, libwebp with its mux library, GoogleTest) as static libraries for both Windows
 # targets, from Debian's source packages at pinned versions with their sha256 checked and Debian's
-# patches applied.
+# patches applied; and the same LibRaw for the host (library and its dcraw_emu), for the tests and
+# benchmarks that compare with a native decoder.
+#
+# LibRaw comes from a newer Debian release than the machine's ("trixie"): its source package is fetched
+# with apt's own tools through a private list and cache folder under the cache, so the machine's apt
+# configuration is not touched.
 #
 # The result goes to a cache folder outside the checkout, keyed by a hash of this recipe, so that later
-# runs and fresh clones on the same machine reuse it:   <cache>/<hash>/<arch>/{include,lib}
+# runs and fresh clones on the same machine reuse it:   <cache>/<hash>/{x86_64,i686,native}/{include,lib}
 # Prints that <cache>/<hash> folder on its last line. A run with everything in place takes a second.
 set -euo pipefail
 
@@ -33,10 +38,12 @@ fi
 
 jobs=$(nproc)
 
-# name | sha256 | apt-get source argument
+# name | sha256 | apt-get source argument | Debian suite when not the machine's own
+libraw_version=0.21.4
+libraw_revision=0.21.4-2+deb13u1
 sources=(
-  "libraw_0.20.2.orig.tar.gz|02df7d403b34602b769bb38e5bf7d4258e075eeefbe980b6832e6e1491989d60|libraw=0.20.2-2.1+deb12u1"
-  "libraw_0.20.2-2.1+deb12u2.debian.tar.xz|6446b82be62fe9f6410c330b6184e6be319a0718455592372bac9f0d1b70add7|libraw=0.20.2-2.1+deb12u2"
+  "libraw_0.21.4.orig.tar.gz|8baeb5253c746441fadad62e9c5c43ff4e414e41b0c45d6dcabccb542b2dff4b|libraw=$libraw_revision|trixie"
+  "libraw_$libraw_revision.debian.tar.xz|3ed25dc1ae9cd3e244c53d185dd2eaa547cbc6c25cb926b6be97c546847463fc|libraw=$libraw_revision|trixie"
   "libjpeg-turbo_2.1.5.orig.tar.gz|254f3642b04e309fee775123133c6464181addc150499561020312ec61c1bf7c|libjpeg-turbo=1:2.1.5-2"
   "libjpeg-turbo_2.1.5-2.debian.tar.xz|cdb2433c2f7101345c1ffa14efb943787c675b86354691a32490845fe4bc9237|libjpeg-turbo=1:2.1.5-2"
   "zlib_1.2.13.dfsg.orig.tar.bz2|71feb7947e3c00ef125f83b79a4e529bde31171e5babe48b391f06758d1ab0a1|zlib=1:1.2.13.dfsg-1"
@@ -54,16 +61,39 @@ sources=(
 
 log() { echo "[deps] $*" >&2; }
 
+# apt options for a private view of another suite's source packages: its own sources file, package
+# lists and cache under the cache folder, none of the machine's sources or preferences.
+suite_apt=()
+private_suite() {  # suite
+  local d=$cache_root/apt-$1
+  mkdir -p "$d/lists/partial" "$d/cache/archives/partial" "$d/sources.list.d" "$d/preferences.d"
+  printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: $1" "Components: main" \
+    "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" >"$d/sources.list.d/$1.sources"
+  suite_apt=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$d/sources.list.d"
+             -o Dir::State::Lists="$d/lists" -o Dir::Cache="$d/cache" -o Dir::Etc::Preferences=/dev/null
+             -o Dir::Etc::PreferencesParts="$d/preferences.d")
+  if ! ls "$d/lists/"*_Sources* >/dev/null 2>&1; then
+    log "reading the source package list of $1"
+    apt-get "${suite_apt[@]}" update >/dev/null 2>&1 || { log "could not read the package list of $1"; exit 1; }
+  fi
+}
+
 fetch_all() {
   mkdir -p "$downloads"
   cd "$downloads"
   for row in "${sources[@]}"; do
-    IFS='|' read -r name sum arg <<<"$row"
+    IFS='|' read -r name sum arg suite <<<"$row"
     if [ ! -f "$name" ] || ! echo "$sum  $name" | sha256sum -c --quiet >/dev/null 2>&1; then
-      log "downloading $arg"
+      log "downloading $arg${suite:+ ($suite)}"
       # The security archive serves the patch set of a version whose .dsc and orig it does not keep,
-      # so a partly failed download is judged by the checksum of the one file we need.
-      apt-get source --download-only "$arg" >/dev/null 2>&1 || true
+      # and a point release may lack the .dsc, so a partly failed download is judged by the checksum
+      # of the one file we need.
+      if [ -n "$suite" ]; then
+        private_suite "$suite"
+        apt-get "${suite_apt[@]}" source --download-only "$arg" >/dev/null 2>&1 || true
+      else
+        apt-get source --download-only "$arg" >/dev/null 2>&1 || true
+      fi
     fi
     if ! echo "$sum  $name" | sha256sum -c --quiet >/dev/null 2>&1; then
       log "missing or wrong checksum: $name (is deb-src enabled? run scripts/install-packages.sh)"
@@ -85,14 +115,14 @@ unpack() {  # work folder
   local w=$1
   rm -rf "$w" && mkdir -p "$w"
   cd "$w"
-  tar xzf "$downloads/libraw_0.20.2.orig.tar.gz"
-  mkdir deb-libraw && tar xJf "$downloads/libraw_0.20.2-2.1+deb12u2.debian.tar.xz" -C deb-libraw
-  apply_series deb-libraw/debian LibRaw-0.20.2
+  tar xzf "$downloads/libraw_$libraw_version.orig.tar.gz"
+  mkdir deb-libraw && tar xJf "$downloads/libraw_$libraw_revision.debian.tar.xz" -C deb-libraw
+  apply_series deb-libraw/debian "LibRaw-$libraw_version"
   # LibRaw enables OpenMP on Windows only for MSVC and ICC; mingw's libgomp works as well.
   awk '{ if ($0 ~ /^#else/ && !done && seen) { print "#elif defined(__MINGW32__)"; print "#define LIBRAW_USE_OPENMP"; done=1 }
-         if ($0 ~ /__INTEL_COMPILER >= 910/) seen=1; print }' LibRaw-0.20.2/libraw/libraw_types.h >types.h
+         if ($0 ~ /__INTEL_COMPILER >= 910/) seen=1; print }' "LibRaw-$libraw_version/libraw/libraw_types.h" >types.h
   grep -q '__MINGW32__' types.h || { log "could not patch libraw_types.h"; exit 1; }
-  mv types.h LibRaw-0.20.2/libraw/libraw_types.h
+  mv types.h "LibRaw-$libraw_version/libraw/libraw_types.h"
 
   tar xzf "$downloads/libjpeg-turbo_2.1.5.orig.tar.gz"
   mkdir deb-jpeg && tar xJf "$downloads/libjpeg-turbo_2.1.5-2.debian.tar.xz" -C deb-jpeg
@@ -151,7 +181,7 @@ build_arch() {  # arch, work folder
   cp "$mz/unzip.h" "$mz/ioapi.h" "$out/include/minizip/"
 
   log "$arch: LibRaw (OpenMP, libjpeg)"
-  local lr=$w/LibRaw-0.20.2 objs=$w/build-libraw-$arch
+  local lr=$w/LibRaw-$libraw_version objs=$w/build-libraw-$arch
   mkdir -p "$objs"
   (cd "$lr" && find src -name '*.cpp' ! -name 'libraw_cxx.cpp' ! -name '*_ph.cpp' | sort) >"$objs/list"
   [ "$(wc -l <"$objs/list")" -eq 75 ] || { log "expected 75 LibRaw sources, found $(wc -l <"$objs/list")"; exit 1; }
@@ -232,11 +262,33 @@ build_arch() {  # arch, work folder
   fi
 }
 
+# The same LibRaw for the host, built the same way (OpenMP, Debian's libjpeg), with its dcraw_emu:
+# the native decoder that tests and benchmarks compare Negora's development with. Debian 12's own
+# libraw-bin is an older LibRaw.
+build_native() {  # work folder
+  local w=$1 out=$prefix_root/native
+  local lr=$w/LibRaw-$libraw_version objs=$w/build-libraw-native
+  log "native: LibRaw (OpenMP, libjpeg)"
+  mkdir -p "$out/include/libraw" "$out/lib" "$out/bin" "$objs"
+  (cd "$lr" && find src -name '*.cpp' ! -name 'libraw_cxx.cpp' ! -name '*_ph.cpp' | sort) >"$objs/list"
+  (cd "$lr" && LR_OBJ=$objs xargs -P "$jobs" -n 1 sh -c \
+     'exec g++ -O2 -fopenmp -DUSE_JPEG -w -I. -c "$1" -o "$LR_OBJ/$(echo "$1" | tr / _).o"' sh <"$objs/list")
+  rm -f "$out/lib/libraw.a"
+  ar rcs "$out/lib/libraw.a" "$objs"/*.o
+  cp "$lr"/libraw/*.h "$out/include/libraw/"
+  g++ -O2 -fopenmp -DUSE_JPEG -w -I"$out/include" "$lr/samples/dcraw_emu.cpp" -o "$out/bin/dcraw_emu" \
+    -L"$out/lib" -lraw -ljpeg -lm
+  if [ "$(nm "$out/lib/libraw.a" 2>/dev/null | grep -c GOMP_)" -eq 0 ]; then
+    log "native: LibRaw was built without OpenMP"; exit 1
+  fi
+}
+
 fetch_all
 work=$cache_root/work-$recipe_hash
 unpack "$work"
 rm -rf "$prefix_root"
 for arch in "${archs[@]}"; do build_arch "$arch" "$work"; done
+build_native "$work"
 rm -rf "$work"
 touch "$prefix_root/complete"
 log "built into $prefix_root"

@@ -10,6 +10,8 @@ packages=(
   wine64 xvfb xauth imagemagick x11-utils fonts-wine fonts-liberation
   rawtran-doc libraw-bin googletest libbenchmark-dev libgtest-dev g++ python3 zlib1g-dev clang
   libzstd-dev libpng-dev unzip bc
+  # The host build of LibRaw (scripts/build-deps.sh) and the key of the Debian release it comes from.
+  libjpeg62-turbo-dev debian-archive-keyring
   # Independent readers that the format plug-ins' tests judge written files with.
   python3-pil libimage-exiftool-perl webp libtiff-tools libjpeg-turbo-progs
 )

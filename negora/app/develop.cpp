@@ -228,7 +228,9 @@ static void build_metadata(AppSession* s) {
 // The decoder steps; a C++ exception escaping the decoder counts as the step's failure.
 static int run_open(LibRaw* raw, const wchar_t* path) {
   try {
-    return raw->open_file(path, LIBRAW_USE_STREAMS_DATASTREAM_MAXSIZE);
+    // LibRaw's default reader: buffered Win32 file reads (since 0.21 the only one; the fully buffered
+    // stream reader with its size limit is gone).
+    return raw->open_file(path);
   } catch (...) {
     return LIBRAW_UNSPECIFIED_ERROR;
   }

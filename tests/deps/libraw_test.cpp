@@ -42,12 +42,30 @@ TEST(LibRaw, RefusesAFileThatIsNotRaw) {
 }
 
 TEST(LibRaw, IsTheExpectedVersionWithOpenMP) {
-  EXPECT_NE(std::strstr(LibRaw::version(), "0.20.2"), nullptr);
+  EXPECT_NE(std::strstr(LibRaw::version(), "0.21.4"), nullptr) << LibRaw::version();
   // This file compiles with -fopenmp as Negora does; the installed header must then switch LibRaw's
   // parallel loops on for mingw (out of the box it does so only for two other compilers).
 #ifndef LIBRAW_USE_OPENMP
   FAIL() << "libraw_types.h was installed without the OpenMP switch for mingw";
 #endif
+}
+
+// The cameras of the last years are known, the old ones still are, and the list is longer than
+// the 1117 cameras of the previous LibRaw (0.20.2).
+TEST(LibRaw, KnowsRecentCameras) {
+  EXPECT_GT(LibRaw::cameraCount(), 1117);
+  const char** list = LibRaw::cameraList();
+  ASSERT_NE(list, nullptr);
+  int listed = 0;
+  for (const char* const* p = list; *p; ++p) ++listed;
+  EXPECT_EQ(listed, LibRaw::cameraCount());
+  const char* const expected[] = {"Canon EOS R5", "Canon EOS R7", "Nikon Z 6 II", "Sony ILCE-7M4 (A7 IV)",
+                                  "FujiFilm X-H2S", "Canon EOS 30D"};
+  for (const char* camera : expected) {
+    bool found = false;
+    for (const char* const* p = list; *p && !found; ++p) found = std::strcmp(*p, camera) == 0;
+    EXPECT_TRUE(found) << camera;
+  }
 }
 
 }  // namespace
