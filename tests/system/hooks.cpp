@@ -10,6 +10,7 @@
 // to TESSARO_TEST_STATE + ".recent"; the decoder's develop parameters of the last development, one
 // "name<TAB>value" line each, to TESSARO_TEST_STATE + ".develop"; the timed Apply and development
 // append "apply<TAB>ms" or "develop<TAB>ms" lines to TESSARO_TEST_STATE + ".times".
+#include <winsock2.h>  // before windows.h, as the decoder's header needs
 #include <windows.h>
 
 #include <float.h>
