@@ -40,8 +40,7 @@ double median(std::vector<double> v) {
 bool develop(const wchar_t* photo, Surface* s) {
   LibRaw raw;
   raw.imgdata.params.use_camera_wb = 1;
-  if (raw.open_file(photo) != LIBRAW_SUCCESS || raw.unpack() != LIBRAW_SUCCESS ||
-      raw.dcraw_process() != LIBRAW_SUCCESS)
+  if (raw.open_file(photo) != LIBRAW_SUCCESS || raw.unpack() != LIBRAW_SUCCESS || raw.dcraw_process() != LIBRAW_SUCCESS)
     return false;
   int error = 0;
   libraw_processed_image_t* image = raw.dcraw_make_mem_image(&error);
@@ -67,8 +66,8 @@ void synthetic(Surface* s) {
   for (int y = 0; y < s->height; ++y)
     for (int x = 0; x < s->width; ++x) {
       seed = seed * 1664525u + 1013904223u;
-      pixels[size_t(y) * s->pitch + x] = (uint32_t(x * 255 / s->width) << 16 | uint32_t(y * 255 / s->height) << 8 |
-                                          (seed >> 24)) & 0x00FFFFFF;
+      pixels[size_t(y) * s->pitch + x] =
+          (uint32_t(x * 255 / s->width) << 16 | uint32_t(y * 255 / s->height) << 8 | (seed >> 24)) & 0x00FFFFFF;
     }
   surface_unlock(s);
 }
@@ -127,13 +126,14 @@ int wmain(int argc, wchar_t** argv) {
     floor.push_back(now() - t);
   }
   surface_unlock(&picture);
-  const double c = median(copy) * 1000, m = median(plain) * 1000, f = median(fresh) * 1000,
-               w = median(floor) * 1000;
+  const double c = median(copy) * 1000, m = median(plain) * 1000, f = median(fresh) * 1000, w = median(floor) * 1000;
   printf("memcpy of the %.1f MB of pixels                  %8.1f ms  (baseline)\n", bytes / 1e6, m);
   printf("memcpy into two fresh blocks                     %8.1f ms  %7.2fx baseline\n", f, f / m);
   printf("two blocks placed on the clipboard, unconverted  %8.1f ms  %7.2fx baseline\n", w, w / m);
-  printf("clip_CopyImage (layer record and bitmap copy)    %8.1f ms  %7.2fx baseline, %.2fx the placing of two "
-         "blocks\n", c, c / m, c / w);
+  printf(
+      "clip_CopyImage (layer record and bitmap copy)    %8.1f ms  %7.2fx baseline, %.2fx the placing of two "
+      "blocks\n",
+      c, c / m, c / w);
   printf("goal: within 4x the baseline: %s; under 150 ms: %s\n", c / m <= 4 ? "met" : "NOT met",
          c < 150 ? "met" : "NOT met");
   DestroyWindow(owner);

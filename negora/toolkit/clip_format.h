@@ -14,7 +14,7 @@ constexpr int kClipNameChars = 64;  // UTF-16 units with the NUL; a longer name 
 // Header of the layer record; the pixels (width x height words, top row first, no padding, each
 // blue, green, red, transparency with 0 opaque) follow it, then the metadata block.
 struct ClipLayerHeader {
-  char magic[4];       // "CLiP"
+  char magic[4];  // "CLiP"
   uint32_t width;
   uint32_t height;
   uint32_t reserved;   // 0

@@ -59,8 +59,8 @@ TEST(LibRaw, KnowsRecentCameras) {
   int listed = 0;
   for (const char* const* p = list; *p; ++p) ++listed;
   EXPECT_EQ(listed, LibRaw::cameraCount());
-  const char* const expected[] = {"Canon EOS R5", "Canon EOS R7", "Nikon Z 6 II", "Sony ILCE-7M4 (A7 IV)",
-                                  "FujiFilm X-H2S", "Canon EOS 30D"};
+  const char* const expected[] = {"Canon EOS R5",          "Canon EOS R7",   "Nikon Z 6 II",
+                                  "Sony ILCE-7M4 (A7 IV)", "FujiFilm X-H2S", "Canon EOS 30D"};
   for (const char* camera : expected) {
     bool found = false;
     for (const char* const* p = list; *p && !found; ++p) found = std::strcmp(*p, camera) == 0;

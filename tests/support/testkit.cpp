@@ -333,6 +333,46 @@ std::wstring WithoutAmpersands(const std::wstring& s) {
 
 std::wstring WindowText(HWND window) { return window ? TextOf(window) : std::wstring(); }
 
+ClipboardHolder::ClipboardHolder()
+    : opened_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), release_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  thread_ = CreateThread(nullptr, 0, run, this, 0, nullptr);
+  if (thread_) WaitForSingleObject(opened_, 20000);
+}
+
+ClipboardHolder::~ClipboardHolder() {
+  SetEvent(release_);
+  if (thread_) {
+    WaitForSingleObject(thread_, 20000);
+    CloseHandle(thread_);
+  }
+  CloseHandle(opened_);
+  CloseHandle(release_);
+}
+
+DWORD WINAPI ClipboardHolder::run(void* arg) {
+  ClipboardHolder* self = static_cast<ClipboardHolder*>(arg);
+  HWND wnd = CreateWindowExW(0, L"STATIC", L"clipboard holder", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  self->held_ = OpenClipboard(wnd) != 0;
+  SetEvent(self->opened_);
+  WaitForSingleObject(self->release_, 120000);
+  if (self->held_) CloseClipboard();
+  DestroyWindow(wnd);
+  return 0;
+}
+
+std::string ClipboardBlock(UINT format) {
+  std::string out;
+  if (!WaitUntil([] { return OpenClipboard(nullptr) != 0; }, 1000, 20)) return out;
+  HANDLE block = GetClipboardData(format);
+  const char* data = block ? static_cast<const char*>(GlobalLock(block)) : nullptr;
+  if (data) {
+    out.assign(data, GlobalSize(block));
+    GlobalUnlock(block);
+  }
+  CloseClipboard();
+  return out;
+}
+
 bool IsDialog(HWND window) { return window && ClassOf(window) == L"#32770"; }
 
 HWND FindDialog(DWORD pid, const wchar_t* title, int controlId) {

@@ -117,6 +117,29 @@ bool PressButton(HWND box, const std::wstring& text);
 // The number of visible popup menus (class #32768) of process pid (any when 0).
 int OpenMenus(DWORD pid);
 
+// ---- clipboard -----------------------------------------------------------------------------------
+
+// The block the clipboard holds under the format, as this process receives it (its whole allocated
+// size); "" when there is none or the clipboard stays busy for a second.
+std::string ClipboardBlock(UINT format);
+
+// Holds the clipboard open from another thread of this process, with a window of its own, from
+// construction until destruction: to other windows the clipboard is busy meanwhile.
+class ClipboardHolder {
+ public:
+  ClipboardHolder();
+  ~ClipboardHolder();
+  ClipboardHolder(const ClipboardHolder&) = delete;
+  ClipboardHolder& operator=(const ClipboardHolder&) = delete;
+  // Whether the thread got the clipboard.
+  bool held() const { return held_; }
+
+ private:
+  static DWORD WINAPI run(void* self);
+  HANDLE opened_, release_, thread_ = nullptr;
+  bool held_ = false;
+};
+
 // ---- waiting -------------------------------------------------------------------------------------
 
 // Calls done every stepMs until it returns true (true) or timeoutMs have passed (false; done is

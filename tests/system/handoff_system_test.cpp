@@ -46,20 +46,6 @@ Shown shown(Negora& n) {
   return s;
 }
 
-// The clipboard's block of the format, as this process receives it.
-std::string clipboardBlock(UINT format) {
-  std::string out;
-  for (int tries = 0; tries < 100 && !OpenClipboard(nullptr); ++tries) testkit::WaitUntil([] { return false; }, 20);
-  HANDLE block = GetClipboardData(format);
-  const char* data = block ? static_cast<const char*>(GlobalLock(block)) : nullptr;
-  if (data) {
-    out.assign(data, GlobalSize(block));
-    GlobalUnlock(block);
-  }
-  CloseClipboard();
-  return out;
-}
-
 // Checks a layer record against the shown image: header, name, pixels, a metadata block.
 void expectLayer(const std::string& record, const Shown& s, const std::wstring& name) {
   ASSERT_GE(record.size(), 148 + s.pixels.size());
@@ -114,39 +100,6 @@ std::wstring waitForLog(Negora& n, const wchar_t* program, int ms = 20000) {
   return log;
 }
 
-// Holds the clipboard open from another thread of this process until released.
-class ClipboardHolder {
- public:
-  ClipboardHolder() {
-    thread_ = CreateThread(nullptr, 0, run, this, 0, nullptr);
-    WaitForSingleObject(opened_, 20000);
-  }
-  ~ClipboardHolder() {
-    SetEvent(release_);
-    WaitForSingleObject(thread_, 20000);
-    CloseHandle(thread_);
-    CloseHandle(opened_);
-    CloseHandle(release_);
-  }
-  bool held() const { return held_; }
-
- private:
-  static DWORD WINAPI run(void* arg) {
-    ClipboardHolder* self = static_cast<ClipboardHolder*>(arg);
-    HWND wnd = CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    self->held_ = OpenClipboard(wnd) != 0;
-    SetEvent(self->opened_);
-    WaitForSingleObject(self->release_, 120000);
-    if (self->held_) CloseClipboard();
-    DestroyWindow(wnd);
-    return 0;
-  }
-  HANDLE opened_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE thread_ = nullptr;
-  bool held_ = false;
-};
-
 }  // namespace
 
 TEST(Handoff, CopyPutsTheShownImageOnTheClipboardForOtherPrograms) {
@@ -162,12 +115,12 @@ TEST(Handoff, CopyPutsTheShownImageOnTheClipboardForOtherPrograms) {
   n.command(CMD_COPY, 60000);
   EXPECT_EQ(n.statusText(), L"CLIPBOARD\nImage copied to clipboard");
   screenshot(n.main(), L"copy_status");
-  expectLayer(clipboardBlock(RegisterClipboardFormatW(kClipLayerFormatName)), s, L"IMG_5952.CR2");
-  expectDib(clipboardBlock(CF_DIB), s);
+  expectLayer(testkit::ClipboardBlock(RegisterClipboardFormatW(kClipLayerFormatName)), s, L"IMG_5952.CR2");
+  expectDib(testkit::ClipboardBlock(CF_DIB), s);
 
   n.command(CMD_COPY_LOCATION);
   EXPECT_EQ(n.statusText(), L"CLIPBOARD\nText copied to clipboard");
-  const std::string text = clipboardBlock(CF_UNICODETEXT);
+  const std::string text = testkit::ClipboardBlock(CF_UNICODETEXT);
   EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(text.c_str())), samplePhoto());
   EXPECT_EQ(n.close(), 0);
 }
@@ -200,7 +153,7 @@ TEST(Handoff, SendToEaselWithTheClipboardBusyHandsOverAFileThatEaselDeletes) {
   const Shown s = shown(n);
   std::wstring log;
   {
-    ClipboardHolder holder;
+    testkit::ClipboardHolder holder;
     ASSERT_TRUE(holder.held());
     n.command(CMD_SEND_TO_EASEL, 60000);
     log = waitForLog(n, L"Easel.exe");

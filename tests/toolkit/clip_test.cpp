@@ -14,6 +14,7 @@
 #include "negora/engine/surface.h"
 #include "negora/toolkit/clip.h"
 #include "negora/toolkit/clip_format.h"
+#include "tests/support/testkit.h"
 
 namespace {
 
@@ -40,20 +41,6 @@ class Clipboard : public ::testing::Test {
   }
   HWND owner_ = nullptr;
 };
-
-// The block the clipboard holds under the format, copied out; empty when there is none.
-std::string read(UINT format) {
-  std::string out;
-  if (!OpenClipboard(nullptr)) return out;
-  HANDLE block = GetClipboardData(format);
-  const char* data = block ? static_cast<const char*>(GlobalLock(block)) : nullptr;
-  if (data) {
-    out.assign(data, GlobalSize(block));
-    GlobalUnlock(block);
-  }
-  CloseClipboard();
-  return out;
-}
 
 UINT layerFormat() { return RegisterClipboardFormatW(kClipLayerFormatName); }
 
@@ -114,7 +101,7 @@ TEST_F(Clipboard, ImageGoesOnAsLayerRecordAndBitmapCopy) {
     EXPECT_EQ(std::vector<std::wstring>{L"CLIPBOARD\nImage copied to clipboard"}, g_status);
 
     const size_t pixelBytes = size_t(row.width) * row.height * 4;
-    const std::string layer = read(layerFormat());
+    const std::string layer = testkit::ClipboardBlock(layerFormat());
     const size_t content = 148 + pixelBytes + row.meta.size();
     ASSERT_GE(layer.size(), content + kClipLayerSpareBytes);
     EXPECT_EQ("CLiP", layer.substr(0, 4));
@@ -129,10 +116,10 @@ TEST_F(Clipboard, ImageGoesOnAsLayerRecordAndBitmapCopy) {
     EXPECT_EQ(row.meta, layer.substr(148 + pixelBytes, row.meta.size()));
     EXPECT_EQ(std::string(layer.size() - content, '\0'), layer.substr(content)) << "spare bytes";
 
-    const std::string dib = read(CF_DIB);
+    const std::string dib = testkit::ClipboardBlock(CF_DIB);
     ASSERT_GE(dib.size(), 52 + pixelBytes);
-    const uint32_t header[] = {40, uint32_t(row.width), uint32_t(row.height), 32u << 16 | 1, 3, uint32_t(pixelBytes),
-                               0, 0, 0, 0};
+    const uint32_t header[] = {
+        40, uint32_t(row.width), uint32_t(row.height), 32u << 16 | 1, 3, uint32_t(pixelBytes), 0, 0, 0, 0};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(header[i], word(dib, 4 * i)) << "header word " << i;
     EXPECT_EQ(0x00FF0000u, word(dib, 40));
     EXPECT_EQ(0x0000FF00u, word(dib, 44));
@@ -154,7 +141,7 @@ TEST_F(Clipboard, OpaquePixelsGiveFullOpacityInTheBitmapAndNoTransparencyInTheRe
   surface_virtualize(&s, 2, 2, 2, memory.data());
   ASSERT_EQ(1, clip_CopyImage(owner_, &s, L"opaque", nullptr, 0));
   surface_destroy(&s);
-  const std::string layer = read(layerFormat()), dib = read(CF_DIB);
+  const std::string layer = testkit::ClipboardBlock(layerFormat()), dib = testkit::ClipboardBlock(CF_DIB);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(0x00336699u, word(layer, 148 + 4 * i));
     EXPECT_EQ(0xFF336699u, word(dib, 52 + 4 * i));
@@ -181,12 +168,12 @@ TEST_F(Clipboard, EitherFormatStandsAlone) {
     g_status.clear();
     EXPECT_EQ(row.result, clip_CopyImage(owner_, &p.surface, L"p", nullptr, 0));
     EXPECT_EQ(std::vector<std::wstring>{row.status}, g_status);
-    const std::string layer = read(layerFormat());
+    const std::string layer = testkit::ClipboardBlock(layerFormat());
     EXPECT_EQ(row.layer, !layer.empty());
     if (row.layer) {
       EXPECT_EQ(4u, word(layer, 4));
     }
-    EXPECT_EQ(row.bitmap, !read(CF_DIB).empty());
+    EXPECT_EQ(row.bitmap, !testkit::ClipboardBlock(CF_DIB).empty());
   }
 }
 
@@ -226,7 +213,7 @@ TEST_F(Clipboard, RefusedBlocksAreFreed) {
 TEST_F(Clipboard, TextGoesOnAsUnicodeText) {
   const std::wstring path = L"C:\\my photos\\IMG 5952.CR2";
   ASSERT_EQ(1, clip_CopyText(owner_, path.c_str()));
-  const std::string text = read(CF_UNICODETEXT);
+  const std::string text = testkit::ClipboardBlock(CF_UNICODETEXT);
   ASSERT_GE(text.size(), (path.size() + 1) * 2);
   EXPECT_EQ(path, std::wstring(reinterpret_cast<const wchar_t*>(text.data())));
 
@@ -238,42 +225,16 @@ TEST_F(Clipboard, TextGoesOnAsUnicodeText) {
             g_status);
 }
 
-namespace {
-
-struct Holder {
-  HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  bool held = false;
-};
-
-DWORD WINAPI holdClipboard(void* arg) {
-  Holder* h = static_cast<Holder*>(arg);
-  HWND wnd = CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  h->held = OpenClipboard(wnd) != 0;
-  SetEvent(h->opened);
-  WaitForSingleObject(h->release, 20000);
-  if (h->held) CloseClipboard();
-  DestroyWindow(wnd);
-  return 0;
-}
-
-}  // namespace
-
 // Another thread holding the clipboard open keeps both copies out, with the error texts.
 TEST_F(Clipboard, ABusyClipboardIsReported) {
-  Holder holder;
-  HANDLE thread = CreateThread(nullptr, 0, holdClipboard, &holder, 0, nullptr);
-  ASSERT_TRUE(thread);
-  WaitForSingleObject(holder.opened, 20000);
   Picture p(2, 2, 2);
-  const int image = clip_CopyImage(owner_, &p.surface, L"p", nullptr, 0);
-  const int text = clip_CopyText(owner_, L"text");
-  SetEvent(holder.release);
-  WaitForSingleObject(thread, 20000);
-  CloseHandle(thread);
-  CloseHandle(holder.opened);
-  CloseHandle(holder.release);
-  ASSERT_TRUE(holder.held);
+  int image = -1, text = -1;
+  {
+    testkit::ClipboardHolder holder;
+    ASSERT_TRUE(holder.held());
+    image = clip_CopyImage(owner_, &p.surface, L"p", nullptr, 0);
+    text = clip_CopyText(owner_, L"text");
+  }
   EXPECT_EQ(0, image);
   EXPECT_EQ(0, text);
   EXPECT_EQ((std::vector<std::wstring>{L"CLIPBOARD ERROR\nImage NOT copied!", L"CLIPBOARD ERROR\nText NOT copied!"}),
