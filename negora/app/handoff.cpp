@@ -38,9 +38,9 @@ static bool handover_path(wchar_t* path) {
   wchar_t name[MAX_PATH];
   lstrcpynW(name, path_FileName(current), MAX_PATH - 4);
   wchar_t* dot = wcsrchr(name, L'.');
-  if (dot) *dot = 0;
+  if (dot && dot != name) *dot = 0;  // ".CR2" alone keeps its text: ".CR2.ts5"
   wcscat(name, L".ts5");
-  return name[0] != L'.' && path_Join(path, name) != nullptr;
+  return path_Join(path, name) != nullptr;
 }
 
 static bool send_file(HWND main) {
