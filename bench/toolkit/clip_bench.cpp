@@ -21,15 +21,9 @@
 
 #include "negora/engine/surface.h"
 #include "negora/toolkit/clip.h"
+#include "negora/toolkit/ui.h"
 
 namespace {
-
-double now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return double(c.QuadPart) / double(f.QuadPart);
-}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -88,26 +82,26 @@ int wmain(int argc, wchar_t** argv) {
   const uint32_t* pixels = surface_lock(&picture);
   std::vector<double> copy, plain, fresh, floor;
   for (int i = 0; i < runs; ++i) {
-    double t = now();
+    int64_t t = clock_Now();
     if (!clip_CopyImage(owner, &picture, L"IMG_5952.CR2", nullptr, 0)) {
       printf("clip_CopyImage failed\n");
       return 1;
     }
-    copy.push_back(now() - t);
+    copy.push_back(clock_Seconds(t, clock_Now()));
 
-    t = now();
+    t = clock_Now();
     memcpy(target.data(), pixels, bytes);
-    plain.push_back(now() - t);
+    plain.push_back(clock_Seconds(t, clock_Now()));
 
-    t = now();
+    t = clock_Now();
     for (int k = 0; k < 2; ++k) {
       void* block = VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
       if (block) memcpy(block, pixels, bytes);
       if (block) VirtualFree(block, 0, MEM_RELEASE);
     }
-    fresh.push_back(now() - t);
+    fresh.push_back(clock_Seconds(t, clock_Now()));
 
-    t = now();
+    t = clock_Now();
     if (OpenClipboard(owner)) {
       EmptyClipboard();
       const UINT formats[2] = {RegisterClipboardFormatW(L"Tessaro.Bench"), CF_DIB};
@@ -123,7 +117,7 @@ int wmain(int argc, wchar_t** argv) {
       }
       CloseClipboard();
     }
-    floor.push_back(now() - t);
+    floor.push_back(clock_Seconds(t, clock_Now()));
   }
   surface_unlock(&picture);
   const double c = median(copy) * 1000, m = median(plain) * 1000, f = median(fresh) * 1000, w = median(floor) * 1000;

@@ -213,15 +213,8 @@ int32_t save_jpeg(flt_IMAGE_S* image) {
     result = kitout_Fail(image, PLUGIN_ERR_OUT_OF_MEM, L"Not enough memory for the JPEG encoder");
   } else {
     job->exif_size = kitmeta_Exif(image, job->markup, job->exif, kMaxApp1Bytes);
-    result = kitout_Open(&job->out, image);
-    if (result == PLUGIN_OKAY) {
-      result = encode(job);
-      if (result == PLUGIN_OKAY) {
-        result = kitout_Commit(&job->out);
-      } else {
-        kitout_Abort(&job->out);
-      }
-    }
+    result = kitout_Run(
+        &job->out, image, [](void* j) { return encode(static_cast<Job*>(j)); }, job);
   }
   release(job->rows);
   release(job->exif);

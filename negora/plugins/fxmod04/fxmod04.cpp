@@ -160,15 +160,8 @@ int32_t save_png(flt_IMAGE_S* image) {
   } else {
     const int32_t exif_size = kitmeta_Exif(image, job->markup, job->exif, kMaxExifBytes);
     job->exif_tiff_size = kitmeta_ExifTiff(job->exif, exif_size, &job->exif_tiff);
-    result = kitout_Open(&job->out, image);
-    if (result == PLUGIN_OKAY) {
-      result = encode(job);
-      if (result == PLUGIN_OKAY) {
-        result = kitout_Commit(&job->out);
-      } else {
-        kitout_Abort(&job->out);
-      }
-    }
+    result = kitout_Run(
+        &job->out, image, [](void* j) { return encode(static_cast<Job*>(j)); }, job);
   }
   release(job->row);
   release(job->exif);

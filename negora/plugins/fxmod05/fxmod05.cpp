@@ -282,15 +282,8 @@ int32_t save_tiff(flt_IMAGE_S* image) {
     const uint8_t* tiff = nullptr;
     const int32_t tiff_size = kitmeta_ExifTiff(job->exif, exif_size, &tiff);
     job->has_tags = tiff_size > 0 && kitexif_Read(tiff, size_t(tiff_size), &job->tags);
-    result = kitout_Open(&job->out, image);
-    if (result == PLUGIN_OKAY) {
-      result = encode(job);
-      if (result == PLUGIN_OKAY) {
-        result = kitout_Commit(&job->out);
-      } else {
-        kitout_Abort(&job->out);
-      }
-    }
+    result = kitout_Run(
+        &job->out, image, [](void* j) { return encode(static_cast<Job*>(j)); }, job);
   }
   release(job->row);
   release(job->exif);

@@ -163,3 +163,12 @@ int32_t kitout_Fail(flt_IMAGE_S* image, int32_t code, const wchar_t* hint) {
   if (image && image->set_err_info && hint) image->set_err_info(image, hint);
   return code;
 }
+
+int32_t kitout_Run(KitOut* out, flt_IMAGE_S* image, int32_t (*write)(void* job), void* job) {
+  int32_t result = kitout_Open(out, image);
+  if (result != PLUGIN_OKAY) return result;
+  result = write(job);
+  if (result == PLUGIN_OKAY) return kitout_Commit(out);
+  kitout_Abort(out);
+  return result;
+}

@@ -42,6 +42,9 @@ int32_t kitout_Failed(KitOut* out, int32_t code, DWORD error);
 int32_t kitout_Commit(KitOut* out);
 // Closes and deletes the temporary file. Safe on a record that kitout_Open failed on or that is closed.
 void kitout_Abort(KitOut* out);
+// The whole write: kitout_Open, then write(job) (which writes through out), then kitout_Commit when it
+// returned PLUGIN_OKAY, else kitout_Abort. The first failure's code.
+int32_t kitout_Run(KitOut* out, flt_IMAGE_S* image, int32_t (*write)(void* job), void* job);
 // Reports a failure of the image's own (not of a system call) with hint, for example an encoder's
 // message; returns code so that it can end a return statement.
 int32_t kitout_Fail(flt_IMAGE_S* image, int32_t code, const wchar_t* hint);
