@@ -117,7 +117,18 @@ bool MakeFolders(const std::wstring& path) {
   return CreateDirectoryW(path.c_str(), nullptr) || IsFolder(path);
 }
 
+static std::string UnixPath(const std::wstring& path);
+static std::string ShellQuoted(const std::string& text);
+
 bool RemoveTree(const std::wstring& path) {
+  if (UnderWine()) {
+    // Wine's own deletion follows links and removes what they point to, and it cannot see a dangling
+    // link at all: the tree goes the Unix way, every link as a name.
+    std::string unix = UnixPath(path);
+    if (!unix.empty() && unix != "/" && UnixShell("chmod -R u+w " + ShellQuoted(unix) + " 2>/dev/null; rm -rf " + ShellQuoted(unix))) {
+      return !Exists(path);
+    }
+  }
   DWORD a = GetFileAttributesW(path.c_str());
   if (a == INVALID_FILE_ATTRIBUTES) return true;
   if (a & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
@@ -132,11 +143,109 @@ bool RemoveTree(const std::wstring& path) {
       FindClose(find);
     }
   }
-  if (a & FILE_ATTRIBUTE_DIRECTORY)
-    RemoveDirectoryW(path.c_str());
-  else
+  if (!(a & FILE_ATTRIBUTE_DIRECTORY)) {
     DeleteFileW(path.c_str());
+  } else if (!RemoveDirectoryW(path.c_str()) && (a & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    DeleteFileW(path.c_str());  // some systems remove a folder's link only as a file name
+  }
   return !Exists(path);
+}
+
+bool UnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// The Unix path Wine maps a Windows path to; "" when there is none. A name whose folder exists but
+// which does not itself exist is mapped through its folder.
+static std::string UnixPath(const std::wstring& path) {
+  using ToUnix = char*(CDECL*)(const wchar_t*);
+  auto toUnix = reinterpret_cast<ToUnix>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  if (!toUnix) return "";
+  if (char* unix = toUnix(path.c_str())) {
+    std::string result = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+  }
+  size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return "";
+  std::string folder = UnixPath(path.substr(0, slash));
+  if (folder.empty()) return "";
+  char name[MAX_PATH * 3];
+  int n = WideCharToMultiByte(CP_UTF8, 0, path.c_str() + slash + 1, -1, name, sizeof name, nullptr, nullptr);
+  return n > 0 ? folder + "/" + name : "";
+}
+
+std::wstring FinalPath(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return L"";
+  wchar_t buffer[1024];
+  DWORD n = GetFinalPathNameByHandleW(h, buffer, 1024, 0);
+  CloseHandle(h);
+  if (n == 0 || n >= 1024) return L"";
+  std::wstring result(buffer, n);
+  return result.rfind(L"\\\\?\\", 0) == 0 ? result.substr(4) : result;
+}
+
+// Single quotes for a Unix shell: the text stays literal whatever it holds.
+static std::string ShellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+bool UnixShell(const std::string& script) {
+  if (!UnderWine()) return false;
+  // Wine does not follow a Unix program to its end (its process may count as ended at once, and its
+  // exit code does not come through): the script leaves a marker file when it is done.
+  wchar_t temp[MAX_PATH], marker[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  static int counter = 0;
+  _snwprintf(marker, MAX_PATH, L"%ls\\tes_unix_%lu_%d.done", temp, GetCurrentProcessId(), ++counter);
+  marker[MAX_PATH - 1] = 0;
+  std::string unixMarker = UnixPath(marker);
+  if (unixMarker.empty()) return false;
+  // Wine splits the command line into the Unix program's arguments by the Windows rules: the script
+  // goes as one argument in double quotes (a double quote inside escaped by a backslash).
+  std::string argument;
+  for (char c : script + "; echo $? > " + ShellQuoted(unixMarker)) {
+    if (c == '"') argument += '\\';
+    argument += c;
+  }
+  std::string line = "/bin/sh -c \"" + argument + "\"";
+  std::wstring wide(line.size() + 1, L'\0');
+  if (MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, wide.data(), int(wide.size())) <= 0) return false;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(L"Z:\\bin\\sh", wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    return false;
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  std::string code;
+  WaitUntil([&] { return !(code = ReadFile(marker).value_or("")).empty() && code.back() == '\n'; }, 10000, 5);
+  DeleteFileW(marker);
+  return code == "0\n";
+}
+
+bool MakeLink(const std::wstring& linkPath, const std::wstring& target) {
+  if (!UnderWine()) {
+    DWORD flags = (IsFolder(target) ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    return CreateSymbolicLinkW(linkPath.c_str(), target.c_str(), flags) != 0;
+  }
+  std::string from = UnixPath(target), to = UnixPath(linkPath);
+  return !from.empty() && !to.empty() && UnixShell("ln -sfn " + ShellQuoted(from) + " " + ShellQuoted(to));
+}
+
+bool RemoveLink(const std::wstring& linkPath) {
+  if (!UnderWine()) {
+    return DeleteFileW(linkPath.c_str()) || RemoveDirectoryW(linkPath.c_str());
+  }
+  // Wine's own deletion follows a link and removes what it points to.
+  std::string unix = UnixPath(linkPath);
+  return !unix.empty() && UnixShell("test -L " + ShellQuoted(unix) + " && rm -f " + ShellQuoted(unix));
 }
 
 static void ListInto(const std::wstring& folder, const std::wstring& prefix, bool withFolders,

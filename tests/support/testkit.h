@@ -51,12 +51,33 @@ bool IsFile(const std::wstring& path);
 bool IsFolder(const std::wstring& path);
 // Makes every missing folder of path (path itself included).
 bool MakeFolders(const std::wstring& path);
-// Removes path with everything below it (read-only entries too); true when nothing is left.
+// Removes path with everything below it (read-only entries too), links as names: never what they
+// point to. True when nothing is left.
 bool RemoveTree(const std::wstring& path);
 
 // Every entry below root, relative with backslashes, sorted; folders end in "\" and are left out
 // when withFolders is false. Linked folders are listed through.
 std::vector<std::wstring> ListTree(const std::wstring& root, bool withFolders = true);
+
+// ---- links ---------------------------------------------------------------------------------------
+
+// Whether this process runs under Wine.
+bool UnderWine();
+// Makes linkPath a symbolic link to target (a file or folder; it need not exist), as another account
+// would plant one. On Windows through CreateSymbolicLinkW; under Wine, whose CreateSymbolicLinkW
+// makes nothing, as a Unix symbolic link made with the system's ln: Wine follows such links, a linked
+// folder shows FILE_ATTRIBUTE_REPARSE_POINT, and a handle opened through a link names the target as
+// its final path. An existing linkPath that is a link is replaced. True when the link is there.
+bool MakeLink(const std::wstring& linkPath, const std::wstring& target);
+// Removes the link at linkPath as a name, never what it points to (Wine's own DeleteFileW and
+// RemoveDirectoryW on a Unix link remove the target). True when a link was removed.
+bool RemoveLink(const std::wstring& linkPath);
+// Runs a script with the Unix shell under Wine and waits until it is done (10 s at most). True when it
+// ended with status 0; always false outside Wine.
+bool UnixShell(const std::string& script);
+// The final path of what path opens (every link resolved), without the "\\?\" prefix; "" when it
+// cannot be opened.
+std::wstring FinalPath(const std::wstring& path);
 
 // ---- pictures ------------------------------------------------------------------------------------
 
