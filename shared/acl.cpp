@@ -81,14 +81,8 @@ ACL* acl_BuildGrant(const ACL* old, PSID sid, DWORD mask) {
   return acl;
 }
 
-bool acl_PrepareDescriptor(SECURITY_DESCRIPTOR* sd, ACL* acl, SECURITY_DESCRIPTOR_CONTROL oldControl) {
-  if (!sd || !acl) return false;
-  if (!InitializeSecurityDescriptor(sd, SECURITY_DESCRIPTOR_REVISION)) return false;
-  if (!SetSecurityDescriptorDacl(sd, TRUE, acl, FALSE)) return false;
-  SECURITY_DESCRIPTOR_CONTROL bits = 0;
-  if (oldControl & SE_DACL_AUTO_INHERITED) bits |= SE_DACL_AUTO_INHERIT_REQ | SE_DACL_AUTO_INHERITED;
-  // A protected list stays protected even when it was also auto-inherited: granting a right must
-  // never turn inheritance from the parent folder back on.
-  if (oldControl & SE_DACL_PROTECTED) bits |= SE_DACL_PROTECTED;
-  return bits == 0 || SetSecurityDescriptorControl(sd, bits, bits);
+SECURITY_INFORMATION acl_SecurityInfo(SECURITY_DESCRIPTOR_CONTROL oldControl) {
+  // Granting a right must never turn inheritance from the parent folder back on.
+  if (oldControl & SE_DACL_PROTECTED) return DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
+  return DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION;
 }

@@ -5,8 +5,10 @@
 
 #include <windows.h>
 
-// The entry flags of a grant: object inherit, container inherit and the inherited mark.
-constexpr BYTE kGrantAceFlags = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE | INHERITED_ACE;
+// The entry flags of a grant: object inherit and container inherit. The entry is explicit: an entry
+// marked as inherited is one the system rebuilds from the parent folder when the list is set, so it
+// would be dropped while the call still succeeds.
+constexpr BYTE kGrantAceFlags = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
 
 // A new list: old's explicit entries in order, minus every entry for sid, then an allow entry for sid
 // with kGrantAceFlags and mask, then old's entries from its first inherited one on, unchanged. A null
@@ -14,9 +16,10 @@ constexpr BYTE kGrantAceFlags = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE | INH
 // large. The caller frees it with GlobalFree.
 ACL* acl_BuildGrant(const ACL* old, PSID sid, DWORD mask);
 
-// Makes sd an absolute descriptor holding acl, carrying over the inheritance control of the old
-// descriptor: auto-inherited (with auto-inherit required) when it was, and protected when it was.
-bool acl_PrepareDescriptor(SECURITY_DESCRIPTOR* sd, ACL* acl, SECURITY_DESCRIPTOR_CONTROL oldControl);
+// What to tell the system when the list goes back (SetSecurityInfo's flags), carrying over the old
+// descriptor's inheritance control: a protected list stays protected, any other list keeps taking
+// the parent folder's inheritable entries.
+SECURITY_INFORMATION acl_SecurityInfo(SECURITY_DESCRIPTOR_CONTROL oldControl);
 
 // The security identifier of an access entry, or null for entry types without one.
 PSID acl_EntrySid(const ACE_HEADER* ace);

@@ -3,6 +3,7 @@
 #include "shared/file.h"
 
 #include <windows.h>
+#include <aclapi.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -39,12 +40,6 @@ static void free_global(void* p) {
   if (p) GlobalFree(p);
 }
 
-bool file_GrantSharedAccess(const wchar_t* path) {
-  bool all = file_GrantAccess(path, L"Authenticated Users", kAuthenticatedUsersMask);
-  bool users = file_GrantAccess(path, L"Users", kUsersMask);
-  return all && users;
-}
-
 wchar_t* file_ErrorText(DWORD error, wchar_t* dst, int capacity) {
   if (!dst || capacity <= 0) return dst;
   dst[0] = 0;
@@ -58,11 +53,40 @@ wchar_t* file_ErrorText(DWORD error, wchar_t* dst, int capacity) {
   return dst;
 }
 
-bool file_GrantAccess(const wchar_t* path, const wchar_t* account, DWORD mask) {
-  if (!path || !*path || !account || !*account) return false;
+static DWORD system_read(HANDLE handle, PACL* dacl, PSECURITY_DESCRIPTOR* descriptor) {
+  return GetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr,
+                         descriptor);
+}
+
+static DWORD system_write(HANDLE handle, SECURITY_INFORMATION what, PACL dacl) {
+  return SetSecurityInfo(handle, SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr);
+}
+
+static const FileSecurityCalls kSystemCalls = {system_read, system_write};
+static FileSecurityCalls g_calls = kSystemCalls;
+
+void file_SetSecurityCalls(const FileSecurityCalls* calls) { g_calls = calls ? *calls : kSystemCalls; }
+
+// Whether the list holds an explicit allow entry for sid: what a grant must leave behind.
+static bool has_explicit_grant(const ACL* acl, PSID sid) {
+  if (!acl) return false;
+  for (WORD i = 0; i < acl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(const_cast<ACL*>(acl), i, &ace)) return false;
+    const ACE_HEADER* header = static_cast<const ACE_HEADER*>(ace);
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERITED_ACE)) continue;
+    PSID entry = acl_EntrySid(header);
+    if (entry && IsValidSid(entry) && EqualSid(entry, sid)) return true;
+  }
+  return false;
+}
+
+bool file_GrantAccessTo(HANDLE handle, const wchar_t* account, DWORD mask) {
+  if (!handle || handle == INVALID_HANDLE_VALUE || !account || !*account) return false;
   PSID sid = nullptr;
   wchar_t* domain = nullptr;
   PSECURITY_DESCRIPTOR old = nullptr;
+  PSECURITY_DESCRIPTOR reread = nullptr;
   ACL* acl = nullptr;
   bool ok = false;
 
@@ -75,28 +99,53 @@ bool file_GrantAccess(const wchar_t* path, const wchar_t* account, DWORD mask) {
     if (!sid || !domain) break;
     if (!LookupAccountNameW(nullptr, account, sid, &sidBytes, domain, &domainChars, &use)) break;
 
-    DWORD needed = 0;
-    GetFileSecurityW(path, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
-    old = alloc_global(needed);
-    if (!old || !GetFileSecurityW(path, DACL_SECURITY_INFORMATION, old, needed, &needed)) break;
-
-    BOOL present = FALSE, defaulted = FALSE;
     ACL* oldAcl = nullptr;
+    if (g_calls.read(handle, &oldAcl, &old) != ERROR_SUCCESS || !old) break;
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
-    if (!GetSecurityDescriptorDacl(old, &present, &oldAcl, &defaulted)) break;
     if (!GetSecurityDescriptorControl(old, &control, &revision)) break;
 
-    acl = acl_BuildGrant(present ? oldAcl : nullptr, sid, mask);
-    SECURITY_DESCRIPTOR sd;
-    if (!acl || !acl_PrepareDescriptor(&sd, acl, control)) break;
-    ok = SetFileSecurityW(path, DACL_SECURITY_INFORMATION, &sd);
+    acl = acl_BuildGrant(oldAcl, sid, mask);
+    if (!acl || g_calls.write(handle, acl_SecurityInfo(control), acl) != ERROR_SUCCESS) break;
+
+    ACL* newAcl = nullptr;
+    ok = g_calls.read(handle, &newAcl, &reread) == ERROR_SUCCESS && has_explicit_grant(newAcl, sid);
   } while (false);
 
+  if (reread) LocalFree(reread);
+  if (old) LocalFree(old);
   free_global(acl);
-  free_global(old);
   free_global(domain);
   free_global(sid);
+  return ok;
+}
+
+bool file_GrantSharedAccessTo(HANDLE handle) {
+  bool all = file_GrantAccessTo(handle, L"Authenticated Users", kAuthenticatedUsersMask);
+  bool users = file_GrantAccessTo(handle, L"Users", kUsersMask);
+  return all && users;
+}
+
+// Opens path itself for changing its access list (a folder too).
+static HANDLE open_for_grant(const wchar_t* path) {
+  if (!path || !*path) return INVALID_HANDLE_VALUE;
+  return CreateFileW(path, READ_CONTROL | WRITE_DAC, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool file_GrantAccess(const wchar_t* path, const wchar_t* account, DWORD mask) {
+  HANDLE handle = open_for_grant(path);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool ok = file_GrantAccessTo(handle, account, mask);
+  CloseHandle(handle);
+  return ok;
+}
+
+bool file_GrantSharedAccess(const wchar_t* path) {
+  HANDLE handle = open_for_grant(path);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool ok = file_GrantSharedAccessTo(handle);
+  CloseHandle(handle);
   return ok;
 }
 

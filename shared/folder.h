@@ -11,10 +11,13 @@ bool folder_Data(wchar_t* path);
 bool folder_Content(wchar_t* path);
 
 // The suite's temporary folder, ending in a separator: the configured folder of the suite
-// configuration when it is set and writable (tested at most once a minute), else the system's.
+// configuration when it is set and usable (tested at most once a minute: an existing folder on a
+// local drive, named by an absolute path, reached without a link, owned by the user, the
+// administrators or the system, and writable), else the system's.
 bool folder_Temp(wchar_t* path);
 
-// Whether a file can be created in the folder (folders are created as needed).
+// Whether a file can be created in the existing folder: a new file of a random name is made and is
+// gone again when closed. Nothing else in the folder is opened or deleted.
 bool folder_IsWritable(const wchar_t* folder);
 
 // The process-wide portable-mode flag: set on first use from the portable mark of the running

@@ -65,39 +65,47 @@ wchar_t* text_ReadFile(const wchar_t* path) {
   return result;
 }
 
-bool text_WriteFile(const wchar_t* path, const wchar_t* text) {
-  if (!path || !*path || !text) return false;
+void* text_Encode(const wchar_t* text, size_t* size) {
+  if (!text || !size) return nullptr;
+  *size = 0;
   size_t len = wcslen(text);
-  if (len > 0x3FFFFFFF) return false;
+  if (len > 0x3FFFFFFF) return nullptr;
   bool latin1 = true;
   for (size_t i = 0; i < len && latin1; ++i) latin1 = text[i] < 0x100;
 
-  void* data = nullptr;
-  size_t size = 0;
-  if (latin1 && len > 0) {
+  if (len == 0) return GlobalAlloc(GPTR, 1);
+  if (latin1) {
     // Latin-1 characters take at most two bytes each in UTF-8.
     int cap = static_cast<int>(len * 2);
-    data = GlobalAlloc(GPTR, static_cast<size_t>(cap));
-    if (!data) return false;
+    void* data = GlobalAlloc(GPTR, static_cast<size_t>(cap));
+    if (!data) return nullptr;
     int n =
         WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(len), static_cast<char*>(data), cap, nullptr, nullptr);
     if (n <= 0) {
       GlobalFree(data);
-      return false;
+      return nullptr;
     }
-    size = static_cast<size_t>(n);
-  } else if (!latin1) {
-    size = 2 + len * sizeof(wchar_t);
-    data = GlobalAlloc(GPTR, size);
-    if (!data) return false;
-    unsigned char* bytes = static_cast<unsigned char*>(data);
-    bytes[0] = 0xFF;
-    bytes[1] = 0xFE;
-    for (size_t i = 0; i < len; ++i) {
-      bytes[2 + 2 * i] = static_cast<unsigned char>(text[i] & 0xFF);
-      bytes[3 + 2 * i] = static_cast<unsigned char>(text[i] >> 8);
-    }
+    *size = static_cast<size_t>(n);
+    return data;
   }
+  void* data = GlobalAlloc(GPTR, 2 + len * sizeof(wchar_t));
+  if (!data) return nullptr;
+  unsigned char* bytes = static_cast<unsigned char*>(data);
+  bytes[0] = 0xFF;
+  bytes[1] = 0xFE;
+  for (size_t i = 0; i < len; ++i) {
+    bytes[2 + 2 * i] = static_cast<unsigned char>(text[i] & 0xFF);
+    bytes[3 + 2 * i] = static_cast<unsigned char>(text[i] >> 8);
+  }
+  *size = 2 + len * sizeof(wchar_t);
+  return data;
+}
+
+bool text_WriteFile(const wchar_t* path, const wchar_t* text) {
+  if (!path || !*path || !text) return false;
+  size_t size = 0;
+  void* data = text_Encode(text, &size);
+  if (!data) return false;
 
   HANDLE file =
       CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

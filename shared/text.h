@@ -14,6 +14,11 @@ wchar_t* text_ReadFile(const wchar_t* path);
 // U+0100, else as FF FE and UTF-16LE. Creates or truncates the file. True when every byte was written.
 bool text_WriteFile(const wchar_t* path, const wchar_t* text);
 
+// The bytes text_WriteFile writes for the text, into a block the caller frees with GlobalFree (never
+// empty: an empty text gives a block of one unused byte), with their count in size. Null when memory
+// runs out or the text is too long.
+void* text_Encode(const wchar_t* text, size_t* size);
+
 // Decodes raw file bytes by their byte-order mark or, without one, by counting zero bytes. Always
 // gives a terminated text (empty for empty input) unless memory runs out. The caller frees it with
 // GlobalFree.

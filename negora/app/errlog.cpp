@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "negora/app/shell.h"
+#include "shared/datafile.h"
 #include "shared/folder.h"
 #include "shared/path.h"
 
@@ -14,7 +15,9 @@ int app_LogErrorTo(const wchar_t* path, const wchar_t* text) {
   if (!text || !text[0] || !path) return 0;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int i = 0; i < kOpenTries && file == INVALID_HANDLE_VALUE; ++i) {
-    file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file = datafile_Open(path, 0, false);
+    // A link or a linked folder in the log's place is refused at once: trying again changes nothing.
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == kDataFileLinked) return 0;
   }
   if (file == INVALID_HANDLE_VALUE) return 0;
   LARGE_INTEGER size = {};

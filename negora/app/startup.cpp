@@ -24,6 +24,7 @@
 #include "negora/toolkit/exc.h"
 #include "negora/toolkit/fonts.h"
 #include "negora/toolkit/shield.h"
+#include "shared/datafile.h"
 #include "shared/file.h"
 #include "shared/folder.h"
 #include "shared/lang.h"
@@ -93,16 +94,32 @@ static void make_plugin_folder() {
   if (path_Join(probe, L"*")) path_CreateFolders(probe);
 }
 
+// A store that was not kept because a link stood in its way is logged (at most 16 lines a process)
+// in the error log, when that one can be written safely itself.
+static void log_refusal(const wchar_t* path) {
+  constexpr int kMaxReports = 16;
+  static int reported = 0;
+  static bool busy = false;
+  if (busy || reported >= kMaxReports) return;
+  busy = true;
+  ++reported;
+  wchar_t line[MAX_PATH + 96];
+  _snwprintf(line, MAX_PATH + 96, L"Tessaro Negora: not written, a link stands in its way: %ls", path);
+  line[MAX_PATH + 95] = 0;
+  app_LogError(line);
+  busy = false;
+}
+
 // Step 3: Negora's folder in the suite's data folder, open to every user.
 static bool make_user_folder() {
+  datafile_SetRefusalReport(log_refusal);
   wchar_t data[MAX_PATH];
   if (!folder_Data(data)) return false;
   str_Copy(g_state.user_data_folder, data);
   if (!path_Join(g_state.user_data_folder, L"Negora")) return false;
-  wchar_t probe[MAX_PATH];
-  str_Copy(probe, g_state.user_data_folder);
-  if (path_Join(probe, L"*")) path_CreateFolders(probe);
-  file_GrantSharedAccess(g_state.user_data_folder);
+  // Made and opened up only where the data folder and this folder are no links that another account
+  // planted; otherwise Negora runs on and its stores are simply not kept.
+  if (datafile_MakeFolder(data, g_state.user_data_folder)) datafile_ShareFolder(data, g_state.user_data_folder);
   app_SetUserDataFolder(g_state.user_data_folder);
   return true;
 }

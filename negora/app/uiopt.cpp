@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "shared/datafile.h"
 #include "shared/file.h"
 #include "shared/folder.h"
 #include "shared/lang.h"
@@ -81,21 +82,11 @@ int uiopt_Save() {
     report_failure(ERROR_PATH_NOT_FOUND);
     return 0;
   }
-  path_CreateFolders(path);
-  HANDLE file =
-      CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  // Written as a new file moved over the name: a link planted in its place is replaced, never
+  // written through, and a linked folder is not written into at all.
+  if (!datafile_Write(path, &g_options, sizeof g_options, true)) {
     report_failure(GetLastError());
     return 0;
   }
-  DWORD written = 0;
-  if (!WriteFile(file, &g_options, sizeof g_options, &written, nullptr) || written < sizeof g_options) {
-    const DWORD error = GetLastError();
-    CloseHandle(file);
-    report_failure(error);
-    return 0;
-  }
-  CloseHandle(file);
-  file_GrantSharedAccess(path);
   return 1;
 }

@@ -8,7 +8,7 @@
 
 #include "negora/output/mru.h"
 #include "negora/output/save.h"
-#include "shared/file.h"
+#include "shared/datafile.h"
 #include "shared/folder.h"
 #include "shared/path.h"
 
@@ -36,27 +36,19 @@ static bool read_exactly(HANDLE file, void* data, DWORD size) {
   return ReadFile(file, data, size, &got, nullptr) && got == size;
 }
 
-static bool write_exactly(HANDLE file, const void* data, DWORD size) {
-  DWORD written = 0;
-  return WriteFile(file, data, size, &written, nullptr) && written == size;
-}
 
 static void empty_list() { memset(&g_list, 0, sizeof g_list); }
 
-// Writes the version and the 16 entries to a new file and opens it up to all users. True when every
-// byte was written.
+// Writes the version and the 16 entries as a new file opened up to all users. True when every byte was
+// written and the file took the list's name.
 static bool store_list() {
   wchar_t path[MAX_PATH];
   if (!list_path(path)) return false;
-  path_CreateFolders(path);
-  HANDLE file =
-      CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  static unsigned char bytes[sizeof(uint32_t) + sizeof(MruList)];
   const uint32_t version = kMruVersion;
-  const bool ok = write_exactly(file, &version, sizeof version) && write_exactly(file, &g_list, sizeof g_list);
-  CloseHandle(file);
-  file_GrantSharedAccess(path);
-  return ok;
+  memcpy(bytes, &version, sizeof version);
+  memcpy(bytes + sizeof version, &g_list, sizeof g_list);
+  return datafile_Write(path, bytes, sizeof bytes, true);
 }
 
 void mru_SetFolder(const wchar_t* folder) { lstrcpynW(g_folder, folder ? folder : L"", MAX_PATH); }
@@ -112,12 +104,10 @@ int mru_Clear() {
   empty_list();
   wchar_t path[MAX_PATH];
   if (!list_path(path)) return 0;
-  path_CreateFolders(path);
   for (int attempt = 0; attempt < kClearTries; ++attempt) {
-    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-    if (DeleteFileW(path)) return 1;
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 1;
+    if (datafile_Delete(path)) return 1;
+    // A linked folder stays refused; a busy file may be free a moment later.
+    if (GetLastError() == kDataFileLinked) return 0;
     Sleep(kRetryMs);
   }
   return 0;

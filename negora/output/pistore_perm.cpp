@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "negora/output/pistore.h"
-#include "shared/file.h"
+#include "shared/datafile.h"
 #include "shared/folder.h"
 #include "shared/path.h"
 #include "shared/str.h"
@@ -69,25 +69,14 @@ int32_t pistore_PermWrite(const wchar_t* name, void* data, int32_t size) {
   if (!name || !data) return 0;
   wchar_t path[MAX_PATH];
   if (!entry_path(name, path)) return 0;
-  if (size <= 0) {
-    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(path);
-    return 1;
-  }
-  path_CreateFolders(path);
-  HANDLE file =
-      CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  if (size <= 0) return datafile_Delete(path) ? 1 : 0;
+  const DWORD count = static_cast<DWORD>(size < kPiPermMaxBytes ? size : kPiPermMaxBytes);
+  // Plug-ins run under every account of the machine and share their settings.
+  if (!datafile_Write(path, data, count, true)) {
     MessageBeep(MB_ICONERROR);
     return 0;
   }
-  const DWORD count = static_cast<DWORD>(size < kPiPermMaxBytes ? size : kPiPermMaxBytes);
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file, data, count, &written, nullptr);
-  CloseHandle(file);
-  // Plug-ins run under every account of the machine and share their settings.
-  file_GrantSharedAccess(path);
-  return ok ? static_cast<int32_t>(written) : 0;
+  return static_cast<int32_t>(count);
 }
 
 int32_t pistore_PermSize(const wchar_t* name) {

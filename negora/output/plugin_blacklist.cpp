@@ -2,11 +2,11 @@
 // A path is banned when it occurs anywhere in the text, so a line can ban a whole folder. The text is
 // cached and read again at most every 15 s; appending reads the file afresh so that the user's edits
 // of the last seconds are kept. The file is shared by every user of the machine, hence the access
-// list granted after each write.
+// list granted to each new copy before it takes the name.
 #include <cwchar>
 
 #include "negora/output/plugin_list.h"
-#include "shared/file.h"
+#include "shared/datafile.h"
 #include "shared/str.h"
 #include "shared/text.h"
 
@@ -15,8 +15,6 @@ namespace {
 constexpr const wchar_t* kBlanks = L" \t\r\n";
 
 }  // namespace
-
-static PlgGrantFn g_grant = file_GrantSharedAccess;
 
 static void drop_text(PlgBlacklist* list) {
   if (list->text) GlobalFree(list->text);
@@ -65,11 +63,16 @@ int plg_BlacklistAdd(PlgBlacklist* list, const wchar_t* path, uint32_t now) {
   list->text = text;
   list->read_tick = now;
   if (!*text) {
-    DeleteFileW(list->file);
+    datafile_Delete(list->file);
     return 0;
   }
-  if (!text_WriteFile(list->file, text)) return 0;
-  g_grant(list->file);
+  // Written as a new file, opened up to every user, and moved over the name: a link planted in its
+  // place is replaced, a linked folder is not written into.
+  size_t size = 0;
+  void* bytes = text_Encode(text, &size);
+  const bool written = bytes && datafile_Write(list->file, bytes, size, true);
+  if (bytes) GlobalFree(bytes);
+  if (!written) return 0;
   // A path of blanks alone was trimmed away again.
   return wcsstr(text, path) ? 1 : 0;
 }
@@ -79,5 +82,3 @@ void plg_BlacklistFree(PlgBlacklist* list) {
   drop_text(list);
   list->read_tick = 0;
 }
-
-void plg_BlacklistSetGrant(PlgGrantFn grant) { g_grant = grant ? grant : file_GrantSharedAccess; }

@@ -56,17 +56,11 @@ bool plg_BlacklistHas(PlgBlacklist* list, const wchar_t* path, uint32_t now);
 // Bans path: nothing when it is already in the text; otherwise the text, trimmed of blanks, tabs and
 // line breaks at both ends, gets CR LF and the path (the path alone when it was empty), is trimmed
 // again and written (UTF-8 when every character is below 256, else UTF-16LE with a byte-order mark);
-// an empty result deletes the file. The file's access list then grants "Authenticated Users"
-// 0x1FFFFF and "Users" 0xC0020000, and the reload time becomes now. 1 when the file holds the ban.
+// an empty result deletes the file. The new file's access list grants "Authenticated Users"
+// 0x1FFFFF and "Users" 0xC0020000 before it replaces the old one, and the reload time becomes now. 1 when the file holds the ban.
 int plg_BlacklistAdd(PlgBlacklist* list, const wchar_t* path, uint32_t now);
 // Frees the text.
 void plg_BlacklistFree(PlgBlacklist* list);
-
-// What plg_BlacklistAdd calls on the file after writing it: file_GrantSharedAccess unless a test sets
-// another (null restores it). Some platforms accept an access list without storing it, so tests
-// watch the call instead.
-typedef bool (*PlgGrantFn)(const wchar_t* path);
-void plg_BlacklistSetGrant(PlgGrantFn grant);
 
 // --- where a plug-in may come from ------------------------------------------------------------------
 

@@ -114,4 +114,21 @@ TEST_F(UiOptionsFile, AFailedSaveSaysWhy) {
   EXPECT_EQ(0, uiopt_Load());           // and nothing was taken for a settings file
 }
 
+// Negora's folder in the data folder is a link into another account's folder: nothing is written
+// there, and the user is told that the settings were not kept.
+TEST_F(UiOptionsFile, ALinkedFolderIsNotWrittenInto) {
+  testkit::ScratchFolder outside(L"uiopt_outside");
+  const std::wstring linked = temp.path + L"\\Negora";
+  ASSERT_TRUE(testkit::MakeLink(linked, outside.Root()));
+  app_SetUserDataFolder(linked.c_str());
+  std::atomic<bool> done(false);
+  std::wstring text;
+  std::thread answer([&] { text = AnswerErrorBox(&done); });
+  EXPECT_EQ(0, uiopt_Save());
+  done = true;
+  answer.join();
+  EXPECT_EQ(0u, text.find(L"The settings for this module could not be written to disk.")) << testing::PrintToString(text);
+  EXPECT_EQ(testkit::ListTree(outside.Root()), std::vector<std::wstring>{});
+}
+
 }  // namespace

@@ -40,6 +40,30 @@ class PermStore : public ::testing::Test {
   std::wstring plugins_;
 };
 
+// Entries are never written, deleted or opened up through a link: not when the Plugins folder is a
+// link into another account's folder, nor when an entry's name is a link or a second name of another
+// file (the entry then replaces the name).
+TEST_F(PermStore, NothingGoesThroughALink) {
+  testkit::ScratchFolder outside(L"pistore_outside");
+  const std::wstring victim = outside.File(L"victim.bin", "precious");
+  scratch_.Folder(L"Plugins");
+  ASSERT_TRUE(testkit::MakeLink(Entry(L"linked"), victim));
+  ASSERT_TRUE(CreateHardLinkW(Entry(L"second").c_str(), victim.c_str(), nullptr));
+  EXPECT_EQ(Write(L"linked", "mine"), 4);
+  EXPECT_EQ(Write(L"second", "mine"), 4);
+  EXPECT_EQ(testkit::ReadFile(Entry(L"linked")), "mine");
+  EXPECT_EQ(testkit::ReadFile(Entry(L"second")), "mine");
+  EXPECT_EQ(testkit::ReadFile(victim), "precious");
+
+  const std::wstring linkedFolder = scratch_.Path(L"LinkedPlugins");
+  ASSERT_TRUE(testkit::MakeLink(linkedFolder, outside.Root()));
+  pistore_SetPermFolder(linkedFolder.c_str());
+  EXPECT_EQ(Write(L"fxmod02.settings", "mine"), 0);
+  EXPECT_EQ(Write(L"victim", ""), 0) << "an empty write deletes: not through the link";
+  EXPECT_EQ(testkit::ListTree(outside.Root()), std::vector<std::wstring>{L"victim.bin"});
+  EXPECT_EQ(testkit::ReadFile(victim), "precious");
+}
+
 TEST_F(PermStore, WritesAreCutAndReadBack) {
   const std::string big = Pattern(300000);
   EXPECT_EQ(Write(L"big", big), kPiPermMaxBytes) << "the folder is made on the way";

@@ -1,13 +1,15 @@
 // The blacklist file: substring tests, the 15-second reload under a clock the test drives, the
 // append rules checked byte for byte (trimming, CR LF, the two encodings, deleting an emptied file),
-// the access grant after writing, and files that are not text at all.
+// the access grant of each new file, and files that are not text at all.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "negora/output/plugin_list.h"
+#include "tests/support/grant_recorder.h"
 #include "tests/support/testkit.h"
 
 namespace {
@@ -132,61 +134,22 @@ TEST(PlgBlacklist, AnAddedBanIsSeenAtOnceAndKeepsTheUsersRecentEdits) {
   EXPECT_FALSE(list.Has(L"C:\\p\\a.dll", t0 + 1 + 15001));
 }
 
-// The grant is watched through the seam: it must come after the file holds its new text.
-std::vector<std::pair<std::wstring, std::optional<std::string>>> g_grants;
-bool RecordGrant(const wchar_t* path) {
-  g_grants.emplace_back(path, testkit::ReadFile(path));
-  return true;
-}
-
-TEST(PlgBlacklist, TheAccessListIsGrantedAfterWriting) {
-  g_grants.clear();
-  plg_BlacklistSetGrant(RecordGrant);
-  {
-    Blacklist list;
-    EXPECT_EQ(plg_BlacklistAdd(&list, L"C:\\p\\a.dll", 10), 1);
-    EXPECT_EQ(plg_BlacklistAdd(&list, L"C:\\p\\a.dll", 11), 1);  // already there: nothing written
-    ASSERT_EQ(g_grants.size(), 1u);
-    EXPECT_EQ(g_grants[0].first, list.file);
-    EXPECT_EQ(g_grants[0].second, "C:\\p\\a.dll");
-  }
-  plg_BlacklistSetGrant(nullptr);
-}
-
-// The real grant: the entries are checked where the platform stores them.
-TEST(PlgBlacklist, TheFileGrantsAuthenticatedUsersAndUsers) {
+// The new file is opened up to every user while it already holds the whole text and before it takes
+// the list's name; an append that finds the path already there writes and grants nothing.
+TEST(PlgBlacklist, TheFileIsOpenedUpToEveryUserWithItsText) {
+  testkit::GrantRecorder recorder;
   Blacklist list;
-  ASSERT_EQ(plg_BlacklistAdd(&list, L"C:\\p\\a.dll", 10), 1);
-  ASSERT_EQ(list.Bytes(), "C:\\p\\a.dll");
-
-  DWORD needed = 0;
-  GetFileSecurityW(list.file.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
-  std::vector<char> sd(needed ? needed : 1);
-  ASSERT_TRUE(GetFileSecurityW(list.file.c_str(), DACL_SECURITY_INFORMATION, sd.data(), needed, &needed));
-  BOOL present = FALSE, defaulted = FALSE;
-  ACL* acl = nullptr;
-  ASSERT_TRUE(GetSecurityDescriptorDacl(sd.data(), &present, &acl, &defaulted));
-  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-  PSID authenticated = nullptr, users = nullptr;
-  ASSERT_TRUE(AllocateAndInitializeSid(&nt, 1, SECURITY_AUTHENTICATED_USER_RID, 0, 0, 0, 0, 0, 0, 0, &authenticated));
-  ASSERT_TRUE(
-      AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, 0, 0, 0, 0, 0, 0, &users));
-  DWORD authenticatedMask = 0, usersMask = 0;
-  for (DWORD i = 0; present && acl && i < acl->AceCount; ++i) {
-    ACCESS_ALLOWED_ACE* ace = nullptr;
-    if (!GetAce(acl, i, reinterpret_cast<void**>(&ace)) || ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
-    PSID sid = &ace->SidStart;
-    if (EqualSid(sid, authenticated)) authenticatedMask |= ace->Mask;
-    if (EqualSid(sid, users)) usersMask |= ace->Mask;
+  EXPECT_EQ(plg_BlacklistAdd(&list, L"C:\\p\\a.dll", 10), 1);
+  EXPECT_EQ(plg_BlacklistAdd(&list, L"C:\\p\\a.dll", 11), 1);  // already there: nothing written
+  ASSERT_EQ(recorder.writes.size(), 2u);
+  EXPECT_TRUE(testkit::IsSharedGrant(recorder, 0));
+  for (const auto& w : recorder.writes) {
+    EXPECT_EQ(w.fileBytes, LONGLONG(strlen("C:\\p\\a.dll")));
+    EXPECT_NE(w.file, testkit::FinalPath(list.file)) << "granted under the list's own name, not a new file";
+    EXPECT_EQ(w.file.substr(0, w.file.rfind(L'\\')), testkit::FinalPath(list.folder.Root()));
   }
-  FreeSid(authenticated);
-  FreeSid(users);
-  if (authenticatedMask == 0 && usersMask == 0) {
-    GTEST_SKIP() << "this platform accepts access lists without storing them (the file was written; the call "
-                    "order is checked through the grant seam)";
-  }
-  EXPECT_EQ(authenticatedMask & 0x1FFFFF, 0x1FFFFFu);
-  EXPECT_EQ(usersMask & 0xC0020000, 0xC0020000u);
+  EXPECT_EQ(list.Bytes(), "C:\\p\\a.dll");
+  EXPECT_EQ(testkit::ListTree(list.folder.Root()), std::vector<std::wstring>{L"plugin_blacklist.txt"});
 }
 
 TEST(PlgBlacklist, FilesThatAreNotTextNeverBreakTheTestOrTheAppend) {

@@ -56,6 +56,21 @@ class Mru : public ::testing::Test {
   std::wstring dir, store, listFile;
 };
 
+// The store's folder is a link into another account's folder: the list is not kept there, and
+// clearing it deletes nothing there.
+TEST_F(Mru, ALinkedFolderIsNeitherWrittenNorCleared) {
+  testkit::ScratchFolder outside(L"mru_outside");
+  const std::wstring victim = outside.File(L"mru_list.bin", "precious");
+  ASSERT_TRUE(testkit::MakeLink(store, outside.Root()));
+  TestSurface image(100, 50, 0x00336699);
+  EXPECT_EQ(mru_Add(photo(L"a.CR2").c_str(), &image.s), 0);
+  EXPECT_EQ(mru_Clear(), 0);
+  EXPECT_EQ(testkit::ReadFile(victim), "precious");
+  EXPECT_EQ(testkit::ListTree(outside.Root()), std::vector<std::wstring>{L"mru_list.bin"});
+  DeleteFileW(store.c_str());
+  RemoveDirectoryW(store.c_str());
+}
+
 TEST_F(Mru, TheFileHasTheExactLayout) {
   TestSurface image(100, 50, 0x00336699);
   const std::wstring a = photo(L"a.cr2");

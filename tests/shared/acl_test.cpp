@@ -1,8 +1,9 @@
-// The access-list step of file_GrantAccess, checked on lists built in memory: the file system here
-// accepts new lists without storing them.
+// The access-list step of file_GrantAccess, checked on lists built in memory: the list the grant
+// hands to the system is decided here, whatever the system later keeps of it.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 #include "shared/acl.h"
@@ -136,15 +137,44 @@ TEST(AclBuildGrant, RefusesBadInput) {
   EXPECT_EQ(acl_BuildGrant(full, users.get(), 1), nullptr);
 }
 
-TEST(AclBuildGrant, ObjectEntriesOfTheAccountAreRecognised) {
-  std::vector<BYTE> buf(512);
-  ACL* old = reinterpret_cast<ACL*>(buf.data());
-  ASSERT_TRUE(InitializeAcl(old, static_cast<DWORD>(buf.size()), ACL_REVISION_DS));
-  GUID object = {0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
-  if (!AddAccessAllowedObjectAce(old, ACL_REVISION_DS, 0, 1, &object, nullptr, authUsers.get()) ||
-      !AddAccessAllowedObjectAce(old, ACL_REVISION_DS, 0, 2, nullptr, nullptr, users.get())) {
-    GTEST_SKIP() << "object entries are not supported here";
+// An object entry's identifier stands behind its flags and the GUIDs they announce. The list is
+// laid out byte by byte: not every system offers the calls that build object entries.
+static void AppendObjectAce(std::vector<BYTE>* list, DWORD mask, const GUID* object, PSID sid) {
+  const DWORD flags = object ? ACE_OBJECT_TYPE_PRESENT : 0;
+  const DWORD sidBytes = GetLengthSid(sid);
+  const WORD size = static_cast<WORD>(sizeof(ACE_HEADER) + 2 * sizeof(DWORD) + (object ? sizeof(GUID) : 0) + sidBytes);
+  std::vector<BYTE> ace(size);
+  ACE_HEADER header = {ACCESS_ALLOWED_OBJECT_ACE_TYPE, 0, size};
+  BYTE* p = ace.data();
+  memcpy(p, &header, sizeof header);
+  p += sizeof header;
+  memcpy(p, &mask, sizeof mask);
+  p += sizeof mask;
+  memcpy(p, &flags, sizeof flags);
+  p += sizeof flags;
+  if (object) {
+    memcpy(p, object, sizeof(GUID));
+    p += sizeof(GUID);
   }
+  memcpy(p, sid, sidBytes);
+  list->insert(list->end(), ace.begin(), ace.end());
+  ACL* acl = reinterpret_cast<ACL*>(list->data());
+  acl->AclSize = static_cast<WORD>(list->size());
+  acl->AceCount++;
+}
+
+TEST(AclBuildGrant, ObjectEntriesOfTheAccountAreRecognised) {
+  std::vector<BYTE> buf(sizeof(ACL));
+  *reinterpret_cast<ACL*>(buf.data()) = ACL{ACL_REVISION_DS, 0, static_cast<WORD>(sizeof(ACL)), 0, 0};
+  GUID object = {0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  AppendObjectAce(&buf, 1, &object, authUsers.get());
+  AppendObjectAce(&buf, 2, nullptr, users.get());
+  ACL* old = reinterpret_cast<ACL*>(buf.data());
+  ASSERT_TRUE(IsValidAcl(old));
+  void* first = nullptr;
+  ASSERT_TRUE(GetAce(old, 0, &first));
+  ASSERT_EQ(Identify(acl_EntrySid(static_cast<ACE_HEADER*>(first))), &authUsers);
+
   ACL* acl = acl_BuildGrant(old, authUsers.get(), kMask);
   ASSERT_NE(acl, nullptr);
   EXPECT_EQ(acl->AclRevision, ACL_REVISION_DS);
@@ -154,41 +184,28 @@ TEST(AclBuildGrant, ObjectEntriesOfTheAccountAreRecognised) {
   EXPECT_EQ(static_cast<ACE_HEADER*>(ace)->AceType, ACCESS_ALLOWED_OBJECT_ACE_TYPE);
   EXPECT_EQ(Identify(acl_EntrySid(static_cast<ACE_HEADER*>(ace))), &users);
   GetAce(acl, 1, &ace);
+  EXPECT_EQ(static_cast<ACE_HEADER*>(ace)->AceType, ACCESS_ALLOWED_ACE_TYPE);
   EXPECT_EQ(Identify(acl_EntrySid(static_cast<ACE_HEADER*>(ace))), &authUsers);
   GlobalFree(acl);
 }
 
-TEST(AclPrepareDescriptor, CarriesTheOldInheritanceControl) {
+TEST(AclSecurityInfo, KeepsAProtectedListProtected) {
   struct Row {
     const char* name;
     SECURITY_DESCRIPTOR_CONTROL old;
-    SECURITY_DESCRIPTOR_CONTROL set;
-    SECURITY_DESCRIPTOR_CONTROL clear;
+    SECURITY_INFORMATION expected;
   };
-  const SECURITY_DESCRIPTOR_CONTROL kAuto = SE_DACL_AUTO_INHERITED | SE_DACL_AUTO_INHERIT_REQ;
+  const SECURITY_INFORMATION kOpen = DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION;
+  const SECURITY_INFORMATION kClosed = DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
   const Row rows[] = {
-      {"plain", 0, 0, kAuto | SE_DACL_PROTECTED},
-      {"auto-inherited", SE_DACL_AUTO_INHERITED, kAuto, SE_DACL_PROTECTED},
-      {"protected", SE_DACL_PROTECTED, SE_DACL_PROTECTED, kAuto},
+      {"plain", 0, kOpen},
+      {"auto-inherited", SE_DACL_AUTO_INHERITED, kOpen},
+      {"protected", SE_DACL_PROTECTED, kClosed},
       // Both: the protection stays, so adding a grant never turns inheritance back on.
-      {"protected and auto-inherited", SE_DACL_PROTECTED | SE_DACL_AUTO_INHERITED, kAuto | SE_DACL_PROTECTED, 0},
+      {"protected and auto-inherited", SE_DACL_PROTECTED | SE_DACL_AUTO_INHERITED, kClosed},
   };
-  ACL* acl = acl_BuildGrant(nullptr, users.get(), 1);
-  ASSERT_NE(acl, nullptr);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    SECURITY_DESCRIPTOR sd;
-    ASSERT_TRUE(acl_PrepareDescriptor(&sd, acl, r.old));
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    ASSERT_TRUE(GetSecurityDescriptorControl(&sd, &control, &revision));
-    EXPECT_EQ(control & r.set, r.set);
-    EXPECT_EQ(control & r.clear, 0);
-    BOOL present = FALSE, defaulted = TRUE;
-    ACL* dacl = nullptr;
-    ASSERT_TRUE(GetSecurityDescriptorDacl(&sd, &present, &dacl, &defaulted));
-    EXPECT_TRUE(present);
-    EXPECT_EQ(dacl, acl);
+    EXPECT_EQ(acl_SecurityInfo(r.old), r.expected);
   }
-  GlobalFree(acl);
 }

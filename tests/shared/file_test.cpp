@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <aclapi.h>
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "tests/support/grant_recorder.h"
 #include "tests/support/testkit.h"
 #include "shared/file.h"
 #include "shared/path.h"
@@ -26,13 +31,49 @@ bool MakeShortcut(const std::wstring& lnk, const std::wstring& target) {
   return ok;
 }
 
-TEST(FileGrantAccess, SucceedsOnExistingPathsAndFailsOtherwise) {
+// The lists handed to the system: each account's explicit, inheritable allow entry with its rights,
+// after the entries that were there, and the inheritance from the parent kept.
+TEST(FileGrantAccess, HandsTheSystemTheAccountsAndRights) {
   testkit::ScratchFolder s(L"tes_shared");
   std::wstring file = s.File(L"granted.txt");
-  // The file system here accepts the list (whether it keeps it is up to the platform).
-  EXPECT_TRUE(file_GrantAccess(file.c_str(), L"Authenticated Users", 0x1FFFFF));
-  EXPECT_TRUE(file_GrantAccess(s.Root().c_str(), L"Users", 0xC0020000));
+  testkit::GrantRecorder recorder;
+  ASSERT_TRUE(file_GrantSharedAccess(file.c_str()));
+  using testkit::GrantEntry;
+  const BYTE kFlags = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+  const GrantEntry world = {ACCESS_ALLOWED_ACE_TYPE, 0, GENERIC_READ, WinWorldSid};
+  const GrantEntry all = {ACCESS_ALLOWED_ACE_TYPE, kFlags, 0x1FFFFF, WinAuthenticatedUserSid};
+  const GrantEntry users = {ACCESS_ALLOWED_ACE_TYPE, kFlags, 0xC0020000, WinBuiltinUsersSid};
+  ASSERT_EQ(recorder.writes.size(), 2u);
+  EXPECT_EQ(testkit::GrantEntries(recorder.writes[0].list), (std::vector<GrantEntry>{world, all}));
+  EXPECT_EQ(testkit::GrantEntries(recorder.writes[1].list), (std::vector<GrantEntry>{world, all, users}));
+  EXPECT_TRUE(testkit::IsSharedGrant(recorder, 0));
+  for (const auto& w : recorder.writes) {
+    EXPECT_EQ(w.what, DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION);
+    EXPECT_EQ(w.file, testkit::FinalPath(file));
+  }
+}
 
+// A call that succeeds is not enough: the entry must be in the list read back afterwards.
+TEST(FileGrantAccess, FailsWhenTheSystemDropsOrRefusesTheList) {
+  testkit::ScratchFolder s(L"tes_shared");
+  std::wstring file = s.File(L"granted.txt");
+  {
+    testkit::GrantRecorder recorder;
+    recorder.keep = false;
+    EXPECT_FALSE(file_GrantAccess(file.c_str(), L"Users", 0xC0020000));
+    EXPECT_EQ(recorder.writes.size(), 1u);
+  }
+  {
+    testkit::GrantRecorder recorder;
+    recorder.writeResult = ERROR_ACCESS_DENIED;
+    EXPECT_FALSE(file_GrantSharedAccess(file.c_str()));
+  }
+}
+
+TEST(FileGrantAccess, FailsOnMissingPathsAndAccounts) {
+  testkit::ScratchFolder s(L"tes_shared");
+  std::wstring file = s.File(L"granted.txt");
+  testkit::GrantRecorder recorder;
   struct Row {
     const char* name;
     std::wstring path;
@@ -49,13 +90,37 @@ TEST(FileGrantAccess, SucceedsOnExistingPathsAndFailsOtherwise) {
     EXPECT_FALSE(file_GrantAccess(r.path.c_str(), r.account, 0x1FFFFF));
   }
   EXPECT_FALSE(file_GrantAccess(nullptr, L"Users", 1));
+  EXPECT_FALSE(file_GrantSharedAccess(s.Path(L"missing.bin").c_str()));
+  EXPECT_TRUE(recorder.writes.empty());
 }
 
-TEST(FileGrantAccess, SharedAccessGrantsBothAccountsOrFails) {
+// On the real system the answer is the truth: true exactly when the entry is in the list the system
+// gives back (some systems accept a list without keeping it).
+TEST(FileGrantAccess, AnswersWhatTheSystemKept) {
   testkit::ScratchFolder s(L"tes_shared");
-  EXPECT_TRUE(file_GrantSharedAccess(s.File(L"shared.bin").c_str()));
-  EXPECT_TRUE(file_GrantSharedAccess(s.Root().c_str()));
-  EXPECT_FALSE(file_GrantSharedAccess(s.Path(L"missing.bin").c_str()));
+  for (const std::wstring& path : {s.File(L"granted.txt"), s.Root()}) {
+    SCOPED_TRACE(testing::PrintToString(path));
+    const bool granted = file_GrantAccess(path.c_str(), L"Authenticated Users", 0x1FFFFF);
+    HANDLE h = CreateFileW(path.c_str(), READ_CONTROL, 7, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    PACL acl = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    ASSERT_EQ(GetSecurityInfo(h, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl, nullptr, &sd),
+              DWORD(ERROR_SUCCESS));
+    CloseHandle(h);
+    bool present = false;
+    for (WORD i = 0; acl && i < acl->AceCount; ++i) {
+      void* ace = nullptr;
+      GetAce(acl, i, &ace);
+      auto* e = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+      if (e->Header.AceType == ACCESS_ALLOWED_ACE_TYPE && !(e->Header.AceFlags & INHERITED_ACE) &&
+          EqualSid(&e->SidStart, testkit::WellKnownSid(WinAuthenticatedUserSid))) {
+        present = true;
+      }
+    }
+    LocalFree(sd);
+    EXPECT_EQ(granted, present);
+  }
 }
 
 // The system's message as one line: never the line break it ends with, never past the buffer, and a

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/support/testkit.h"
 #include "shared/folder.h"
@@ -90,26 +91,21 @@ TEST(FolderLayout, InstalledProgramUsesTheMachineWideFolders) {
   EXPECT_STREQ(suite, exe);
 }
 
-TEST(FolderIsWritable, CreatesAndRemovesItsTestFile) {
+// The test file is new and goes again; what already stands in the folder is never opened or deleted,
+// and no folder is made.
+TEST(FolderIsWritable, LeavesTheFolderAsItWas) {
   testkit::ScratchFolder s(L"tes_shared");
+  const std::wstring old = s.File(L"_tst$54321.tmp", "someone else's");
   EXPECT_TRUE(folder_IsWritable(s.Root().c_str()));
-  EXPECT_FALSE(testkit::Exists(s.Path(L"_tst$54321.tmp")));
-  EXPECT_TRUE(folder_IsWritable(s.Path(L"new\\deeper").c_str()));  // folders are made on the way
-  EXPECT_TRUE(path_IsFolder(s.Path(L"new\\deeper").c_str()));
-  EXPECT_FALSE(testkit::Exists(s.Path(L"new\\deeper\\_tst$54321.tmp")));
+  EXPECT_EQ(testkit::ListTree(s.Root()), std::vector<std::wstring>{L"_tst$54321.tmp"});
+  EXPECT_EQ(testkit::ReadFile(old), "someone else's");
 
-  // The first name busy (held without sharing): the second name is used.
-  HANDLE busy = CreateFileW(s.Path(L"_tst$54321.tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(busy, INVALID_HANDLE_VALUE);
-  EXPECT_TRUE(folder_IsWritable(s.Root().c_str()));
-  EXPECT_FALSE(testkit::Exists(s.Path(L"_tst$98765.tmp")));
-  CloseHandle(busy);
-
-  const std::wstring refused[] = {L"Q:\\nowhere", L"", L"C:\\" + std::wstring(300, L'x')};
+  const std::wstring refused[] = {L"Q:\\nowhere", L"", L"C:\\" + std::wstring(300, L'x'), s.Path(L"new\\deeper")};
   for (const std::wstring& f : refused) {
     SCOPED_TRACE(::testing::Message() << "length " << f.size());
     EXPECT_FALSE(folder_IsWritable(f.c_str()));
   }
+  EXPECT_FALSE(testkit::Exists(s.Path(L"new")));
 }
 
 TEST(SuiteConfig, ReadsAGoodRecordAndRefusesBadOnes) {
@@ -175,32 +171,31 @@ TEST(SuiteConfig, AChangedFileShowsWithinTwoSeconds) {
   EXPECT_STREQ(suite_Config()->tempFolder, L"C:\\second");
 }
 
-TEST(FolderTemp, ConfiguredFolderWhenWritableElseTheSystemOne) {
+TEST(FolderTemp, ConfiguredFolderWhenUsableElseTheSystemOne) {
   testkit::ScratchFolder s(L"tes_shared");
   ConfigFile file;
   const std::wstring system = SystemTemp();
   EXPECT_EQ(Temp(), system);  // nothing configured
 
-  std::wstring configured = s.Path(L"cfg\\temp");
+  std::wstring configured = s.Folder(L"cfg\\temp");
   struct Row {
     const char* name;
     std::wstring folder;
     std::wstring expected;
   };
   const Row rows[] = {
-      {"writable, made on the way", configured, configured + L"\\"},
+      {"existing and writable", configured, configured + L"\\"},
       {"trimmed, ending kept", L"  " + configured + L"\\\t", configured + L"\\"},
       {"ending in a slash", configured + L"/", configured + L"/"},
       {"shorter than 2 characters", L" x ", system},
-      {"not writable", L"Q:\\nowhere", system},
-      {"writable again", s.Path(L"other"), s.Path(L"other") + L"\\"},
+      {"not there", L"Q:\\nowhere", system},
+      {"writable again", s.Folder(L"other"), s.Path(L"other") + L"\\"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     file.Write(MakeConfig(r.folder.c_str()));
     EXPECT_EQ(Temp(), r.expected);
   }
-  EXPECT_TRUE(path_IsFolder(configured.c_str()));
 
   SuiteConfig bad = MakeConfig(configured.c_str());
   bad.tag = 0;
@@ -208,10 +203,48 @@ TEST(FolderTemp, ConfiguredFolderWhenWritableElseTheSystemOne) {
   EXPECT_EQ(Temp(), system);
 }
 
+// The configuration file is one that any account may write: a folder it names is used only when it is
+// an existing folder on a local drive, named by an absolute path and reached without a link. Nothing is
+// made on the way, and nothing appears where a link points.
+TEST(FolderTemp, AConfiguredFolderThatIsALinkRelativeOrMissingIsNotUsed) {
+  testkit::ScratchFolder s(L"tes_shared");
+  testkit::ScratchFolder outside(L"tes_outside");
+  ConfigFile file;
+  const std::wstring system = SystemTemp();
+  ASSERT_TRUE(testkit::MakeLink(s.Path(L"linked"), outside.Root()));
+  s.Folder(L"real");
+  ASSERT_TRUE(testkit::MakeLink(s.Path(L"real\\inner"), outside.Root()));
+  wchar_t current[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, current);
+  SetCurrentDirectoryW(s.Root().c_str());
+  struct Row {
+    const char* name;
+    std::wstring folder;
+  };
+  const Row rows[] = {
+      {"a link", s.Path(L"linked")},
+      {"a link on the way", s.Path(L"real\\inner")},
+      {"below a link", s.Path(L"linked\\sub")},
+      {"relative", L"real"},
+      {"relative up", L"..\\real"},
+      {"drive-relative", s.Root().substr(0, 2) + L"real"},
+      {"missing", s.Path(L"missing\\deeper")},
+      {"network path", L"\\\\server\\share\\temp"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    file.Write(MakeConfig(r.folder.c_str()));
+    EXPECT_EQ(Temp(), system);
+  }
+  SetCurrentDirectoryW(current);
+  EXPECT_EQ(testkit::ListTree(outside.Root()), std::vector<std::wstring>{});
+  EXPECT_FALSE(testkit::Exists(s.Path(L"missing")));
+}
+
 TEST(FolderTemp, WritabilityIsRememberedForAMinute) {
   testkit::ScratchFolder s(L"tes_shared");
   ConfigFile file;
-  std::wstring configured = s.Path(L"remembered");
+  std::wstring configured = s.Folder(L"remembered");
   file.Write(MakeConfig(configured.c_str()));
   ASSERT_EQ(Temp(), configured + L"\\");
   // The folder goes away; the remembered answer still holds within the minute.
@@ -256,7 +289,7 @@ std::wstring ReadReport(const std::wstring& path) {
 TEST(PortableMark, MarkedCopyUsesThePortableLayout) {
   testkit::ScratchFolder s(L"tes_shared");
   ConfigFile file;
-  std::wstring configuredTemp = s.Path(L"cfgtemp");
+  std::wstring configuredTemp = s.Folder(L"cfgtemp");
   file.Write(MakeConfig(configuredTemp.c_str()));
 
   const std::wstring probe = std::wstring(L"" SHARED_PROBE_DIR) + L"\\shared_probe.exe";

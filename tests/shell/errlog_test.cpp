@@ -1,7 +1,9 @@
 // The suite's error log and the report of a fault caught by the message loop's guard.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "negora/app/shell.h"
 #include "negora/toolkit/exc.h"
@@ -46,6 +48,26 @@ TEST(ErrorLog, LogOverTheLimitIsEmptiedFirst) {
       EXPECT_EQ(after.size(), row.bytes + 10);
     }
   }
+}
+
+// The log's name or its folder is a link, or the log has a second name elsewhere: the line is lost
+// rather than written into another account's file, and nothing is made where a link points.
+TEST(ErrorLog, NeverWritesThroughALinkOrASecondName) {
+  testkit::ScratchFolder scratch(L"shell_test"), outside(L"shell_outside");
+  const std::wstring victim = outside.File(L"victim.txt", "precious");
+  const std::wstring linkedFolder = scratch.Path(L"linked");
+  ASSERT_TRUE(testkit::MakeLink(linkedFolder, outside.Root()));
+  const std::wstring linkedLog = scratch.Path(L"link.log"), secondName = scratch.Path(L"second.log");
+  ASSERT_TRUE(testkit::MakeLink(linkedLog, victim));
+  ASSERT_TRUE(CreateHardLinkW(secondName.c_str(), victim.c_str(), nullptr));
+  const std::wstring dangling = scratch.Path(L"dangling.log");
+  ASSERT_TRUE(testkit::MakeLink(dangling, outside.Path(L"made.log")));
+  for (const std::wstring& log : {linkedLog, secondName, dangling, linkedFolder + L"\\suite_error.log"}) {
+    SCOPED_TRACE(testing::PrintToString(log));
+    EXPECT_EQ(app_LogErrorTo(log.c_str(), L"line"), 0);
+  }
+  EXPECT_EQ(testkit::ReadFile(victim), "precious");
+  EXPECT_EQ(testkit::ListTree(outside.Root()), std::vector<std::wstring>{L"victim.txt"});
 }
 
 TEST(ErrorLog, BusyLogLosesTheLineQuickly) {
