@@ -1,6 +1,7 @@
 // hatchbox's entry: the silent flag from the command line, the run, and the exit code (0 when the
 // installer ran to its end, -99 otherwise).
 #include "hatchbox/sfx.h"
+#include "shared/loader.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS*) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int) {
+  // Usually run from a downloads folder, where anyone may have left a DLL of a system name.
+  loader_RestrictSearch();
   SfxState* sfx = sfx_State();
   SetUnhandledExceptionFilter(on_unhandled_exception);
   sfx->instance = instance;

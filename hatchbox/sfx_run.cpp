@@ -5,10 +5,10 @@
 
 #include "shared/file.h"
 #include "shared/path.h"
+#include "shared/random.h"
 #include "shared/wnd.h"
 #include "shared/str.h"
 
-#include <bcrypt.h>
 #include <objbase.h>
 #include <shellapi.h>
 
@@ -42,9 +42,7 @@ void drop_quit_messages() {
 // A number for a second try at the folder name that nobody can guess ahead of the run.
 unsigned random_number(unsigned fallback) {
   unsigned value = 0;
-  if (BCRYPT_SUCCESS(
-          BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&value), sizeof value, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
-    return value;
+  if (random_Bytes(&value, sizeof value)) return value;
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   return fallback * 2654435761u ^ static_cast<unsigned>(now.QuadPart);

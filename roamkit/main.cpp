@@ -9,6 +9,7 @@
 #include "roamkit/wiz.h"
 #include "shared/folder.h"
 #include "shared/lang.h"
+#include "shared/loader.h"
 #include "shared/path.h"
 #include "shared/str.h"
 
@@ -20,6 +21,7 @@ static void create_folder(const wchar_t* folder) {
 }
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+  loader_RestrictSearch();
   WizState* state = wiz_State();
   wchar_t path[kWizPathChars];
   DWORD n = GetModuleFileNameW(nullptr, path, kWizPathChars);
