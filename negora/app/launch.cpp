@@ -1,5 +1,5 @@
 // Starting the suite's other programs from the installation folder. The installation folder comes
-// from the registry key "Tessaro.Path" (the installer writes it), or is the program's own folder in a
+// from the machine-wide registry key "Tessaro.Path" (the installer writes it), or is the program's own folder in a
 // portable copy or when the key is missing. A launch that waits keeps Negora's windows painted by
 // dispatching messages itself, with the owner disabled so that the user works in the started program.
 #include <windows.h>
@@ -17,6 +17,7 @@
 #include "shared/str.h"
 
 constexpr DWORD kRegistryBytes = 1024;
+constexpr wchar_t kPathKey[] = L"Software\\Classes\\Tessaro.Path";
 constexpr int kTitleChars = 512;
 constexpr int kNameChars = 128;
 constexpr int kRoundSleepMs = 50;
@@ -45,9 +46,11 @@ int app_InstallFolder() {
   if (g_install[0] && path_IsFolder(g_install)) return 1;
   if (folder_IsPortable()) return program_folder(g_install) ? 1 : 0;
   g_install[0] = 0;
+  // The machine-wide key only: HKEY_CLASSES_ROOT merges in the user's own classes, which any account
+  // may write without elevation, and the installation folder decides what an elevated Negora starts.
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"Tessaro.Path", 0, KEY_READ, &key) != ERROR_SUCCESS &&
-      RegOpenKeyExW(HKEY_CLASSES_ROOT, L"Tessaro.Path", 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPathKey, 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS &&
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPathKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
     return program_folder(g_install) ? 1 : 0;
   }
   BYTE value[kRegistryBytes + sizeof(wchar_t)] = {};

@@ -14,21 +14,26 @@ using namespace shelltest;
 
 namespace {
 
-// Points HKCR\Tessaro.Path at a folder for the test's life, and removes the key afterwards.
+// Points Tessaro.Path at a folder for the test's life, in the machine's classes (where the installer
+// writes it) or in the user's own, and removes the key afterwards.
 class InstallKey {
  public:
-  explicit InstallKey(const std::wstring& folder) {
+  explicit InstallKey(const std::wstring& folder, HKEY hive = HKEY_LOCAL_MACHINE) : hive_(hive) {
     HKEY key;
-    RegCreateKeyExW(HKEY_CLASSES_ROOT, L"Tessaro.Path", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    RegCreateKeyExW(hive_, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
     RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
                    DWORD((folder.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
     app_ForgetInstallFolder();
   }
   ~InstallKey() {
-    RegDeleteKeyW(HKEY_CLASSES_ROOT, L"Tessaro.Path");
+    RegDeleteKeyW(hive_, kKey);
     app_ForgetInstallFolder();
   }
+
+ private:
+  static constexpr const wchar_t* kKey = L"Software\\Classes\\Tessaro.Path";
+  HKEY hive_;
 };
 
 std::wstring standIn() { return binaryPath(L"tools\\standins\\sibling_standin.exe"); }
@@ -104,6 +109,23 @@ TEST(Launch, InstallationFolderFromTheRegistryOrTheProgramFolder) {
   GetModuleFileNameW(nullptr, module, MAX_PATH);
   *wcsrchr(module, L'\\') = 0;
   EXPECT_STREQ(app_InstallFolderPath(), module);
+}
+
+// The user's own classes, which any account may write without elevation, never choose the folder an
+// elevated Negora starts programs from: neither beside the machine's key nor alone.
+TEST(Launch, TheUsersOwnClassesAreIgnored) {
+  testkit::ScratchFolder machine(L"shell_test"), planted(L"shell_test");
+  wchar_t module[MAX_PATH];
+  GetModuleFileNameW(nullptr, module, MAX_PATH);
+  *wcsrchr(module, L'\\') = 0;
+  {
+    InstallKey user(planted.Root(), HKEY_CURRENT_USER);
+    EXPECT_EQ(app_InstallFolder(), 1);
+    EXPECT_STREQ(app_InstallFolderPath(), module);
+    InstallKey key(machine.Root());
+    EXPECT_EQ(app_InstallFolder(), 1);
+    EXPECT_EQ(std::wstring(app_InstallFolderPath()), machine.Root());
+  }
 }
 
 TEST(Launch, MissingProgramSaysSoAndStartsNothing) {
