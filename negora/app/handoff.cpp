@@ -1,7 +1,7 @@
 // The photo handed on: Copy puts the shown image with its metadata block on the clipboard, Copy
 // Location the open file's path, and Send to Easel hands the image to the suite's painter, through
-// the clipboard when it can and otherwise through a TS5 file in the temporary folder that Easel
-// deletes after loading it.
+// the clipboard when it can and otherwise through a TS5 file in a fresh folder of the temporary
+// folder; Easel deletes the file after loading it.
 #include <windows.h>
 
 #include <cwchar>
@@ -12,6 +12,8 @@
 #include "negora/toolkit/clip.h"
 #include "shared/folder.h"
 #include "shared/path.h"
+#include "shared/random.h"
+#include "shared/str.h"
 
 constexpr int kArgumentChars = MAX_PATH + 32;
 
@@ -30,37 +32,64 @@ void app_CopyLocation(HWND main) {
   if (current[0]) clip_CopyText(main, current);
 }
 
-// The hand-over file for the open file: <temporary folder>\_tes_raw\<name>.ts5. False when there is no
-// open file or the path does not fit.
-static bool handover_path(wchar_t* path) {
+// The last hand-over folder: Easel deletes the file it loaded, and the emptied folder goes at the next
+// hand-over.
+static wchar_t g_last_folder[MAX_PATH];
+
+static void remove_last_folder() {
+  if (g_last_folder[0]) RemoveDirectoryW(g_last_folder);  // only while it is empty
+  g_last_folder[0] = 0;
+}
+
+// The hand-over file for the open file: <temporary folder>\_tes_raw_<random>\<name>.ts5, in a folder
+// that this call made (creating fails on any name that stood there, a planted link included), so no
+// other account can have put anything in its place. False when there is no open file, the path does
+// not fit or the folder cannot be made.
+static bool handover_path(wchar_t* folder, wchar_t* path) {
   const wchar_t* current = app_Session()->current_path;
-  if (!current[0] || !folder_Temp(path) || !path_Join(path, L"_tes_raw")) return false;
+  wchar_t unique[40];
+  if (!current[0] || !folder_Temp(folder) || !random_Name(unique, 40, L"_tes_raw_", L"") ||
+      !path_Join(folder, unique) || !CreateDirectoryW(folder, nullptr)) {
+    return false;
+  }
   wchar_t name[MAX_PATH];
   lstrcpynW(name, path_FileName(current), MAX_PATH - 4);
   wchar_t* dot = wcsrchr(name, L'.');
   if (dot && dot != name) *dot = 0;  // ".CR2" alone keeps its text: ".CR2.ts5"
   wcscat(name, L".ts5");
-  return path_Join(path, name) != nullptr;
+  str_Copy(path, MAX_PATH, folder);
+  if (path_Join(path, name)) return true;
+  RemoveDirectoryW(folder);
+  return false;
 }
 
 static bool send_file(HWND main) {
-  wchar_t path[MAX_PATH];
-  if (!handover_path(path)) return false;
-  path_CreateFolders(path);
-  if (!app_SaveImage(path, 1)) return false;
-  wchar_t argument[kArgumentChars];
-  if (app_QuoteArgument(argument, kArgumentChars - 16, path)) {
-    wcscat(argument, L" /delete_source");
-    if (app_Launch(main, L"Easel.exe", argument, 0)) return true;
+  remove_last_folder();
+  wchar_t folder[MAX_PATH], path[MAX_PATH];
+  if (!handover_path(folder, path)) return false;
+  if (app_SaveImage(path, 1)) {
+    wchar_t argument[kArgumentChars];
+    if (app_QuoteArgument(argument, kArgumentChars - 16, path)) {
+      wcscat(argument, L" /delete_source");
+      if (app_Launch(main, L"Easel.exe", argument, 0)) {
+        str_Copy(g_last_folder, folder);
+        return true;
+      }
+    }
+    // Nobody is there to delete the file.
+    DeleteFileW(path);
   }
-  // Nobody is there to delete the file.
-  DeleteFileW(path);
+  RemoveDirectoryW(folder);
   return false;
 }
 
 void app_SendToEasel(HWND main) {
   if (!app_HasImage()) return;
   if (copy_image(main) && app_Launch(main, L"Easel.exe", L" /load_clipboard", 0)) return;
-  if (send_file(main)) return;
+  // The last word says what happened, after whatever the clipboard reported on the way.
+  if (send_file(main)) {
+    app_ShowStatus(L"Send to Easel\nImage sent to Easel through a file");
+    return;
+  }
   app_ShowStatus(L"Send to Easel\nImage transfer to Easel failed!");
 }

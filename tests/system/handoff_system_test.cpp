@@ -158,14 +158,20 @@ TEST(Handoff, SendToEaselWithTheClipboardBusyHandsOverAFileThatEaselDeletes) {
     n.command(CMD_SEND_TO_EASEL, 60000);
     log = waitForLog(n, L"Easel.exe");
   }
-  EXPECT_EQ(n.statusText(), L"CLIPBOARD ERROR\nImage NOT copied!");
+  // The clipboard's failure is not the last word: the status says what happened.
+  EXPECT_EQ(n.statusText(), L"Send to Easel\nImage sent to Easel through a file");
 
-  // "<temporary folder>\_tes_raw\IMG 5952 copy.ts5" /delete_source
-  const std::wstring tail = L"\\_tes_raw\\IMG 5952 copy.ts5\" /delete_source\r\n";
+  // "<temporary folder>\_tes_raw_<16 random hex digits>\IMG 5952 copy.ts5" /delete_source: a fresh folder
+  // of its own for every hand-over.
+  const std::wstring tail = L"\\IMG 5952 copy.ts5\" /delete_source\r\n";
   ASSERT_GT(log.size(), tail.size() + 1) << std::string(log.begin(), log.end());
   EXPECT_EQ(log[0], L'"');
   EXPECT_EQ(log.substr(log.size() - tail.size()), tail) << std::string(log.begin(), log.end());
   const std::wstring handedOver = log.substr(1, log.size() - 1 - std::wstring(L"\" /delete_source\r\n").size());
+  const std::wstring folder = handedOver.substr(0, handedOver.rfind(L'\\'));
+  const std::wstring folderName = folder.substr(folder.rfind(L'\\') + 1);
+  EXPECT_EQ(folderName.size(), 9u + 16u) << std::string(folderName.begin(), folderName.end());
+  EXPECT_EQ(folderName.rfind(L"_tes_raw_", 0), 0u);
   EXPECT_FALSE(testkit::Exists(handedOver)) << "Easel deleted the file after loading it";
 
   const std::string bytes = testkit::ReadFile(n.folder() + L"\\Easel.exe.ts5").value_or("");
@@ -204,7 +210,8 @@ TEST(Handoff, SendToEaselWithoutEaselLeavesNothingAndSaysSo) {
   // temporary folder here, so it is the system's.)
   wchar_t temp[MAX_PATH] = L"";
   GetTempPathW(MAX_PATH, temp);
-  ASSERT_TRUE(testkit::IsFolder(std::wstring(temp) + L"_tes_raw")) << "the file was made there";
-  EXPECT_FALSE(testkit::Exists(std::wstring(temp) + L"_tes_raw\\IMG_5952.ts5"));
+  for (const std::wstring& name : testkit::ListTree(temp, false)) {
+    EXPECT_EQ(name.find(L"_tes_raw"), std::wstring::npos) << "left behind: " << std::string(name.begin(), name.end());
+  }
   EXPECT_EQ(n.close(), 0);
 }
