@@ -13,6 +13,7 @@
 #include "roamkit/resource.h"
 #include "shared/folder.h"
 #include "shared/lang.h"
+#include "shared/datafile.h"
 #include "shared/path.h"
 #include "shared/str.h"
 
@@ -65,7 +66,13 @@ static void copy_programs(HWND progress, const wchar_t* suite, const wchar_t* te
     if (!join_into(from, suite, name) || !path_IsFile(from)) continue;
     log_format(progress, L".. %s \"%s\" ...", copying, name);
     bool joined = join_into(to, tessaro, wcscmp(name, kSetup) == 0 ? L"Portable\\Setup.exe" : name);
-    if (joined) path_CreateFolders(to);
+    // The program's folder is made, or found, below the copy's folder without any link on the way.
+    wchar_t folder[kWizPathChars];
+    if (joined) {
+      str_Copy(folder, to);
+      *wcsrchr(folder, L'\\') = 0;
+      joined = datafile_MakeFolder(tessaro, folder);
+    }
     if (!joined || !wiz_CopyFileOver(from, to)) {
       ++*failures;
       wiz_LogText(progress, L".. .. Copying Failed!!!");
@@ -247,7 +254,14 @@ bool wiz_BuildCopy(HWND owner, bool copyResources) {
       CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PROGRESS), owner, wiz_ProgressProc, 0);
   if (progress) ShowWindow(progress, SW_SHOW);
   wiz_LogText(progress, L"Preparing Folder ...");
-  path_CreateFolders(tessaro);
+  // Another account may have made the copy's folder ahead of the wizard, as a link to a place where
+  // this elevated program would then write: such a folder is refused.
+  if (!datafile_MakeFolder(tessaro, tessaro)) {
+    if (progress) DestroyWindow(progress);
+    lang_MessageBox(owner, L"The folder for the portable copy is a link to another place. Please choose another location.",
+                    L"Portable Wizard", MB_ICONWARNING | MB_SETFOREGROUND);
+    return false;
+  }
 
   int failures = 0;
   copy_programs(progress, suite, tessaro, &failures);

@@ -5,7 +5,9 @@
 
 #include <cwchar>
 
+#include "shared/datafile.h"
 #include "shared/path.h"
+#include "shared/random.h"
 #include "shared/str.h"
 
 namespace {
@@ -65,12 +67,37 @@ static bool nest_format(wchar_t* dst, size_t capacity, const wchar_t* fmt, const
   return true;
 }
 
-// Copies one file; without overwrite an existing target makes it fail with ERROR_FILE_EXISTS. The
+// Copies from into a new file of a random name beside to, then moves it over to: whatever another
+// account may have put at the name (a link, dangling or not, or a second name of another file) is
+// replaced as a name, never written through. False, with nothing left behind, on failure.
+static bool copy_as_new(const wchar_t* from, const wchar_t* to) {
+  wchar_t temp[kWizPathChars], name[40];
+  str_Copy(temp, to);
+  wchar_t* cut = wcsrchr(temp, L'\\');
+  if (!cut || !random_Name(name, 40, L"~tes", L".tmp")) return false;
+  cut[1] = 0;
+  if (!str_Append(temp, name)) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  if (!CopyFileW(from, temp, TRUE)) return false;
+  if (MoveFileExW(temp, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  const DWORD error = GetLastError();
+  SetFileAttributesW(temp, FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(temp);
+  SetLastError(error);
+  return false;
+}
+
+// Copies one file; without overwrite an existing copy makes it fail with ERROR_FILE_EXISTS. The
 // source's attributes (read-only included) are given to the copy.
 static bool copy_one(const wchar_t* from, const wchar_t* to, bool overwrite, DWORD attributes) {
   if (overwrite) {
     if (!wiz_CopyFileOver(from, to)) return false;
-  } else if (!CopyFileW(from, to, TRUE)) {
+  } else if (datafile_IsOwnFile(to)) {
+    SetLastError(ERROR_FILE_EXISTS);
+    return false;
+  } else if (!copy_as_new(from, to)) {
     return false;
   }
   // The copy usually has them already; setting them again costs a file-system round trip per file.
@@ -103,13 +130,14 @@ static bool fill_args(wchar_t* dst, size_t capacity, const wchar_t* fmt, const w
 }
 
 bool wiz_CopyFileOver(const wchar_t* from, const wchar_t* to) {
-  // A read-only, hidden or system target refuses to be replaced (a hidden Desktop.ini of an earlier
-  // copy, say): clear those marks first, and give them back when the copy fails after all.
+  // A read-only, hidden or system copy refuses to be replaced (a hidden Desktop.ini of an earlier
+  // copy, say): clear those marks first, and give them back when the copy fails after all. Only a
+  // plain file of the folder's own gets its marks changed: through a link they would be another's.
   constexpr DWORD kBlocking = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   DWORD old = GetFileAttributesW(to);
   bool cleared = old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY) && (old & kBlocking) &&
-                 SetFileAttributesW(to, old & ~kBlocking);
-  if (CopyFileW(from, to, FALSE)) return true;
+                 datafile_IsOwnFile(to) && SetFileAttributesW(to, old & ~kBlocking);
+  if (copy_as_new(from, to)) return true;
   DWORD error = GetLastError();
   if (cleared) SetFileAttributesW(to, old);
   SetLastError(error);
@@ -134,6 +162,16 @@ int folder_CopyTree(const wchar_t* source, const wchar_t* target, bool overwrite
   str_Copy(level->target, target);
 
   int count = 0;
+  // A folder of the target tree that is a link (another account may have made the destination's
+  // folders ahead of the copy) is never entered.
+  const DWORD existing = GetFileAttributesW(target);
+  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY) &&
+      !datafile_IsOwnFolder(target, target)) {
+    if (failures) ++*failures;
+    wiz_LogText(progress, L".. .. Copying Failed!!!");
+    GlobalFree(level);
+    return 0;
+  }
   bool targetMade = false;  // the target folder is made once, before its first file
   str_Copy(level->entrySource, source);
   HANDLE find =

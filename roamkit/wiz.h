@@ -37,7 +37,9 @@ int folder_CopyTree(const wchar_t* source, const wchar_t* target, bool overwrite
                     const wchar_t* lineFormat, int* failures = nullptr);
 
 // Copies from over to, replacing an existing file even when it is read-only, hidden or a system
-// file (a failed copy gives the old file its marks back). The copy has the source's attributes.
+// file (a failed copy gives the old file its marks back). The copy has the source's attributes. It is
+// made as a new file and moved over the name, so a link or a second name that another account put
+// there is replaced, never written through.
 bool wiz_CopyFileOver(const wchar_t* from, const wchar_t* to);
 
 // Why a destination cannot take the portable copy of the suite in suiteFolder.

@@ -110,6 +110,29 @@ TEST_F(CopyTree, OverwriteDecidesAboutExistingFiles) {
   EXPECT_TRUE(GetFileAttributesW(Join(target, L"Filters\\b.8bf").c_str()) & FILE_ATTRIBUTE_READONLY);
 }
 
+// The destination was prepared by another account: a file name that is a link (dangling or not) or a
+// second name of another file is replaced as a name, and a folder that is a link is never entered.
+// What the links point to keeps its bytes.
+TEST_F(CopyTree, NeverWritesThroughWhatWasPlantedInTheTarget) {
+  testkit::ScratchFolder outside(L"roamkit_outside");
+  const std::wstring victim = outside.File(L"victim.dll", "precious");
+  testkit::MakeFolders(Join(target, L"Filters"));
+  ASSERT_TRUE(testkit::MakeLink(Join(target, L"a.8bf"), victim));
+  ASSERT_TRUE(CreateHardLinkW(Join(target, L"Filters\\b.8bf").c_str(), victim.c_str(), nullptr));
+  ASSERT_TRUE(testkit::MakeLink(Join(target, L"50%"), outside.Root()));
+  ASSERT_TRUE(testkit::MakeLink(Join(target, L"Filters\\Deep"), outside.Path(L"made")));
+  for (bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "overwrite" : "keep");
+    int failures = 0;
+    folder_CopyTree(source.c_str(), target.c_str(), overwrite, nullptr, nullptr, &failures);
+    EXPECT_EQ(failures, 2) << "the two linked folders";
+    EXPECT_EQ(testkit::ReadFile(Join(target, L"a.8bf")).value_or(""), "plug-in a");
+    EXPECT_EQ(testkit::ReadFile(Join(target, L"Filters\\b.8bf")).value_or(""), "plug-in b");
+    EXPECT_EQ(testkit::ReadFile(victim), "precious");
+    EXPECT_EQ(testkit::ListTree(outside.Root()), std::vector<std::wstring>{L"victim.dll"});
+  }
+}
+
 TEST_F(CopyTree, MissingSourceCopiesNothing) {
   LineRecorder log;
   int failures = 0;
