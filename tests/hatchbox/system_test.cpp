@@ -404,3 +404,25 @@ TEST(HatchboxRun, TheWaitForTheInstallerAnswersMessagesAndEndsWithTheProcess) {
 }
 
 }  // namespace
+
+// hatchbox is usually run from a downloads folder, where anyone may have left a DLL named after a
+// system DLL. Wine is told to look beside the program first for these names (as Windows does for
+// names that are not among its known DLLs): none of them is loaded, and the run goes as usual.
+TEST(HatchboxRun, ASystemDllBesideTheProgramIsNeverLoaded) {
+  Case c("ok");
+  ASSERT_FALSE(c.program.empty());
+  const std::wstring folder = c.program.substr(0, c.program.rfind(L'\\'));
+  // (Not version.dll, uxtheme.dll or msimg32.dll: Wine's own user32 and gdi32 load them at start by
+  // their own search, which Windows' do not.)
+  const wchar_t* const kNames[] = {L"bcrypt.dll", L"dwmapi.dll", L"cryptbase.dll"};
+  for (const wchar_t* name : kNames) {
+    ASSERT_TRUE(CopyFileW(PLANTED_DLL, (folder + L"\\" + name).c_str(), FALSE));
+  }
+  HatchboxRun run = c.run(silentRun());
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_NE(setupLog(c.tmp), "");
+  for (const std::wstring& name : testkit::ListTree(folder, false)) {
+    EXPECT_EQ(name.find(L".loaded"), std::wstring::npos) << "a planted DLL was loaded: " << narrow(name);
+  }
+}

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "negora/res/resource.h"
 #include "tests/system/hook_commands.h"
 
 namespace systest {
@@ -92,12 +93,17 @@ Negora::Negora(const Options& options) : folder_(scratch_.Root()) {
     }
     if (find != INVALID_HANDLE_VALUE) FindClose(find);
   }
+  for (const std::wstring& name : options.plantedDlls) {
+    CopyFileW(binaryPath(L"tests\\system\\planted.dll").c_str(), (folder_ + L"\\" + name).c_str(), FALSE);
+  }
   trace_ = folder_ + L"\\trace.txt";
   stateFile_ = folder_ + L"\\state.txt";
   // A clean data folder: no error log, no settings, no recent files.
-  DeleteFileW((dataFolder() + L"\\suite_error.log").c_str());
-  DeleteFileW((dataFolder() + L"\\Negora\\settings.bin").c_str());
-  DeleteFileW((dataFolder() + L"\\Negora\\mru_list.bin").c_str());
+  // A name that a test planted as a link stays: deleting it here would delete what it points to.
+  for (const wchar_t* name : {L"\\suite_error.log", L"\\Negora\\settings.bin", L"\\Negora\\mru_list.bin"}) {
+    const std::wstring path = dataFolder() + name;
+    if (lstrcmpiW(testkit::FinalPath(path).c_str(), path.c_str()) == 0) DeleteFileW(path.c_str());
+  }
 
   std::map<std::wstring, std::wstring> extra = {
       {L"TESSARO_TEST_TRACE", trace_},
@@ -131,6 +137,19 @@ Negora::~Negora() {
   }
   // Stand-ins started by the program may still run; they hold files of the folder for a while.
   testkit::WaitUntil([&] { return testkit::RemoveTree(folder_); }, 5000, 100);
+}
+
+bool saveAs(Negora& n, const std::wstring& path) {
+  PostMessageW(n.main(), WM_COMMAND, CMD_SAVE_AS, 0);
+  HWND dlg = testkit::WaitForDialog(n.pid(), L"Save to File", 10000);
+  if (!dlg) return false;
+  HWND edit = findDescendant(dlg, L"Edit");
+  if (!edit) return false;
+  DWORD_PTR r = 0;
+  SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()), SMTO_NORMAL, 5000, &r);
+  PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  testkit::WaitUntil([&] { return !IsWindow(dlg); }, 10000, 20);
+  return true;
 }
 
 bool Negora::answerBoxes() {
@@ -239,6 +258,17 @@ int Negora::waitExit(int ms) {
 int Negora::close(int ms) {
   if (main_) PostMessageW(main_, WM_CLOSE, 0, 0);
   return waitExit(ms);
+}
+
+int Negora::closeAnsweringBoxes(int ms) {
+  if (main_) PostMessageW(main_, WM_CLOSE, 0, 0);
+  bool ended = testkit::WaitUntil(
+      [&] {
+        answerBoxes();
+        return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
+      },
+      DWORD(ms), 20);
+  return ended ? waitExit(0) : -1;
 }
 
 testkit::Capture clientPixels(HWND wnd) {

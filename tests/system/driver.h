@@ -25,6 +25,9 @@ struct Options {
   int failStep = 0;       // start-up step that fails (test hook)
   bool waitReady = true;  // wait for "All Systems GO!!"
   bool formats = false;   // install the shipped format plug-ins (bin\Plugins) and tes_Core.dll beside it
+  // DLL names under which the planted test DLL is put beside the program (it leaves "<name>.loaded"
+  // beside itself if anything loads it).
+  std::vector<std::wstring> plantedDlls;
 };
 
 class Negora {
@@ -64,6 +67,8 @@ class Negora {
   bool responsive(int ms = 3000) const;
   // Closes the main window and waits for the process. The exit code, or -1 when it did not end.
   int close(int ms = 20000);
+  // The same, answering (and recording in boxes()) the boxes shown on the way out.
+  int closeAnsweringBoxes(int ms = 20000);
   // Waits for the process to end by itself. The exit code, or -1.
   int waitExit(int ms);
 
@@ -75,6 +80,9 @@ class Negora {
   HWND main_ = nullptr, bar_ = nullptr, workspace_ = nullptr;
   std::vector<Box> boxes_;
 };
+
+// Types path into the Save As dialog and saves; false when no dialog came.
+bool saveAs(Negora& n, const std::wstring& path);
 
 // The first descendant of the class (case-insensitive).
 HWND findDescendant(HWND parent, const wchar_t* cls);

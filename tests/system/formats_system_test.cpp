@@ -12,24 +12,6 @@
 
 using namespace systest;
 
-namespace {
-
-// Types the name into the save dialog and saves; false when no dialog came.
-bool saveAs(Negora& n, const std::wstring& path) {
-  PostMessageW(n.main(), WM_COMMAND, CMD_SAVE_AS, 0);
-  HWND dlg = testkit::WaitForDialog(n.pid(), L"Save to File", 10000);
-  if (!dlg) return false;
-  HWND edit = findDescendant(dlg, L"Edit");
-  if (!edit) return false;
-  DWORD_PTR r = 0;
-  SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()), SMTO_NORMAL, 5000, &r);
-  PostMessageW(dlg, WM_COMMAND, IDOK, 0);
-  testkit::WaitUntil([&] { return !IsWindow(dlg); }, 10000, 20);
-  return true;
-}
-
-}  // namespace
-
 TEST(Formats, TheSamplePhotoIsSavedInEveryShippedFormat) {
   if (!testkit::Exists(samplePhoto())) GTEST_SKIP() << "sample photo not installed";
   const std::wstring out = binaryPath(L"tests\\system\\formats_out");
