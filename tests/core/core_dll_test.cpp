@@ -13,6 +13,7 @@
 
 #include "negora/core/core_pixels.h"
 #include "negora/output/core_api.h"
+#include "negora/output/plugin_api.h"
 #include "tests/support/testkit.h"
 
 namespace {
@@ -361,6 +362,56 @@ TEST_F(CoreDll, DamagedBmpFilesGiveNull) {
   EXPECT_EQ(nullptr, load_((scratch_ / L"absent.bmp").c_str(), nullptr, 0));
   EXPECT_EQ(nullptr, load_(scratch_.File(L"good.png", whole).c_str(), nullptr, 0));
   EXPECT_EQ(nullptr, load_(nullptr, nullptr, 0));
+}
+
+// Points the module's import of a kernel32 function at replacement; the previous target, or null
+// when the module does not import it by name.
+void* PatchImport(HMODULE module, const char* name, void* replacement) {
+  uint8_t* base = reinterpret_cast<uint8_t*>(module);
+  const auto* nt =
+      reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name; ++d) {
+    if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), "kernel32.dll") != 0) continue;
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+    for (; names->u1.AddressOfData; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      const auto* by_name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), name) != 0) continue;
+      DWORD protection = 0;
+      VirtualProtect(&slots->u1.Function, sizeof(void*), PAGE_READWRITE, &protection);
+      void* previous = reinterpret_cast<void*>(slots->u1.Function);
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+      VirtualProtect(&slots->u1.Function, sizeof(void*), protection, &protection);
+      return previous;
+    }
+  }
+  return nullptr;
+}
+
+// A close that reports a write the system deferred, for files on disk; other handles close as usual.
+BOOL WINAPI CloseWithLateWriteError(HANDLE handle) {
+  const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+  const BOOL closed = CloseHandle(handle);
+  if (!disk) return closed;
+  SetLastError(ERROR_DISK_FULL);
+  return FALSE;
+}
+
+TEST_F(CoreDll, BmpSaveWhoseCloseFailsIsAWriteErrorAndLeavesNoFile) {
+  HBITMAP bitmap = MakeDib(3, 2, {1, 2, 3, 4, 5, 6});
+  const std::wstring file = scratch_ / L"late.bmp";
+  void* real = PatchImport(module_, "CloseHandle", reinterpret_cast<void*>(CloseWithLateWriteError));
+  ASSERT_NE(nullptr, real) << "tes_Core.dll does not import CloseHandle by name";
+  const int32_t result = save_(bitmap, file.c_str(), nullptr);
+  PatchImport(module_, "CloseHandle", real);
+  EXPECT_EQ(PLUGIN_ERR_FILE_WRITE, result);
+  EXPECT_FALSE(testkit::Exists(file));
+  // With an ordinary close the same save succeeds.
+  EXPECT_EQ(PLUGIN_OKAY, save_(bitmap, file.c_str(), nullptr));
+  EXPECT_TRUE(testkit::Exists(file));
+  DeleteObject(bitmap);
 }
 
 TEST(CorePictureSize, APictureFitsTheBuildAndWhatTheProcessCanHold) {
