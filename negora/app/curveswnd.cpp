@@ -50,6 +50,9 @@ static void init_window(HWND w) {
   for (int id : kButtons) imgbtn_Attach(GetDlgItem(w, id));
   SendMessageW(w, UM_STORECONTROLS, 0, 0);
   SendMessageW(w, UM_DOCK, 0, 0);
+  // The docking pump may have handled a command that opened another copy of this window, which
+  // destroyed this one on the way: the fader then belongs to that copy.
+  if (s->curves != w || !IsWindow(w)) return;
   ShowWindow(w, SW_SHOW);
   toolwnd_StartFader(&g_fader, w);
   g_fader.children = false;

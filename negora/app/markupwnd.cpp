@@ -82,6 +82,9 @@ static void init_window(HWND w) {
   imgbtn_Attach(GetDlgItem(w, IDC_TOOL_APPLY));
   imgbtn_Attach(GetDlgItem(w, IDC_TOOL_HELP));
   SendMessageW(w, UM_DOCK, 0, 0);
+  // The docking pump may have handled a command that opened another copy of this window, which
+  // destroyed this one on the way: the fader then belongs to that copy.
+  if (s->markup != w || !IsWindow(w)) return;
   SendMessageW(w, UM_REFRESHMARKUP, 0, 0);
   SendDlgItemMessageW(w, IDC_MARKUP_EDIT, EM_SETSEL, WPARAM(-1), 0);
   ShowWindow(w, SW_SHOW);

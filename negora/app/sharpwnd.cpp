@@ -46,6 +46,9 @@ static void init_window(HWND w) {
   toolwnd_LiveStart(&g_live, w);
   SendMessageW(w, UM_STORECONTROLS, 0, 0);
   SendMessageW(w, UM_DOCK, 0, 0);
+  // The docking pump may have handled a command that opened another copy of this window, which
+  // destroyed this one on the way: the fader then belongs to that copy.
+  if (s->sharpness != w || !IsWindow(w)) return;
   ShowWindow(w, SW_SHOW);
   SetFocus(slider);
   toolwnd_StartFader(&g_fader, w);

@@ -18,8 +18,10 @@
 #include "negora/app/session.h"
 #include "negora/app/shell.h"
 #include "negora/app/toolwnd.h"
+#include "negora/app/uiopt.h"
 #include "negora/output/metadata.h"
 #include "negora/res/resource.h"
+#include "negora/toolkit/fader.h"
 #include "negora/toolkit/ui.h"
 #include "shared/lang.h"
 #include "shared/lang_internal.h"
@@ -250,6 +252,71 @@ TEST_F(CameraSetupWindow, SpeaksTheLanguageLoaded) {
   if (testkit::CaptureWindow(setup_, &shot))
     testkit::SaveBmp(shot, shelltest::binaryPath(L"tests\\shell\\camera_setup_de.bmp"));
   lang_Unload();
+}
+
+uint32_t g_fadeNow = 0;
+uint32_t fadeClock() { return g_fadeNow; }
+
+// The tool windows of the same kind, whichever copy they are (dialogs of this thread with the
+// window's own first control).
+int copiesOf(int control) {
+  struct Count {
+    int control;
+    int n;
+  } count = {control, 0};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto* c = reinterpret_cast<Count*>(lp);
+        if (IsWindowVisible(w) && GetDlgItem(w, c->control)) ++c->n;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count.n;
+}
+
+TEST(ToolWindowCopies, ACopyOpenedWhileTheFirstDocksIsTheOneThatFades) {
+  ASSERT_TRUE(shelltest::mainWindow());
+  AppState* s = app_State();
+  const struct {
+    const char* name;
+    int command;
+    HWND (*create)();
+    HWND* slot;
+    int control;
+  } windows[] = {
+      {"mark-up", CMD_WINDOW_MARKUP, app_CreateMarkupWindow, &s->markup, IDC_MARKUP_EDIT},
+      {"camera setup", CMD_WINDOW_CAMERA, app_CreateCameraSetup, &s->camera_setup, IDC_PAGE_LIST},
+      {"curves", CMD_WINDOW_CURVES, app_CreateCurves, &s->curves, IDC_CURVE_EDITOR},
+      {"sharpness", CMD_WINDOW_SHARPNESS, app_CreateSharpness, &s->sharpness, IDC_SHARPNESS_SLIDER},
+  };
+  const uint8_t level = uiopt_Options()->transparency_level;
+  uiopt_Options()->transparency_level = 2;
+  fader_SetClock(fadeClock);
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+  for (const auto& window : windows) {
+    SCOPED_TRACE(window.name);
+    g_fadeNow = 1000;
+    // The Window menu's command waits in the queue; the first copy's docking pump hands it on, and
+    // the copy it opens replaces the first.
+    PostMessageW(s->main, WM_COMMAND, WPARAM(window.command), 0);
+    window.create();
+    testkit::Pump();
+    HWND w = *window.slot;
+    ASSERT_TRUE(w && IsWindow(w));
+    EXPECT_EQ(copiesOf(window.control), 1);
+    // Past the fade, the live copy's own timer takes it to the low opacity.
+    g_fadeNow += 5000;
+    SendMessageW(w, WM_TIMER, kToolFadeTimer, 0);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    EXPECT_TRUE(GetLayeredWindowAttributes(w, nullptr, &alpha, &flags));
+    EXPECT_EQ(int(alpha), toolwnd_LowOpacity(2));
+    DestroyWindow(w);
+    testkit::Pump();
+  }
+  fader_SetClock(nullptr);
+  uiopt_Options()->transparency_level = level;
 }
 
 TEST(ToolWindowRule, LowOpacityFollowsTheTransparencyLevel) {
