@@ -79,8 +79,8 @@ static void init_window(HWND w) {
   HANDLE icon = LoadImageW(s->instance, MAKEINTRESOURCEW(IDI_NEGORA), IMAGE_ICON, side, side, LR_SHARED);
   if (icon) SendDlgItemMessageW(w, IDC_MARKUP_PICTURE, STM_SETICON, WPARAM(icon), 0);
   SetTimer(w, kMarkupTimer, kMarkupTimerMs, nullptr);
-  imgbtn_Attach(GetDlgItem(w, IDC_TOOL_APPLY));
-  imgbtn_Attach(GetDlgItem(w, IDC_TOOL_HELP));
+  imgbtn_AttachOrLabel(GetDlgItem(w, IDC_TOOL_APPLY), kApplyLabel);
+  imgbtn_AttachOrLabel(GetDlgItem(w, IDC_TOOL_HELP), kHelpLabel);
   SendMessageW(w, UM_DOCK, 0, 0);
   // The docking pump may have handled a command that opened another copy of this window, which
   // destroyed this one on the way: the fader then belongs to that copy.

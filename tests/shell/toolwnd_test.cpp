@@ -22,6 +22,7 @@
 #include "negora/output/metadata.h"
 #include "negora/res/resource.h"
 #include "negora/toolkit/fader.h"
+#include "negora/toolkit/theme.h"
 #include "negora/toolkit/ui.h"
 #include "shared/lang.h"
 #include "shared/lang_internal.h"
@@ -317,6 +318,63 @@ TEST(ToolWindowCopies, ACopyOpenedWhileTheFirstDocksIsTheOneThatFades) {
   }
   fader_SetClock(nullptr);
   uiopt_Options()->transparency_level = level;
+}
+
+// The caption of the control id of w itself, or (onPage) of one of its pages; "<none>" when there is
+// none. The pages reuse the window's own button ids.
+std::wstring captionOf(HWND w, int id, bool onPage) {
+  struct Find {
+    HWND w;
+    int id;
+    bool onPage;
+    HWND found;
+  } find = {w, id, onPage, nullptr};
+  EnumChildWindows(
+      w,
+      [](HWND c, LPARAM lp) -> BOOL {
+        auto* f = reinterpret_cast<Find*>(lp);
+        if (GetDlgCtrlID(c) != f->id || (GetParent(c) != f->w) != f->onPage) return TRUE;
+        f->found = c;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found ? textOf(find.found) : L"<none>";
+}
+
+TEST(ToolWindowButtons, WithoutTheThemeLibraryTheImageButtonsShowTheirNames) {
+  ASSERT_TRUE(shelltest::mainWindow());
+  const struct {
+    const char* name;
+    HWND (*create)();
+    std::vector<std::pair<int, std::wstring>> buttons;  // a negative id: on one of the pages
+  } windows[] = {
+      {"mark-up", app_CreateMarkupWindow, {{IDC_TOOL_APPLY, L"Apply"}, {IDC_TOOL_HELP, L"Help"}}},
+      {"camera setup",
+       app_CreateCameraSetup,
+       {{IDC_TOOL_APPLY, L"Apply"},
+        {IDC_TOOL_RESET, L"Reset"},
+        {IDC_TOOL_HELP, L"Help"},
+        {-IDC_BROWSE_DEAD_PIXELS, L"..."},
+        {-IDC_BROWSE_DARK_FRAME, L"..."}}},
+      {"curves", app_CreateCurves, {{IDC_TOOL_HELP, L"Help"}, {IDC_TOOL_RESET, L"Reset"}}},
+      {"sharpness", app_CreateSharpness, {{IDC_TOOL_HELP, L"Help"}}},
+  };
+  for (bool themes : {false, true}) {
+    theme_ResetForTest(themes ? nullptr : L"tes_no_theme_library.dll");
+    for (const auto& window : windows) {
+      SCOPED_TRACE(std::string(window.name) + (themes ? ", with themes" : ", without themes"));
+      HWND w = window.create();
+      testkit::Pump();
+      ASSERT_TRUE(w && IsWindow(w));
+      for (const auto& [id, label] : window.buttons) {
+        // With themes the picture says it; the caption stays empty, as the dialog has it.
+        EXPECT_EQ(captionOf(w, id < 0 ? -id : id, id < 0), themes ? L"" : label) << id;
+      }
+      DestroyWindow(w);
+      testkit::Pump();
+    }
+  }
+  theme_ResetForTest(nullptr);
 }
 
 TEST(ToolWindowRule, LowOpacityFollowsTheTransparencyLevel) {
