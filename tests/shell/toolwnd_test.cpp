@@ -580,15 +580,17 @@ TEST_F(MarkupWindow, LaysItselfOutOnSizeChangesAndAnswersTheResizeCorner) {
   const RECT edit = place(IDC_MARKUP_EDIT), apply = place(IDC_TOOL_APPLY), help = place(IDC_TOOL_HELP);
   const RECT picture = place(IDC_MARKUP_PICTURE);
   const int bh = apply.bottom - apply.top;
-  EXPECT_EQ(edit.left, 10);
-  EXPECT_EQ(edit.top, 10);
-  EXPECT_EQ(edit.right - edit.left, client.right - 20);
-  EXPECT_EQ(edit.bottom - edit.top, client.bottom - bh - 34);
-  EXPECT_EQ(apply.right, client.right - 10);
-  EXPECT_EQ(apply.bottom, client.bottom - 10);
-  EXPECT_EQ(help.right, apply.left - 10);
-  EXPECT_EQ(picture.left, 10);
-  EXPECT_EQ(picture.bottom, client.bottom - 10);
+  // Margins of 10 and a gap of 34 pixels at 96 dots per inch, scaled with the screen.
+  const int margin = ui_Scale(10);
+  EXPECT_EQ(edit.left, margin);
+  EXPECT_EQ(edit.top, margin);
+  EXPECT_EQ(edit.right - edit.left, client.right - 2 * margin);
+  EXPECT_EQ(edit.bottom - edit.top, client.bottom - bh - ui_Scale(34));
+  EXPECT_EQ(apply.right, client.right - margin);
+  EXPECT_EQ(apply.bottom, client.bottom - margin);
+  EXPECT_EQ(help.right, apply.left - margin);
+  EXPECT_EQ(picture.left, margin);
+  EXPECT_EQ(picture.bottom, client.bottom - margin);
 
   // The lower-right 16 x 16 pixels size the window, unless it is maximized.
   POINT corner = {client.right - 8, client.bottom - 8}, inside = {client.right - 40, client.bottom - 40};
