@@ -260,19 +260,20 @@ uint32_t fadeClock() { return g_fadeNow; }
 
 // The tool windows of the same kind, whichever copy they are (dialogs of this thread with the
 // window's own first control).
+struct CopyCount {
+  int control;
+  int n;
+};
+
+BOOL CALLBACK countCopy(HWND w, LPARAM lp) {
+  auto* c = reinterpret_cast<CopyCount*>(lp);
+  if (IsWindowVisible(w) && GetDlgItem(w, c->control)) ++c->n;
+  return TRUE;
+}
+
 int copiesOf(int control) {
-  struct Count {
-    int control;
-    int n;
-  } count = {control, 0};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM lp) -> BOOL {
-        auto* c = reinterpret_cast<Count*>(lp);
-        if (IsWindowVisible(w) && GetDlgItem(w, c->control)) ++c->n;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&count));
+  CopyCount count = {control, 0};
+  EnumThreadWindows(GetCurrentThreadId(), countCopy, reinterpret_cast<LPARAM>(&count));
   return count.n;
 }
 
@@ -322,22 +323,23 @@ TEST(ToolWindowCopies, ACopyOpenedWhileTheFirstDocksIsTheOneThatFades) {
 
 // The caption of the control id of w itself, or (onPage) of one of its pages; "<none>" when there is
 // none. The pages reuse the window's own button ids.
+struct ButtonFind {
+  HWND w;
+  int id;
+  bool onPage;
+  HWND found;
+};
+
+BOOL CALLBACK findButton(HWND c, LPARAM lp) {
+  auto* f = reinterpret_cast<ButtonFind*>(lp);
+  if (GetDlgCtrlID(c) != f->id || (GetParent(c) != f->w) != f->onPage) return TRUE;
+  f->found = c;
+  return FALSE;
+}
+
 std::wstring captionOf(HWND w, int id, bool onPage) {
-  struct Find {
-    HWND w;
-    int id;
-    bool onPage;
-    HWND found;
-  } find = {w, id, onPage, nullptr};
-  EnumChildWindows(
-      w,
-      [](HWND c, LPARAM lp) -> BOOL {
-        auto* f = reinterpret_cast<Find*>(lp);
-        if (GetDlgCtrlID(c) != f->id || (GetParent(c) != f->w) != f->onPage) return TRUE;
-        f->found = c;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&find));
+  ButtonFind find = {w, id, onPage, nullptr};
+  EnumChildWindows(w, findButton, reinterpret_cast<LPARAM>(&find));
   return find.found ? textOf(find.found) : L"<none>";
 }
 
