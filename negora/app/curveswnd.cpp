@@ -19,7 +19,7 @@ static uint32_t g_channel_mask = kCurveMaskRed | kCurveMaskGreen | kCurveMaskBlu
 static Fader g_fader;
 static LiveUpdate g_live;
 
-static const int kButtons[] = {IDC_TOOL_HELP, IDC_TOOL_RESET};
+static const ToolButton kButtons[] = {{IDC_TOOL_HELP, kHelpLabel}, {IDC_TOOL_RESET, kResetLabel}};
 
 static void show_mask(HWND w) {
   CheckDlgButton(w, IDC_CURVE_RED, (g_channel_mask & kCurveMaskRed) ? BST_CHECKED : BST_UNCHECKED);
@@ -47,9 +47,12 @@ static void init_window(HWND w) {
   show_mask(w);
   PostMessageW(editor, UM_CURVESCHANGED, 0, 0);
   toolwnd_LiveStart(&g_live, w);
-  for (int id : kButtons) imgbtn_Attach(GetDlgItem(w, id));
+  for (const ToolButton& b : kButtons) imgbtn_AttachOrLabel(GetDlgItem(w, b.id), b.label);
   SendMessageW(w, UM_STORECONTROLS, 0, 0);
   SendMessageW(w, UM_DOCK, 0, 0);
+  // The docking pump may have handled a command that opened another copy of this window, which
+  // destroyed this one on the way: the fader then belongs to that copy.
+  if (s->curves != w || !IsWindow(w)) return;
   ShowWindow(w, SW_SHOW);
   toolwnd_StartFader(&g_fader, w);
   g_fader.children = false;
@@ -92,7 +95,7 @@ static void command(HWND w, int id, int code) {
 }
 
 static void destroy(HWND w) {
-  for (int id : kButtons) imgbtn_Detach(GetDlgItem(w, id));
+  for (const ToolButton& b : kButtons) imgbtn_Detach(GetDlgItem(w, b.id));
   KillTimer(w, kToolFadeTimer);
   KillTimer(w, kLiveTimer);
   CurveSet* set = curve_Global();

@@ -18,8 +18,8 @@
 
 constexpr UINT_PTR kMarkupTimer = 1;
 constexpr UINT kMarkupTimerMs = 200;
-constexpr int kMargin = 10;
-constexpr int kEditBottomGap = 34;
+constexpr int kMargin96 = 10;
+constexpr int kEditBottomGap96 = 34;
 constexpr int kCorner = 16;  // the resize corner, unscaled
 constexpr int kMinMarkupClient96 = 200;
 constexpr int kPicture96 = 16;
@@ -59,11 +59,13 @@ static void layout(HWND w) {
   GetWindowRect(apply, &b);
   GetWindowRect(picture, &p);
   const int bw = b.right - b.left, bh = b.bottom - b.top, ph = p.bottom - p.top;
-  MoveWindow(edit, kMargin, kMargin, client.right - 2 * kMargin, client.bottom - bh - kEditBottomGap, FALSE);
-  const int bx = client.right - kMargin - bw, by = client.bottom - kMargin - bh;
+  // The margins are the screen's: the buttons and the picture grow with it.
+  const int margin = ui_Scale(kMargin96), gap = ui_Scale(kEditBottomGap96);
+  MoveWindow(edit, margin, margin, client.right - 2 * margin, client.bottom - bh - gap, FALSE);
+  const int bx = client.right - margin - bw, by = client.bottom - margin - bh;
   MoveWindow(apply, bx, by, bw, bh, FALSE);
-  MoveWindow(help, bx - kMargin - bw, by, bw, bh, FALSE);
-  SetWindowPos(picture, nullptr, kMargin, client.bottom - ph - kMargin, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  MoveWindow(help, bx - margin - bw, by, bw, bh, FALSE);
+  SetWindowPos(picture, nullptr, margin, client.bottom - ph - margin, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   const HWND children[] = {edit, apply, help, picture};
   for (HWND child : children) InvalidateRect(child, nullptr, TRUE);
   InvalidateRect(w, nullptr, TRUE);
@@ -79,9 +81,12 @@ static void init_window(HWND w) {
   HANDLE icon = LoadImageW(s->instance, MAKEINTRESOURCEW(IDI_NEGORA), IMAGE_ICON, side, side, LR_SHARED);
   if (icon) SendDlgItemMessageW(w, IDC_MARKUP_PICTURE, STM_SETICON, WPARAM(icon), 0);
   SetTimer(w, kMarkupTimer, kMarkupTimerMs, nullptr);
-  imgbtn_Attach(GetDlgItem(w, IDC_TOOL_APPLY));
-  imgbtn_Attach(GetDlgItem(w, IDC_TOOL_HELP));
+  imgbtn_AttachOrLabel(GetDlgItem(w, IDC_TOOL_APPLY), kApplyLabel);
+  imgbtn_AttachOrLabel(GetDlgItem(w, IDC_TOOL_HELP), kHelpLabel);
   SendMessageW(w, UM_DOCK, 0, 0);
+  // The docking pump may have handled a command that opened another copy of this window, which
+  // destroyed this one on the way: the fader then belongs to that copy.
+  if (s->markup != w || !IsWindow(w)) return;
   SendMessageW(w, UM_REFRESHMARKUP, 0, 0);
   SendDlgItemMessageW(w, IDC_MARKUP_EDIT, EM_SETSEL, WPARAM(-1), 0);
   ShowWindow(w, SW_SHOW);

@@ -126,8 +126,8 @@ static void init_page(HWND page, int dialog) {
     SendDlgItemMessageW(page, IDC_SPIN_BLUE, UDM_SETRANGE32, WPARAM(-kAberrationRange), kAberrationRange);
   }
   if (dialog == IDD_PAGE_DEAD_PIXELS) {
-    imgbtn_Attach(GetDlgItem(page, IDC_BROWSE_DEAD_PIXELS));
-    imgbtn_Attach(GetDlgItem(page, IDC_BROWSE_DARK_FRAME));
+    imgbtn_AttachOrLabel(GetDlgItem(page, IDC_BROWSE_DEAD_PIXELS), kBrowseLabel);
+    imgbtn_AttachOrLabel(GetDlgItem(page, IDC_BROWSE_DARK_FRAME), kBrowseLabel);
   }
   load(page);
   ShowWindow(page, SW_SHOW);

@@ -48,7 +48,8 @@ static SetupPage g_pages[] = {
 static Fader g_fader;
 static int g_page_top;
 
-static const int kButtons[] = {IDC_TOOL_APPLY, IDC_TOOL_RESET, IDC_TOOL_HELP};
+static const ToolButton kButtons[] = {
+    {IDC_TOOL_APPLY, kApplyLabel}, {IDC_TOOL_RESET, kResetLabel}, {IDC_TOOL_HELP, kHelpLabel}};
 
 static void show_selected_page(HWND w) {
   LRESULT selected = SendDlgItemMessageW(w, IDC_PAGE_LIST, CB_GETCURSEL, 0, 0);
@@ -101,9 +102,12 @@ static void init_window(HWND w) {
   wnd_AlignTopRight(w, ui_Scale(kAlignOffset96), ui_Scale(kAlignOffset96));
   ShowWindow(w, SW_SHOW);
   make_pages(w);
-  for (int id : kButtons) imgbtn_Attach(GetDlgItem(w, id));
+  for (const ToolButton& b : kButtons) imgbtn_AttachOrLabel(GetDlgItem(w, b.id), b.label);
   SendMessageW(w, UM_LOADCONTROLS, 0, 0);
   SendMessageW(w, UM_DOCK, 0, 0);
+  // The docking pump may have handled a command that opened another copy of this window, which
+  // destroyed this one on the way: the fader then belongs to that copy.
+  if (s->camera_setup != w || !IsWindow(w)) return;
   ShowWindow(w, SW_SHOW);
   InvalidateRect(w, nullptr, FALSE);
   UpdateWindow(w);
@@ -207,7 +211,7 @@ static void picture(int id, ButtonPicture* request) {
 }
 
 static void destroy(HWND w) {
-  for (int id : kButtons) imgbtn_Detach(GetDlgItem(w, id));
+  for (const ToolButton& b : kButtons) imgbtn_Detach(GetDlgItem(w, b.id));
   KillTimer(w, kToolFadeTimer);
   if (app_State()->camera_setup == w) app_State()->camera_setup = nullptr;
 }

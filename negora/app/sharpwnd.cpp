@@ -42,10 +42,13 @@ static void init_window(HWND w) {
   // the window opens.
   SendMessageW(slider, TBM_SETPOS, TRUE, LPARAM(int(adj_Amount() * 100 + 0.5)));
   SendMessageW(w, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), LPARAM(slider));
-  imgbtn_Attach(GetDlgItem(w, IDC_TOOL_HELP));
+  imgbtn_AttachOrLabel(GetDlgItem(w, IDC_TOOL_HELP), kHelpLabel);
   toolwnd_LiveStart(&g_live, w);
   SendMessageW(w, UM_STORECONTROLS, 0, 0);
   SendMessageW(w, UM_DOCK, 0, 0);
+  // The docking pump may have handled a command that opened another copy of this window, which
+  // destroyed this one on the way: the fader then belongs to that copy.
+  if (s->sharpness != w || !IsWindow(w)) return;
   ShowWindow(w, SW_SHOW);
   SetFocus(slider);
   toolwnd_StartFader(&g_fader, w);

@@ -20,6 +20,17 @@ enum : int {
   kPictureBrowse = 72,
 };
 
+// The captions the tool windows' image buttons get where they cannot show their pictures.
+inline constexpr wchar_t kApplyLabel[] = L"Apply";
+inline constexpr wchar_t kResetLabel[] = L"Reset";
+inline constexpr wchar_t kHelpLabel[] = L"Help";
+inline constexpr wchar_t kBrowseLabel[] = L"...";
+
+struct ToolButton {
+  int id;
+  const wchar_t* label;
+};
+
 // The low opacity for a transparency level: 255 - 75 x level (255, 180, 105, 30 for Off to High);
 // levels past High count as High.
 int toolwnd_LowOpacity(int level);

@@ -293,9 +293,10 @@ int32_t corebmp_Save(HBITMAP bitmap, const wchar_t* file) {
         fill = 0;
       }
     }
-    CloseHandle(out);
+    // The system may report a write it had deferred only when the file is closed.
+    const bool closed = CloseHandle(out) != 0;
     result = PLUGIN_OKAY;
-    if (!ok) {
+    if (!ok || !closed) {
       DeleteFileW(file);
       result = PLUGIN_ERR_FILE_WRITE;
     }

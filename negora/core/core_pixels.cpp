@@ -19,9 +19,19 @@ static bool within_limits(int64_t width, int64_t height) {
          uint64_t(width * height) <= kCoreMaxPixels;
 }
 
+bool corepix_Fits(uint64_t width, uint64_t height, uint64_t max_bytes, const CoreMemory* memory) {
+  if (!within_limits(int64_t(width), int64_t(height))) return false;
+  const uint64_t bytes = width * height * 4;
+  return bytes <= max_bytes && bytes <= memory->free_address_bytes / 4 && bytes <= memory->free_commit_bytes / 4;
+}
+
 HBITMAP corepix_MakeDib(uint32_t width, uint32_t height, uint32_t** bits) {
   *bits = nullptr;
-  if (!within_limits(width, height)) return nullptr;
+  MEMORYSTATUSEX status = {};
+  status.dwLength = sizeof status;
+  if (!GlobalMemoryStatusEx(&status)) return nullptr;
+  const CoreMemory free_memory = {status.ullAvailVirtual, status.ullAvailPageFile};
+  if (!corepix_Fits(width, height, kCoreMaxPictureBytes, &free_memory)) return nullptr;
   BITMAPINFO info = top_down_info(width, height);
   void* memory = nullptr;
   HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);

@@ -10,8 +10,28 @@
 constexpr uint32_t kCoreMaxSide = 65536;
 constexpr uint64_t kCoreMaxPixels = 216000000;
 
-// A 32-bit top-down DIB section of the size (within the limits above), its pixels in *bits; null when
-// it cannot be made.
+// The most bytes one read picture's pixels may take in this build. A 32-bit process has 2 GB of
+// address space, in pieces, for the program, its development and the picture's copies.
+#if defined(_WIN64)
+constexpr uint64_t kCoreMaxPictureBytes = kCoreMaxPixels * 4;
+#else
+constexpr uint64_t kCoreMaxPictureBytes = uint64_t(256) << 20;
+#endif
+
+// What the process can still hold: free address space and memory that can still be committed.
+struct CoreMemory {
+  uint64_t free_address_bytes;
+  uint64_t free_commit_bytes;
+};
+
+// Whether a picture of width x height 32-bit pixels may be read: within the limits above, within
+// max_bytes, and at most a quarter of each figure of memory (the host copies a read picture, and a
+// plug-in usually makes more of its size).
+bool corepix_Fits(uint64_t width, uint64_t height, uint64_t max_bytes, const CoreMemory* memory);
+
+// A 32-bit top-down DIB section of the size, its pixels in *bits; null when it cannot be made or the
+// size does not fit this build and what the process can hold now (corepix_Fits), so that a small
+// file's header cannot ask for more memory than the program has.
 HBITMAP corepix_MakeDib(uint32_t width, uint32_t height, uint32_t** bits);
 
 // The bitmap's pixels (any GDI bitmap) as 32-bit top-down words in a heap block that the caller frees

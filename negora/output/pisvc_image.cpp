@@ -19,6 +19,7 @@
 
 constexpr int kTempNameTries = 100;
 constexpr size_t kExtensionMaxChars = 15;
+constexpr int kTempNameChars = 23;  // "_tes_pibi_", 12 hexadecimal digits and the "." before the extension
 
 namespace {
 
@@ -294,9 +295,12 @@ static bool write_temp(const void* data, int32_t size, const wchar_t* type_hint,
   }
   wchar_t ext[kExtensionMaxChars + 1];
   temp_extension(type_hint, ext);
+  // The name is measured before it is formatted: a temporary folder near MAX_PATH leaves no room for
+  // it, and the load fails rather than overrunning path.
+  const bool fits = lstrlenW(folder) + kTempNameChars + lstrlenW(ext) < MAX_PATH;
   HANDLE file = INVALID_HANDLE_VALUE;
   static uint32_t seed = GetTickCount();
-  for (int i = 0; folder[0] && i < kTempNameTries && file == INVALID_HANDLE_VALUE; ++i) {
+  for (int i = 0; fits && folder[0] && i < kTempNameTries && file == INVALID_HANDLE_VALUE; ++i) {
     seed = seed * 1103515245u + 12345u;
     const int n = wsprintfW(path, L"%s_tes_pibi_%08x%04x.%s", folder, GetCurrentThreadId(), (seed >> 16) & 0xFFFF, ext);
     if (n <= 0 || n >= MAX_PATH) break;

@@ -11,8 +11,10 @@
 #include <cwchar>
 
 #include "negora/output/metadata.h"
+#include "negora/output/pistore.h"
 #include "negora/output/pisvc.h"
 #include "negora/output/plugin_host.h"
+#include "negora/output/plugin_tempfile.h"
 #include "negora/toolkit/exc.h"
 #include "shared/lang.h"
 
@@ -127,6 +129,46 @@ void report_fault(const ExcRecordCopy* copy, const wchar_t* module_path, HWND ow
   lang_MessageBox(owner, text, L"Plug-in Error!!", MB_OK | MB_ICONWARNING);
 }
 
+// Whether name (after the folder) is the kit's temporary name: "~fx", 8 hexadecimal digits, ".tmp".
+bool is_temp_name(const wchar_t* name) {
+  const size_t prefix = wcslen(kPlgTempPrefix);
+  if (wcslen(name) != prefix + kPlgTempDigits + wcslen(kPlgTempSuffix)) return false;
+  if (wcsncmp(name, kPlgTempPrefix, prefix) != 0 || lstrcmpiW(name + prefix + kPlgTempDigits, kPlgTempSuffix) != 0)
+    return false;
+  for (int i = 0; i < kPlgTempDigits; ++i)
+    if (!iswxdigit(name[prefix + size_t(i)])) return false;
+  return true;
+}
+
+// Whether handle is open on the file at path (both in the long form).
+bool handle_is_on(HANDLE handle, const wchar_t* path) {
+  if (!handle || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return false;
+  wchar_t final_path[kPlgTempPathChars];
+  const DWORD n = GetFinalPathNameByHandleW(handle, final_path, kPlgTempPathChars, FILE_NAME_NORMALIZED);
+  return n > 0 && n < DWORD(kPlgTempPathChars) && lstrcmpiW(final_path, path) == 0;
+}
+
+// What the kit registered and did not take back (the plug-in faulted, or returned without its
+// clean-up): the temporary file is closed and removed. The record is outside data: only a file of
+// the kit's name beside the target is removed, and only a handle open on that very file is closed.
+void remove_left_temp_file(const wchar_t* target) {
+  PlgTempFile entry = {};
+  const int32_t read = pistore_TempRead(kPlgTempFileEntry, &entry, int32_t(sizeof entry));
+  wchar_t none = 0;
+  pistore_TempWrite(kPlgTempFileEntry, &none, 0);
+  wchar_t beside[kPlgTempPathChars];
+  if (read != int32_t(sizeof entry) || !target || !plgtemp_LongForm(target, beside)) return;
+  entry.path[kPlgTempPathChars - 1] = 0;
+  const size_t folder = plgtemp_FolderChars(beside);
+  if (folder == 0 || plgtemp_FolderChars(entry.path) != folder || _wcsnicmp(entry.path, beside, folder) != 0 ||
+      !is_temp_name(entry.path + folder)) {
+    return;
+  }
+  HANDLE handle = reinterpret_cast<HANDLE>(uintptr_t(entry.handle));
+  if (handle_is_on(handle, entry.path)) CloseHandle(handle);
+  DeleteFileW(entry.path);
+}
+
 }  // namespace
 
 int plg_CallSave(const wchar_t* module_path, HMODULE module, const wchar_t* path, flt_IMAGE_S* image,
@@ -153,12 +195,15 @@ int plg_CallSave(const wchar_t* module_path, HMODULE module, const wchar_t* path
   select_layer(image, 0);
   request->plugin_tried = 1;
 
+  wchar_t none = 0;
+  pistore_TempWrite(kPlgTempFileEntry, &none, 0);  // a record that outlived its call is nobody's
   SaveJob job = {save, image, 0};
   ExcRecordCopy fault;
   if (!exc_Guard(run_save, &job, &fault)) {
     job.result = PLUGIN_ERR_INTERNAL;
     if (!request->quiet) report_fault(&fault, module_path, request->owner);
   }
+  remove_left_temp_file(path);
   release_selected();
   g_call = outer;
   *result = job.result;

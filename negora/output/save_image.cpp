@@ -18,6 +18,8 @@
 constexpr int kBackupCandidates = 10000;
 constexpr int kTypeNameChars = 32;
 constexpr int kWorkChars = kLangDestChars;
+constexpr int kRestoreTries = 10;
+constexpr DWORD kRestoreWaitMs = 100;
 
 static const wchar_t kNotQualified[] = L"The path is not fully qualified";
 static const wchar_t kNoExtension[] = L"The file does not have an extension";
@@ -29,6 +31,7 @@ static const wchar_t kBackupFailed[] = L"Backup for fault-tolerant save failed.\
 static const wchar_t kUnknownError[] = L"An unknown error occurred during save";
 static const wchar_t kNotSupported[] = L"The file format is not supported";
 static const wchar_t kFileType[] = L"File type";
+static const wchar_t kKeptAs[] = L"The previous file could not be put back. It is kept in the same folder as:\n";
 
 static uint32_t tick_random() { return uint32_t((rand() << 8) ^ rand()) & 0xFFFFu; }
 
@@ -118,6 +121,32 @@ static void append_file_type(SaveRequest* request, const wchar_t* path, const wc
   append_message(request, L")");
 }
 
+// Puts the previous file back under path after a failed write: the writer's partial file goes, then
+// the backup moves back. Another program may hold the partial file open for a moment (an indexer, a
+// sync client), so both steps are tried again for about a second. False while the backup is still
+// under its own name.
+static bool restore_backup(const wchar_t* path, const wchar_t* backup) {
+  for (int attempt = 0; attempt < kRestoreTries; ++attempt) {
+    if (attempt) Sleep(kRestoreWaitMs);
+    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+    if (!DeleteFileW(path) && GetLastError() != ERROR_FILE_NOT_FOUND) continue;
+    if (MoveFileExW(backup, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  }
+  return false;
+}
+
+// Puts where the previous file is kept before the failure's reason: of the two, that is what the
+// user must not lose when the message is cut at its end.
+static void prepend_kept_as(SaveRequest* request, const wchar_t* backup) {
+  wchar_t reason[kSaveMessageChars];
+  lstrcpynW(reason, request->message, kSaveMessageChars);
+  const wchar_t* name = wcsrchr(backup, L'\\');
+  set_message(request, kKeptAs);
+  append_message(request, name ? name + 1 : backup);
+  append_message(request, L"\n\n");
+  append_message(request, reason);
+}
+
 static int fail(SaveRequest* request, const wchar_t* text, const wchar_t* path, const wchar_t* extension) {
   set_message(request, text);
   append_file_type(request, path, extension);
@@ -193,15 +222,12 @@ int save_Image(const wchar_t* path, LayerEntry* layers, SaveRequest* request) {
     }
     return job.result;
   }
-  if (existing) {
-    // What the writer left is a partial file; the previous one goes back under its name.
-    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(path);
-    MoveFileExW(backup, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  }
+  // What the writer left is a partial file; the previous one goes back under its name.
+  const bool restored = !existing || restore_backup(path, backup);
   if (lstrlenW(request->message) < 3) {
     set_message(request, request->plugin_tried ? kUnknownError : kNotSupported);
   }
   append_file_type(request, path, extension);
+  if (!restored) prepend_kept_as(request, backup);
   return 0;
 }

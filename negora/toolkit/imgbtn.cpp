@@ -11,6 +11,7 @@
 #include "negora/engine/blit.h"
 #include "negora/toolkit/theme.h"
 #include "negora/toolkit/ui.h"
+#include "shared/lang.h"
 
 constexpr int kPushButtonPart = 1;        // BP_PUSHBUTTON
 constexpr int kScratchSide96 = 256;       // the scratch Surface's least side, scaled with the screen
@@ -262,6 +263,16 @@ int imgbtn_Attach(HWND button) {
   b->theme = theme_Functions()->open_theme_data(button, L"Button");
   InvalidateRect(button, nullptr, TRUE);
   return 1;
+}
+
+int imgbtn_AttachOrLabel(HWND button, const wchar_t* label) {
+  if (imgbtn_Attach(button)) return 1;
+  if (button && label && IsWindow(button)) {
+    wchar_t text[kLangDestChars];
+    lang_Translate(text, label);
+    SetWindowTextW(button, text);
+  }
+  return 0;
 }
 
 void imgbtn_Detach(HWND button) {

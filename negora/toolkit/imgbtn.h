@@ -46,6 +46,10 @@ int imgbtn_State(bool enabled, bool pointer_inside, bool left_button_down, bool 
 // Makes the button an image button (subclass, theme data of "Button", repaint). 1 when it is one
 // (also when it already was); 0 when themes are unavailable or all slots are taken.
 int imgbtn_Attach(HWND button);
+// imgbtn_Attach, or, where the button cannot be an image button (no theme functions on the system,
+// every slot taken), the translated label as its caption: the dialogs leave image buttons' captions
+// empty, and several blank buttons side by side could not be told apart. 1 when it is an image button.
+int imgbtn_AttachOrLabel(HWND button, const wchar_t* label);
 // Puts the button's own procedure back, closes its theme data and frees its slot; the scratch
 // Surface goes with the last button. Nothing for a button that is not attached.
 void imgbtn_Detach(HWND button);

@@ -4,13 +4,16 @@
 // files give null.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "negora/core/core_pixels.h"
 #include "negora/output/core_api.h"
+#include "negora/output/plugin_api.h"
 #include "tests/support/testkit.h"
 
 namespace {
@@ -359,6 +362,135 @@ TEST_F(CoreDll, DamagedBmpFilesGiveNull) {
   EXPECT_EQ(nullptr, load_((scratch_ / L"absent.bmp").c_str(), nullptr, 0));
   EXPECT_EQ(nullptr, load_(scratch_.File(L"good.png", whole).c_str(), nullptr, 0));
   EXPECT_EQ(nullptr, load_(nullptr, nullptr, 0));
+}
+
+// Points the module's import of a kernel32 function at replacement; the previous target, or null
+// when the module does not import it by name.
+void* PatchImport(HMODULE module, const char* name, void* replacement) {
+  uint8_t* base = reinterpret_cast<uint8_t*>(module);
+  const auto* nt =
+      reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name; ++d) {
+    if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), "kernel32.dll") != 0) continue;
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+    for (; names->u1.AddressOfData; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      const auto* by_name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), name) != 0) continue;
+      DWORD protection = 0;
+      VirtualProtect(&slots->u1.Function, sizeof(void*), PAGE_READWRITE, &protection);
+      void* previous = reinterpret_cast<void*>(slots->u1.Function);
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+      VirtualProtect(&slots->u1.Function, sizeof(void*), protection, &protection);
+      return previous;
+    }
+  }
+  return nullptr;
+}
+
+// A close that reports a write the system deferred, for files on disk; other handles close as usual.
+BOOL WINAPI CloseWithLateWriteError(HANDLE handle) {
+  const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+  const BOOL closed = CloseHandle(handle);
+  if (!disk) return closed;
+  SetLastError(ERROR_DISK_FULL);
+  return FALSE;
+}
+
+TEST_F(CoreDll, BmpSaveWhoseCloseFailsIsAWriteErrorAndLeavesNoFile) {
+  HBITMAP bitmap = MakeDib(3, 2, {1, 2, 3, 4, 5, 6});
+  const std::wstring file = scratch_ / L"late.bmp";
+  void* real = PatchImport(module_, "CloseHandle", reinterpret_cast<void*>(CloseWithLateWriteError));
+  ASSERT_NE(nullptr, real) << "tes_Core.dll does not import CloseHandle by name";
+  const int32_t result = save_(bitmap, file.c_str(), nullptr);
+  PatchImport(module_, "CloseHandle", real);
+  EXPECT_EQ(PLUGIN_ERR_FILE_WRITE, result);
+  EXPECT_FALSE(testkit::Exists(file));
+  // With an ordinary close the same save succeeds.
+  EXPECT_EQ(PLUGIN_OKAY, save_(bitmap, file.c_str(), nullptr));
+  EXPECT_TRUE(testkit::Exists(file));
+  DeleteObject(bitmap);
+}
+
+TEST(CorePictureSize, APictureFitsTheBuildAndWhatTheProcessCanHold) {
+  constexpr uint64_t kGiB = uint64_t(1) << 30;
+  constexpr uint64_t kBig64 = kCoreMaxPixels * 4;   // the 64-bit build's cap
+  constexpr uint64_t kBig32 = uint64_t(256) << 20;  // the 32-bit build's cap
+  const CoreMemory plenty = {uint64_t(1) << 46, 64 * kGiB};
+  const CoreMemory small32 = {2 * kGiB, 64 * kGiB};  // a 32-bit process's whole address space
+  const CoreMemory busy = {uint64_t(1) << 46, 2 * kGiB};
+  struct Row {
+    const char* name;
+    uint64_t width, height, max_bytes;
+    CoreMemory memory;
+    bool fits;
+  };
+  const Row rows[] = {
+      {"largest picture, 64-bit, plenty of memory", 14696, 14696, kBig64, plenty, true},
+      {"largest picture, 2 GB of commit left", 14696, 14696, kBig64, busy, false},
+      {"largest picture in a 32-bit address space", 14696, 14696, kBig64, small32, false},
+      {"largest picture, the 32-bit cap", 14696, 14696, kBig32, plenty, false},
+      {"at the 32-bit cap", 8192, 8192, kBig32, plenty, true},
+      {"one row past the 32-bit cap", 8192, 8193, kBig32, plenty, false},
+      {"a quarter of the commit left", 16384, 8192, kBig64, {uint64_t(1) << 46, 2 * kGiB}, true},
+      {"a row more than a quarter", 16384, 8193, kBig64, {uint64_t(1) << 46, 2 * kGiB}, false},
+      {"a photo in a 32-bit process", 6000, 4000, kBig32, {1536ull << 20, 3 * kGiB}, true},
+      {"more pixels than the limit", 14700, 14700, UINT64_MAX, plenty, false},
+      {"a side over 65536", 65537, 1, UINT64_MAX, plenty, false},
+      {"no width", 0, 10, UINT64_MAX, plenty, false},
+      {"no memory left", 1, 1, kBig64, {0, 0}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.fits, corepix_Fits(row.width, row.height, row.max_bytes, &row.memory));
+  }
+}
+
+// A PNG file whose header asks for a size: the saved 3 x 2 picture with its IHDR rewritten, so that
+// its data ends long before the claimed rows.
+std::string PngClaiming(const std::string& png, uint32_t width, uint32_t height) {
+  std::string s = png;
+  auto put_be = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + size_t(i)] = char(v >> (24 - 8 * i));
+  };
+  put_be(16, width);
+  put_be(20, height);
+  uint32_t crc = 0xFFFFFFFF;
+  for (size_t i = 12; i < 29; ++i) {
+    crc ^= uint8_t(s[i]);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  put_be(29, ~crc);
+  return s;
+}
+
+TEST_F(CoreDll, APngHeaderCannotAskForMoreThanTheProcessCanHold) {
+  HBITMAP bitmap = MakeDib(3, 2, {1, 2, 3, 4, 5, 6});
+  const std::wstring file = scratch_ / L"small.png";
+  ASSERT_EQ(1, save_(bitmap, file.c_str(), nullptr));
+  DeleteObject(bitmap);
+  const std::string png = *testkit::ReadFile(file);
+  // A header that claims what the build cannot hold is refused before any pixel memory is taken.
+  MEMORYSTATUSEX status = {};
+  status.dwLength = sizeof status;
+  ASSERT_TRUE(GlobalMemoryStatusEx(&status));
+  const CoreMemory now = {status.ullAvailVirtual, status.ullAvailPageFile};
+  for (const auto& [w, h] : std::vector<std::pair<uint32_t, uint32_t>>{{14696, 14696}, {65536, 3296}, {3, 2}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    const bool fits = corepix_Fits(w, h, kCoreMaxPictureBytes, &now);
+    const std::wstring claimed = scratch_.File(L"claimed.png", PngClaiming(png, w, h));
+    PROCESS_MEMORY_COUNTERS before = {}, after = {};
+    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+    HBITMAP back = load_(claimed.c_str(), nullptr, 0);
+    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+    EXPECT_EQ(w == 3, back != nullptr);
+    if (back) DeleteObject(back);
+    if (!fits) {
+      EXPECT_LT(after.PeakPagefileUsage - before.PeakPagefileUsage, 64u << 20);
+    }
+  }
 }
 
 }  // namespace

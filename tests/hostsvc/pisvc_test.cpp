@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -492,6 +493,54 @@ TEST_F(PiSvc, LoadMemFileLeavesNoTemporaryFile) {
   EXPECT_EQ(bi_->loadMemFile(&img, junk.data(), int32_t(junk.size()), L".bmp", nullptr), 0);
   EXPECT_EQ(img.reserved, nullptr);
   EXPECT_EQ(TempLeftovers(), before);
+}
+
+// The system's temporary folder moved to a folder of the given length (with its trailing backslash)
+// below the scratch folder, for as long as the record lives; the suite sets no folder of its own here.
+class LongTemp {
+ public:
+  LongTemp(const testkit::ScratchFolder& scratch, size_t chars) {
+    GetEnvironmentVariableW(L"TMP", old_, MAX_PATH);
+    std::wstring folder = scratch.Root();
+    while (folder.size() + 1 < chars) {
+      const size_t left = chars - 1 - folder.size();  // never 1: each part is a separator and a name
+      folder += L"\\" + std::wstring(left <= 100 ? left - 1 : 49, L'd');
+    }
+    if (folder.size() + 1 != chars) ADD_FAILURE() << "the scratch folder is too long for " << chars;
+    testkit::MakeFolders(folder);
+    folder_ = folder + L"\\";
+    SetEnvironmentVariableW(L"TMP", folder.c_str());
+  }
+  ~LongTemp() { SetEnvironmentVariableW(L"TMP", old_[0] ? old_ : nullptr); }
+  const std::wstring& Folder() const { return folder_; }
+
+ private:
+  wchar_t old_[MAX_PATH] = L"";
+  std::wstring folder_;
+};
+
+TEST_F(PiSvc, LoadMemFileInALongTemporaryFolderLoadsOrFailsCleanly) {
+  const std::string bytes = BmpFile(2, 2, {0x00AA0000, 0x0000BB00, 0x000000CC, 0x00DDDDDD});
+  // The temporary name adds 23 characters and the extension to the folder's.
+  const struct {
+    const char* name;
+    size_t folder_chars;
+    const wchar_t* hint;
+    int32_t result;
+  } rows[] = {{"room for the name", MAX_PATH - 1 - 23 - 3, L".bmp", 1},
+              {"one character short", MAX_PATH - 23 - 3, L".bmp", 0},
+              {"the longest folder the system hands out", MAX_PATH - 1, L".bmp", 0},
+              {"the longest folder and extension", MAX_PATH - 1, L"x.abcdefghijklmno", 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    LongTemp temp(scratch_, row.folder_chars);
+    ASSERT_EQ(TempFolder(), temp.Folder());
+    pibi_IMAGE img = {};
+    EXPECT_EQ(bi_->loadMemFile(&img, bytes.data(), int32_t(bytes.size()), row.hint, nullptr), row.result);
+    if (row.result) EXPECT_EQ(Pixel(&img, 1, 1) & 0x00FFFFFF, 0x00DDDDDDu);
+    bi_->destroy(&img);
+    EXPECT_TRUE(testkit::ListTree(temp.Folder().substr(0, row.folder_chars - 1), false).empty());
+  }
 }
 
 // ---- the test plug-in ----

@@ -233,4 +233,6 @@ TEST_F(BmpPlugin, AFullDiskGivesAWriteErrorAndKeepsTheOldFile) {
   DeleteFileW(target.c_str());
 }
 
+TEST_F(BmpPlugin, DeepFoldersTakeTheTemporaryFileAndAFaultLeavesNone) { ExpectTemporaryFileHandling(L".bmp"); }
+
 }  // namespace

@@ -290,4 +290,6 @@ TEST_F(JpegPlugin, FailuresNameTheModuleAndLeaveNoFileBehind) {
   EXPECT_FALSE(testkit::Exists(missing));
 }
 
+TEST_F(JpegPlugin, DeepFoldersTakeTheTemporaryFileAndAFaultLeavesNone) { ExpectTemporaryFileHandling(L".jpg"); }
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/plugins/plugin_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -201,6 +202,42 @@ void ShippedPlugin::ExpectSharedFailures(const wchar_t* module, const wchar_t* e
   EXPECT_NE(Message().find(L"Reporting Module: " + dll), std::wstring::npos) << Narrow(Message());
   EXPECT_EQ(testkit::ReadFile(target).value_or(""), "the old picture");
   EXPECT_EQ(testkit::ListTree(out), std::vector<std::wstring>{L"kept" + std::wstring(extension)});
+}
+
+void ShippedPlugin::ExpectTemporaryFileHandling(const wchar_t* extension) {
+  const std::wstring name = std::wstring(L"a") + extension;
+  // A folder whose path leaves room for the target's name and no more: "~fx" and 8 digits do not fit
+  // the usual way.
+  const size_t deep_chars = MAX_PATH - 1 - 1 - name.size();
+  std::wstring deep = out;
+  while (deep.size() < deep_chars) {
+    const size_t left = deep_chars - deep.size();
+    deep += L"\\" + std::wstring(left <= 61 ? left - 1 : 50, L'd');
+  }
+  ASSERT_TRUE(testkit::MakeFolders(deep));
+  const std::wstring target = deep + L"\\" + name;
+  ASSERT_EQ(target.size(), size_t(MAX_PATH - 1));
+  SetPicture(Smooth(16, 16));
+  EXPECT_EQ(Save(target), 1) << Narrow(Message());
+  EXPECT_EQ(testkit::ListTree(deep, false), std::vector<std::wstring>{name});
+  testkit::RemoveTree(deep.substr(0, deep.find(L'\\', out.size() + 1)));
+
+  // Pixels the plug-in cannot read: it faults after its temporary file is made.
+  void* no_access = VirtualAlloc(nullptr, 64 * 64 * 4, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
+  ASSERT_NE(no_access, nullptr);
+  SetPicture(Picture{});
+  ASSERT_TRUE(surface_virtualize(&layer.surface, 64, 64, 64, static_cast<uint32_t*>(no_access)));
+  EXPECT_EQ(Save(out + L"\\" + name), 0);
+  EXPECT_TRUE(testkit::ListTree(out).empty())
+      << Narrow(testkit::ListTree(out).empty() ? L"" : testkit::ListTree(out)[0]);
+  const std::wstring kept = scratch.File(L"out\\kept" + std::wstring(extension), "the old picture");
+  EXPECT_EQ(Save(kept), 0);
+  EXPECT_EQ(testkit::ListTree(out), std::vector<std::wstring>{L"kept" + std::wstring(extension)});
+  EXPECT_EQ(testkit::ReadFile(kept).value_or(""), "the old picture");
+  surface_destroy(&layer.surface);
+  layer.surface = {};
+  VirtualFree(no_access, 0, MEM_RELEASE);
+  DeleteFileW(kept.c_str());
 }
 
 }  // namespace plgfix

@@ -85,6 +85,10 @@ class ShippedPlugin : public ::testing::Test {
   // module and the file; nothing is written), a layer without pixels (the image is refused), and a
   // target that cannot be replaced (it keeps its old bytes, no temporary file is left).
   void ExpectSharedFailures(const wchar_t* module, const wchar_t* extension);
+  // The temporary file every plug-in writes through, for files with extension: a folder so deep that
+  // only a short temporary name fits (the save succeeds and leaves the file alone), and a plug-in
+  // that faults while it writes (its temporary file is closed and removed, an old target kept).
+  void ExpectTemporaryFileHandling(const wchar_t* extension);
 };
 
 }  // namespace plgfix

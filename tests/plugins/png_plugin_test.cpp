@@ -215,4 +215,6 @@ TEST_F(PngPlugin, TheSettingsLevelTradesSizeForTime) {
 
 TEST_F(PngPlugin, FailuresNameTheModuleAndLeaveNoFileBehind) { ExpectSharedFailures(L"fxmod04", L".png"); }
 
+TEST_F(PngPlugin, DeepFoldersTakeTheTemporaryFileAndAFaultLeavesNone) { ExpectTemporaryFileHandling(L".png"); }
+
 }  // namespace

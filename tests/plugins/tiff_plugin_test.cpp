@@ -298,4 +298,6 @@ TEST_F(TiffPlugin, ADamagedExifBlockGivesTheTagsThatLieWhollyInsideIt) {
 
 TEST_F(TiffPlugin, FailuresNameTheModuleAndLeaveNoFileBehind) { ExpectSharedFailures(L"fxmod05", L".tif"); }
 
+TEST_F(TiffPlugin, DeepFoldersTakeTheTemporaryFileAndAFaultLeavesNone) { ExpectTemporaryFileHandling(L".tif"); }
+
 }  // namespace

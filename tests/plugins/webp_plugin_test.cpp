@@ -229,4 +229,6 @@ TEST_F(WebpPlugin, FailuresNameTheModuleAndLeaveNoFileBehind) {
   EXPECT_FALSE(testkit::Exists(out + L"\\wide.webp"));
 }
 
+TEST_F(WebpPlugin, DeepFoldersTakeTheTemporaryFileAndAFaultLeavesNone) { ExpectTemporaryFileHandling(L".webp"); }
+
 }  // namespace

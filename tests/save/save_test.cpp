@@ -24,7 +24,7 @@
 
 namespace {
 
-enum class Mode { FailWithMessage, FailSilently, Fault, Succeed, NeedsFlat };
+enum class Mode { FailWithMessage, FailSilently, Fault, Succeed, NeedsFlat, FailHeldOpen };
 
 struct Fake {
   Mode mode = Mode::Succeed;
@@ -33,6 +33,9 @@ struct Fake {
   std::vector<std::string> seenContents;
   const uint32_t* original = nullptr;  // pixels of the layered picture
 } g_fake;
+
+// FailHeldOpen: the partial file, open as another program holds it (read by a releasing thread).
+std::atomic<HANDLE> g_held{INVALID_HANDLE_VALUE};
 
 std::wstring folderOf(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
 
@@ -62,6 +65,12 @@ int fakeWriter(LayerEntry* layers, SaveRequest* request, const wchar_t* path) {
       lstrcpyW(request->message, L"Writer gave up");
       return 0;
     case Mode::FailSilently:
+      return 0;
+    case Mode::FailHeldOpen:
+      // Another program (an indexer, a sync client) opens the new file without sharing it.
+      g_held = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      EXPECT_NE(g_held.load(), INVALID_HANDLE_VALUE);
+      lstrcpyW(request->message, L"Writer gave up");
       return 0;
     case Mode::Fault: {
       volatile int* nowhere = nullptr;
@@ -226,6 +235,48 @@ TEST_F(Save, ANewPathGetsNoBackupAndAFailedWriterKeepsItsPartialFile) {
   EXPECT_TRUE(g_fake.seen.empty());
   EXPECT_EQ(listing(dir), std::vector<std::wstring>{L"new.ts5"});
   EXPECT_EQ(testkit::ReadFile(target).value_or("<missing>"), "partial");
+}
+
+TEST_F(Save, APartialFileHeldOpenDelaysTheRestoreOrNamesWhereTheOldFileIsKept) {
+  const std::wstring target = at(L"photo.tif");
+  struct Row {
+    const char* name;
+    DWORD heldMs;  // how long the partial file stays open after the writer returned; INFINITE: to the end
+  } rows[] = {{"let go after 300 ms", 300}, {"held to the end", INFINITE}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_TRUE(testkit::WriteFile(target, "old"));
+    g_fake = Fake{};
+    g_fake.mode = Mode::FailHeldOpen;
+    g_held = INVALID_HANDLE_VALUE;
+    request = SaveRequest{};
+    std::thread releaser;
+    if (row.heldMs != INFINITE) {
+      releaser = std::thread([&row] {
+        while (g_held.load() == INVALID_HANDLE_VALUE) Sleep(1);
+        Sleep(row.heldMs);
+        CloseHandle(g_held.exchange(INVALID_HANDLE_VALUE));
+      });
+    }
+    EXPECT_EQ(0, save_Image(target.c_str(), &layer, &request));
+    if (releaser.joinable()) releaser.join();
+    ASSERT_EQ(g_fake.seen.size(), 1u);
+    const std::wstring backup = g_fake.seen[0];
+    if (row.heldMs == INFINITE) {
+      // The old photo waits under its backup name, and the message says which, before the reason.
+      EXPECT_EQ(message(), L"The previous file could not be put back. It is kept in the same folder as:\n" + backup +
+                               L"\n\nWriter gave up" + typeLine(target, L".tif"));
+      EXPECT_EQ(testkit::ReadFile(at(backup.c_str())).value_or("<missing>"), "old");
+      CloseHandle(g_held.exchange(INVALID_HANDLE_VALUE));
+      EXPECT_EQ(testkit::ReadFile(target).value_or("<missing>"), "partial");
+      DeleteFileW(at(backup.c_str()).c_str());
+    } else {
+      EXPECT_EQ(message(), L"Writer gave up" + typeLine(target, L".tif"));
+      EXPECT_EQ(listing(dir), std::vector<std::wstring>{L"photo.tif"});
+      EXPECT_EQ(testkit::ReadFile(target).value_or("<missing>"), "old");
+    }
+    DeleteFileW(target.c_str());
+  }
 }
 
 TEST_F(Save, BadPathsTouchNothing) {

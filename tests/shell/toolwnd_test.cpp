@@ -18,8 +18,11 @@
 #include "negora/app/session.h"
 #include "negora/app/shell.h"
 #include "negora/app/toolwnd.h"
+#include "negora/app/uiopt.h"
 #include "negora/output/metadata.h"
 #include "negora/res/resource.h"
+#include "negora/toolkit/fader.h"
+#include "negora/toolkit/theme.h"
 #include "negora/toolkit/ui.h"
 #include "shared/lang.h"
 #include "shared/lang_internal.h"
@@ -252,6 +255,130 @@ TEST_F(CameraSetupWindow, SpeaksTheLanguageLoaded) {
   lang_Unload();
 }
 
+uint32_t g_fadeNow = 0;
+uint32_t fadeClock() { return g_fadeNow; }
+
+// The tool windows of the same kind, whichever copy they are (dialogs of this thread with the
+// window's own first control).
+struct CopyCount {
+  int control;
+  int n;
+};
+
+BOOL CALLBACK countCopy(HWND w, LPARAM lp) {
+  auto* c = reinterpret_cast<CopyCount*>(lp);
+  if (IsWindowVisible(w) && GetDlgItem(w, c->control)) ++c->n;
+  return TRUE;
+}
+
+int copiesOf(int control) {
+  CopyCount count = {control, 0};
+  EnumThreadWindows(GetCurrentThreadId(), countCopy, reinterpret_cast<LPARAM>(&count));
+  return count.n;
+}
+
+TEST(ToolWindowCopies, ACopyOpenedWhileTheFirstDocksIsTheOneThatFades) {
+  ASSERT_TRUE(shelltest::mainWindow());
+  AppState* s = app_State();
+  const struct {
+    const char* name;
+    int command;
+    HWND (*create)();
+    HWND* slot;
+    int control;
+  } windows[] = {
+      {"mark-up", CMD_WINDOW_MARKUP, app_CreateMarkupWindow, &s->markup, IDC_MARKUP_EDIT},
+      {"camera setup", CMD_WINDOW_CAMERA, app_CreateCameraSetup, &s->camera_setup, IDC_PAGE_LIST},
+      {"curves", CMD_WINDOW_CURVES, app_CreateCurves, &s->curves, IDC_CURVE_EDITOR},
+      {"sharpness", CMD_WINDOW_SHARPNESS, app_CreateSharpness, &s->sharpness, IDC_SHARPNESS_SLIDER},
+  };
+  const uint8_t level = uiopt_Options()->transparency_level;
+  uiopt_Options()->transparency_level = 2;
+  fader_SetClock(fadeClock);
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+  for (const auto& window : windows) {
+    SCOPED_TRACE(window.name);
+    g_fadeNow = 1000;
+    // The Window menu's command waits in the queue; the first copy's docking pump hands it on, and
+    // the copy it opens replaces the first.
+    PostMessageW(s->main, WM_COMMAND, WPARAM(window.command), 0);
+    window.create();
+    testkit::Pump();
+    HWND w = *window.slot;
+    ASSERT_TRUE(w && IsWindow(w));
+    EXPECT_EQ(copiesOf(window.control), 1);
+    // Past the fade, the live copy's own timer takes it to the low opacity.
+    g_fadeNow += 5000;
+    SendMessageW(w, WM_TIMER, kToolFadeTimer, 0);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    EXPECT_TRUE(GetLayeredWindowAttributes(w, nullptr, &alpha, &flags));
+    EXPECT_EQ(int(alpha), toolwnd_LowOpacity(2));
+    DestroyWindow(w);
+    testkit::Pump();
+  }
+  fader_SetClock(nullptr);
+  uiopt_Options()->transparency_level = level;
+}
+
+// The caption of the control id of w itself, or (onPage) of one of its pages; "<none>" when there is
+// none. The pages reuse the window's own button ids.
+struct ButtonFind {
+  HWND w;
+  int id;
+  bool onPage;
+  HWND found;
+};
+
+BOOL CALLBACK findButton(HWND c, LPARAM lp) {
+  auto* f = reinterpret_cast<ButtonFind*>(lp);
+  if (GetDlgCtrlID(c) != f->id || (GetParent(c) != f->w) != f->onPage) return TRUE;
+  f->found = c;
+  return FALSE;
+}
+
+std::wstring captionOf(HWND w, int id, bool onPage) {
+  ButtonFind find = {w, id, onPage, nullptr};
+  EnumChildWindows(w, findButton, reinterpret_cast<LPARAM>(&find));
+  return find.found ? textOf(find.found) : L"<none>";
+}
+
+TEST(ToolWindowButtons, WithoutTheThemeLibraryTheImageButtonsShowTheirNames) {
+  ASSERT_TRUE(shelltest::mainWindow());
+  const struct {
+    const char* name;
+    HWND (*create)();
+    std::vector<std::pair<int, std::wstring>> buttons;  // a negative id: on one of the pages
+  } windows[] = {
+      {"mark-up", app_CreateMarkupWindow, {{IDC_TOOL_APPLY, L"Apply"}, {IDC_TOOL_HELP, L"Help"}}},
+      {"camera setup",
+       app_CreateCameraSetup,
+       {{IDC_TOOL_APPLY, L"Apply"},
+        {IDC_TOOL_RESET, L"Reset"},
+        {IDC_TOOL_HELP, L"Help"},
+        {-IDC_BROWSE_DEAD_PIXELS, L"..."},
+        {-IDC_BROWSE_DARK_FRAME, L"..."}}},
+      {"curves", app_CreateCurves, {{IDC_TOOL_HELP, L"Help"}, {IDC_TOOL_RESET, L"Reset"}}},
+      {"sharpness", app_CreateSharpness, {{IDC_TOOL_HELP, L"Help"}}},
+  };
+  for (bool themes : {false, true}) {
+    theme_ResetForTest(themes ? nullptr : L"tes_no_theme_library.dll");
+    for (const auto& window : windows) {
+      SCOPED_TRACE(std::string(window.name) + (themes ? ", with themes" : ", without themes"));
+      HWND w = window.create();
+      testkit::Pump();
+      ASSERT_TRUE(w && IsWindow(w));
+      for (const auto& [id, label] : window.buttons) {
+        // With themes the picture says it; the caption stays empty, as the dialog has it.
+        EXPECT_EQ(captionOf(w, id < 0 ? -id : id, id < 0), themes ? L"" : label) << id;
+      }
+      DestroyWindow(w);
+      testkit::Pump();
+    }
+  }
+  theme_ResetForTest(nullptr);
+}
+
 TEST(ToolWindowRule, LowOpacityFollowsTheTransparencyLevel) {
   const struct { int level, low; } cases[] = {{0, 255}, {1, 180}, {2, 105}, {3, 30}, {4, 30}, {255, 30}, {-1, 255}};
   for (const auto& c : cases) EXPECT_EQ(toolwnd_LowOpacity(c.level), c.low) << c.level;
@@ -455,15 +582,17 @@ TEST_F(MarkupWindow, LaysItselfOutOnSizeChangesAndAnswersTheResizeCorner) {
   const RECT edit = place(IDC_MARKUP_EDIT), apply = place(IDC_TOOL_APPLY), help = place(IDC_TOOL_HELP);
   const RECT picture = place(IDC_MARKUP_PICTURE);
   const int bh = apply.bottom - apply.top;
-  EXPECT_EQ(edit.left, 10);
-  EXPECT_EQ(edit.top, 10);
-  EXPECT_EQ(edit.right - edit.left, client.right - 20);
-  EXPECT_EQ(edit.bottom - edit.top, client.bottom - bh - 34);
-  EXPECT_EQ(apply.right, client.right - 10);
-  EXPECT_EQ(apply.bottom, client.bottom - 10);
-  EXPECT_EQ(help.right, apply.left - 10);
-  EXPECT_EQ(picture.left, 10);
-  EXPECT_EQ(picture.bottom, client.bottom - 10);
+  // Margins of 10 and a gap of 34 pixels at 96 dots per inch, scaled with the screen.
+  const int margin = ui_Scale(10);
+  EXPECT_EQ(edit.left, margin);
+  EXPECT_EQ(edit.top, margin);
+  EXPECT_EQ(edit.right - edit.left, client.right - 2 * margin);
+  EXPECT_EQ(edit.bottom - edit.top, client.bottom - bh - ui_Scale(34));
+  EXPECT_EQ(apply.right, client.right - margin);
+  EXPECT_EQ(apply.bottom, client.bottom - margin);
+  EXPECT_EQ(help.right, apply.left - margin);
+  EXPECT_EQ(picture.left, margin);
+  EXPECT_EQ(picture.bottom, client.bottom - margin);
 
   // The lower-right 16 x 16 pixels size the window, unless it is maximized.
   POINT corner = {client.right - 8, client.bottom - 8}, inside = {client.right - 40, client.bottom - 40};

@@ -12,6 +12,8 @@ namespace {
 
 constexpr size_t kBufferBytes = size_t(1) << 20;
 constexpr int kHintChars = 256;
+constexpr int kTempNameTries = 100;
+constexpr size_t kTempNameChars = 3 + kPlgTempDigits + 4;  // "~fx", the digits, ".tmp"
 
 }  // namespace
 
@@ -55,6 +57,44 @@ static int32_t write_all(KitOut* out, const uint8_t* data, size_t size) {
   return PLUGIN_OKAY;
 }
 
+// Creates a new file of the kit's temporary name in the target's folder (out->target), named in
+// out->temp; the kit's own name rather than GetTempFileNameW's, which refuses folders deeper than
+// MAX_PATH - 14 characters.
+static HANDLE create_temp(KitOut* out) {
+  static uint32_t seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
+  const size_t folder_chars = plgtemp_FolderChars(out->target);
+  if (folder_chars == 0 || folder_chars + kTempNameChars >= size_t(kPlgTempPathChars)) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return INVALID_HANDLE_VALUE;
+  }
+  for (int i = 0; i < kTempNameTries; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    wmemcpy(out->temp, out->target, folder_chars);
+    _snwprintf(out->temp + folder_chars, size_t(kPlgTempPathChars) - folder_chars, L"%ls%08x%ls", kPlgTempPrefix, seed,
+               kPlgTempSuffix);
+    // Readable as well, for libraries that read back what they wrote (kitout_Handle).
+    HANDLE file =
+        CreateFileW(out->temp, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// Records the open temporary file in the host's store, or (file closed) takes the record back.
+static void register_temp(KitOut* out, bool open) {
+  const pi_STATESTORE* store = out->image ? out->image->pi_StateStore : nullptr;
+  if (!store || !store->temp_write) return;
+  if (!open) {
+    if (out->registered) store->temp_write(kPlgTempFileEntry, L"", 0);
+    out->registered = false;
+    return;
+  }
+  PlgTempFile entry = {};
+  entry.handle = uint64_t(reinterpret_cast<uintptr_t>(out->file));
+  wcsncpy(entry.path, out->temp, kPlgTempPathChars - 1);
+  out->registered = store->temp_write(kPlgTempFileEntry, &entry, int32_t(sizeof entry)) == int32_t(sizeof entry);
+}
+
 static int32_t flush(KitOut* out) {
   const size_t used = out->used;
   out->used = 0;
@@ -68,30 +108,17 @@ int32_t kitout_Open(KitOut* out, flt_IMAGE_S* image) {
   out->error = PLUGIN_OKAY;
   if (!image || !image->file || !image->file[0]) return out->error = PLUGIN_ERR_BAD_PARAM;
 
-  wchar_t folder[MAX_PATH] = {};
-  const size_t folder_chars = size_t(file_name(image->file) - image->file);
-  if (folder_chars >= MAX_PATH) {
+  if (!plgtemp_LongForm(image->file, out->target)) {
     return out->error = fail_with_system(image, PLUGIN_ERR_FILE_OPEN_W, L"Cannot create", ERROR_FILENAME_EXCED_RANGE);
   }
-  if (folder_chars == 0) {
-    folder[0] = L'.';
-  } else {
-    wmemcpy(folder, image->file, folder_chars);
-  }
-  // GetTempFileNameW makes the file under a unique name, so two saves into one folder never meet.
-  if (!GetTempFileNameW(folder, L"~fx", 0, out->temp)) {
-    out->temp[0] = 0;
-    return out->error = fail_with_system(image, PLUGIN_ERR_FILE_OPEN_W, L"Cannot create", GetLastError());
-  }
-  // Readable as well, for libraries that read back what they wrote (kitout_Handle).
-  out->file = CreateFileW(out->temp, GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                          nullptr);
+  // A new name that no file has, so two saves into one folder never meet.
+  out->file = create_temp(out);
   if (out->file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    DeleteFileW(out->temp);
     out->temp[0] = 0;
     return out->error = fail_with_system(image, PLUGIN_ERR_FILE_OPEN_W, L"Cannot create", error);
   }
+  register_temp(out, true);
   out->buffer = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, kBufferBytes));
   if (!out->buffer) {
     kitout_Abort(out);
@@ -138,7 +165,7 @@ int32_t kitout_Commit(KitOut* out) {
     kitout_Abort(out);
     return out->error;
   }
-  if (!MoveFileExW(out->temp, out->image->file, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(out->temp, out->target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     out->error = fail_with_system(out->image, PLUGIN_ERR_FILE_OPEN_W, L"Cannot replace", GetLastError());
     kitout_Abort(out);
     return out->error;
@@ -153,6 +180,7 @@ void kitout_Abort(KitOut* out) {
   out->file = INVALID_HANDLE_VALUE;
   if (out->temp[0]) DeleteFileW(out->temp);
   out->temp[0] = 0;
+  register_temp(out, false);
   if (out->buffer) HeapFree(GetProcessHeap(), 0, out->buffer);
   out->buffer = nullptr;
   out->used = 0;

@@ -7,15 +7,21 @@
 #include <cstdint>
 
 #include "negora/output/plugin_api.h"
+#include "negora/output/plugin_tempfile.h"
 
 // An output file in the making: the bytes go to a temporary file in the target's folder, through a
 // buffer of about 1 MB; kitout_Commit replaces the target with it. Until then the target is untouched,
 // and kitout_Abort (or a failed commit) deletes the temporary file, so no partial file is ever left
-// under the target's name. All fields are the kit's own.
+// under the target's name. The temporary file is registered with the host while it exists, so that
+// the host removes it after a plug-in that faulted (see plugin_tempfile.h). Both paths are kept in
+// their long form, so that a folder too deep for a temporary name of the usual length still takes
+// one. All fields are the kit's own.
 struct KitOut {
   flt_IMAGE_S* image;
   HANDLE file;
-  wchar_t temp[MAX_PATH];
+  wchar_t temp[kPlgTempPathChars];
+  wchar_t target[kPlgTempPathChars];
+  bool registered;  // the temporary file is recorded in the host's store
   uint8_t* buffer;
   size_t used;
   size_t capacity;
