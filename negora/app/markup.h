@@ -11,11 +11,13 @@ constexpr uint32_t kMetadataSpareBytes = 1040;
 
 // The camera metadata the text is made of, as the decoder reports it.
 struct MarkupFields {
+  // The three strings are written with ";", CR, LF and "=" as blanks and trimmed of blanks and tabs
+  // at both ends, so that none of them can end its line or set another key.
   const char* make;
   const char* model;
-  const char* artist;  // trimmed of blanks, tabs, CR and LF at both ends when written
-  int64_t timestamp;   // seconds since 1970, written as local time
-  float shutter;       // seconds
+  const char* artist;
+  int64_t timestamp;  // seconds since 1970, written as local time
+  float shutter;      // seconds
   float aperture;
   float iso_speed;
   float focal_len;
