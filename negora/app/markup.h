@@ -45,6 +45,8 @@ constexpr int kMarkupEditChars = 32768;
 // characters, zero-filled first. 1 with the text; 0 when there is no block or no entry (dst untouched).
 int app_MarkupToWide(const uint8_t* block, uint32_t block_size, wchar_t* dst, int capacity);
 // Writes text into the entry as UTF-8 with its terminating zero, zero-filling the rest; the entry's
-// size stays. Text that does not fit gives the low bytes of its first characters, as many as fit
-// with the zero. 1 written; 0 when there is no block or no entry (nothing changes).
-int app_MarkupFromWide(uint8_t* block, uint32_t block_size, const wchar_t* text);
+// size stays. Text that does not fit is cut after the last whole character that fits with the zero,
+// and *dropped (when not null) receives the number of characters left out (a surrogate pair counts
+// as one; a lone surrogate is written as U+FFFD). 1 written; 0 when there is no block or no entry
+// (nothing changes, *dropped is 0).
+int app_MarkupFromWide(uint8_t* block, uint32_t block_size, const wchar_t* text, int* dropped);
