@@ -1,9 +1,11 @@
 // The raw file as the decoder reads it: mapped read-only into memory and handed over as a buffer.
 // The decoder's own Windows file reader does not report a file that ends early (a half-copied card
 // file develops into a mostly black picture); its buffer reader does, as reads past the end give
-// nothing. Windows only.
+// nothing. Windows only; the decoder's headers bring winsock2.h, so this header includes it ahead of
+// windows.h as develop.h does.
 #pragma once
 
+#include <winsock2.h>
 #include <windows.h>
 
 #include <cstddef>
