@@ -1,5 +1,6 @@
 // Develops the sample photo under Wine and compares:
-//   - the decoder alone in this process (open, unpack, process, make the image), "LibRaw's own time";
+//   - the decoder alone in this process (open, unpack, process, make the image), "LibRaw's own time",
+//     with its own file reader and with the file mapped into memory as the session reads it;
 //   - app_OpenFile (new decoder, first buffers) and app_Develop (reload: buffers reused), which add
 //     the buffer copy, the mark-up text and the render;
 //   - the decoder's sample program (dcraw_emu.exe of the same build) started as a process, writing
@@ -18,6 +19,7 @@
 #include "negora/app/adjust.h"
 #include "negora/app/develop.h"
 #include "negora/app/devset.h"
+#include "negora/app/rawfile.h"
 #include "negora/app/session.h"
 #include "negora/output/save.h"
 
@@ -46,16 +48,22 @@ struct Stats {
   }
 };
 
-bool BareDecoder(const wchar_t* photo) {
+// The decoder alone, reading the file with its own Windows file reader (mapped: false) or as the
+// session does, from the file mapped into memory (mapped: true).
+bool BareDecoder(const wchar_t* photo, bool mapped) {
   LibRaw* raw = new LibRaw();
   char dark[MAX_PATH * 2], bad[MAX_PATH * 2];
   develop_SetParams(&raw->imgdata.params, devset_Settings(), dark, bad);
-  bool ok = raw->open_file(photo) == 0 && raw->unpack() == 0 && raw->dcraw_process() == 0;
+  RawFile file = {};
+  bool ok = mapped ? rawfile_Open(photo, &file) == 0 && raw->open_buffer(file.data, file.size) == 0
+                   : raw->open_file(photo) == 0;
+  ok = ok && raw->unpack() == 0 && raw->dcraw_process() == 0;
   int code = 0;
   libraw_processed_image_t* img = ok ? raw->dcraw_make_mem_image(&code) : nullptr;
   ok = img != nullptr;
   LibRaw::dcraw_clear_mem(img);
   delete raw;
+  rawfile_Close(&file);
   return ok;
 }
 
@@ -122,7 +130,8 @@ int wmain(int argc, wchar_t** argv) {
   devset_Reset();
   adj_ResetTables();
 
-  const Stats bare = Time(runs, [&] { return BareDecoder(photo.c_str()); });
+  const Stats bare = Time(runs, [&] { return BareDecoder(photo.c_str(), false); });
+  const Stats mapped = Time(runs, [&] { return BareDecoder(photo.c_str(), true); });
   const Stats open = Time(1, [&] { return app_OpenFile(photo.c_str()) == 1; });
   const Stats reload = Time(runs, [] { return app_Develop() == 1; });
   const Stats reopen = Time(runs, [&] { return app_OpenFile(photo.c_str()) == 1; });
@@ -131,6 +140,7 @@ int wmain(int argc, wchar_t** argv) {
   const DevelopedBuffer& d = app_Session()->developed;
   std::printf("photo %u x %u, %d runs each (first open: 1)\n", d.width, d.height, runs);
   Print("decoder alone (in process)", bare, nullptr);
+  Print("decoder alone, file mapped (as the session)", mapped, &bare);
   Print("app_OpenFile, first (fresh buffers)", open, &bare);
   Print("app_Develop, reload (buffers reused)", reload, &bare);
   Print("app_OpenFile, again (new decoder)", reopen, &bare);

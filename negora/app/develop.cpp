@@ -14,6 +14,7 @@
 #include "negora/app/announce.h"
 #include "negora/app/develop.h"
 #include "negora/app/markup.h"
+#include "negora/app/rawfile.h"
 #include "negora/app/session.h"
 #include "negora/app/session_internal.h"
 #include "shared/path.h"
@@ -28,6 +29,10 @@ static char g_bad_pixels[kNarrowPathBytes];
 // Which of the two files the last development went without although they exist (kUnusable...).
 static int g_unusable;
 static bool g_short_names = true;  // false stands for a volume that keeps no short names (tests)
+// Where the decoder first found damaged image data during the last development (a file offset as
+// the decoder reports it), or kNoDataError. The decoder goes on and develops what it could read.
+constexpr long long kNoDataError = -2;
+static long long g_data_error = kNoDataError;
 
 // The developed buffer's memory is kept for the next development of a similar size: freshly
 // committed memory costs several milliseconds per megabyte to touch on first use.
@@ -137,6 +142,20 @@ void develop_AnnounceUnusableFiles() {
   if (g_unusable & 3) app_ShowStatus(kTexts[g_unusable & 3]);
 }
 
+void develop_AnnounceDataError() {
+  if (g_data_error < 0) return;
+  wchar_t text[kErrorTextChars];
+  wsprintfW(text, L"RAW WARNING\nImage data corrupted at offset %u: the picture may be damaged",
+            unsigned(g_data_error));
+  app_ShowStatus(text);
+}
+
+// The decoder's data-error callback: offset -1 is an early end of the file, which the decoder turns
+// into a failed step itself; any other offset is damaged data it decodes past. Only the first is kept.
+static void data_error_handler(void*, const char*, const int offset) {
+  if (offset >= 0 && g_data_error == kNoDataError) g_data_error = offset;
+}
+
 int app_ProgressHandler(void*, enum LibRaw_progress, int iteration, int expected) {
   app_SetProgress(iteration, expected);
   return 0;
@@ -226,15 +245,25 @@ static void build_metadata(AppSession* s) {
 }
 
 // The decoder steps; a C++ exception escaping the decoder counts as the step's failure.
-static int run_open(LibRaw* raw, const wchar_t* path) {
+static int run_open(LibRaw* raw, const RawFile* input) {
   try {
-    // LibRaw's default reader: buffered Win32 file reads (since 0.21 the only one; the fully buffered
-    // stream reader with its size limit is gone).
-    return raw->open_file(path);
+    // The decoder reads the mapped file as a buffer, which reports an early end of the file as an
+    // error, where its Windows file reader gives zeros instead.
+    return raw->open_buffer(input->data, input->size);
   } catch (...) {
     return LIBRAW_UNSPECIFIED_ERROR;
   }
 }
+
+// The mapped raw file of one development: the decoder's stream over it goes first, then the mapping.
+struct InputGuard {
+  LibRaw* raw;
+  RawFile file;
+  ~InputGuard() {
+    raw->recycle_datastream();
+    rawfile_Close(&file);
+  }
+};
 
 static int run_unpack(LibRaw* raw) {
   try {
@@ -268,10 +297,14 @@ int develop_Run() {
   drop_developed(s);
   raw->recycle();
   raw->set_progress_handler(app_ProgressHandler, nullptr);
+  g_data_error = kNoDataError;
+  raw->set_dataerror_handler(data_error_handler, nullptr);
   g_unusable = develop_SetParams(&raw->imgdata.params, devset_Settings(), g_dark_frame, g_bad_pixels);
 
   app_ShowStatus(L"RAW\nLoading RAW file...");
-  int code = run_open(raw, s->current_path);
+  InputGuard input = {raw, {}};
+  int code = rawfile_Open(s->current_path, &input.file);
+  if (code == LIBRAW_SUCCESS) code = run_open(raw, &input.file);
   if (code != LIBRAW_SUCCESS) {
     announce_error(code);
     raw->recycle();

@@ -39,3 +39,6 @@ void develop_UseShortNames(int use);
 // Announces, as a warning, the files that the last development went without although they exist
 // (their names could not be passed); nothing when there were none.
 void develop_AnnounceUnusableFiles();
+// Announces, as a warning with its file offset, the first damaged image data that the last
+// development decoded past; nothing when the decoder found none.
+void develop_AnnounceDataError();

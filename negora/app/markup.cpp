@@ -64,15 +64,21 @@ int app_Fraction(double value, int limit, int* numerator, int* denominator) {
 
 static bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Copies src into dst (capacity bytes) without leading and trailing blanks, tabs, CR and LF.
-static void copy_trimmed(char* dst, size_t capacity, const char* src) {
+// Copies a string from the raw file into dst (capacity bytes) as a mark-up value: ";", CR and LF
+// (which end a value) and "=" (keys are found as "key=" anywhere in the text, so a string holding
+// "exif.date_time=..." would set that key) become blanks, then leading and trailing blanks and tabs go.
+static void copy_value(char* dst, size_t capacity, const char* src) {
   if (!src) src = "";
-  while (is_blank(*src)) ++src;
-  size_t n = std::strlen(src);
-  while (n && is_blank(src[n - 1])) --n;
-  if (n > capacity - 1) n = capacity - 1;
-  std::memcpy(dst, src, n);
+  size_t n = 0;
+  for (; *src && n < capacity - 1; ++src) {
+    const char c = *src;
+    dst[n++] = (c == ';' || c == '\r' || c == '\n' || c == '=') ? ' ' : c;
+  }
+  while (n && is_blank(dst[n - 1])) --n;
   dst[n] = 0;
+  size_t start = 0;
+  while (is_blank(dst[start])) ++start;
+  if (start) std::memmove(dst, dst + start, n - start + 1);
 }
 
 static bool local_time(int64_t stamp, std::tm* out) {
@@ -88,8 +94,10 @@ size_t app_BuildMarkup(const MarkupFields* f, char* dst) {
   if (!dst) return 0;
   dst[0] = 0;
   if (!f) return 0;
-  char artist[256];
-  copy_trimmed(artist, sizeof artist, f->artist);
+  char make[256], model[256], artist[256];
+  copy_value(make, sizeof make, f->make);
+  copy_value(model, sizeof model, f->model);
+  copy_value(artist, sizeof artist, f->artist);
   std::tm tm = {};
   char date[64] = "";
   if (local_time(f->timestamp, &tm))
@@ -102,8 +110,8 @@ size_t app_BuildMarkup(const MarkupFields* f, char* dst) {
                               "exif.date_time_original=%s;\r\nexif.date_time_digitized=%s;\r\n"
                               "exif.exposure_time=%i/%i sec;\r\nexif.aperture=f/%.3g;\r\nexif.ISO_speed=ISO-%g;\r\n"
                               "exif.focal_length=%.3g mm;\r\nexif.color_space=1 (sRGB);\r\n",
-                              f->make ? f->make : "", f->model ? f->model : "", artist, date, date, date, num, den,
-                              double(f->aperture), double(f->iso_speed), double(f->focal_len));
+                              make, model, artist, date, date, date, num, den, double(f->aperture),
+                              double(f->iso_speed), double(f->focal_len));
   if (n < 0) {
     dst[0] = 0;
     return 0;

@@ -11,11 +11,13 @@ constexpr uint32_t kMetadataSpareBytes = 1040;
 
 // The camera metadata the text is made of, as the decoder reports it.
 struct MarkupFields {
+  // The three strings are written with ";", CR, LF and "=" as blanks and trimmed of blanks and tabs
+  // at both ends, so that none of them can end its line or set another key.
   const char* make;
   const char* model;
-  const char* artist;  // trimmed of blanks, tabs, CR and LF at both ends when written
-  int64_t timestamp;   // seconds since 1970, written as local time
-  float shutter;       // seconds
+  const char* artist;
+  int64_t timestamp;  // seconds since 1970, written as local time
+  float shutter;      // seconds
   float aperture;
   float iso_speed;
   float focal_len;
@@ -43,6 +45,8 @@ constexpr int kMarkupEditChars = 32768;
 // characters, zero-filled first. 1 with the text; 0 when there is no block or no entry (dst untouched).
 int app_MarkupToWide(const uint8_t* block, uint32_t block_size, wchar_t* dst, int capacity);
 // Writes text into the entry as UTF-8 with its terminating zero, zero-filling the rest; the entry's
-// size stays. Text that does not fit gives the low bytes of its first characters, as many as fit
-// with the zero. 1 written; 0 when there is no block or no entry (nothing changes).
-int app_MarkupFromWide(uint8_t* block, uint32_t block_size, const wchar_t* text);
+// size stays. Text that does not fit is cut after the last whole character that fits with the zero,
+// and *dropped (when not null) receives the number of characters left out (a surrogate pair counts
+// as one; a lone surrogate is written as U+FFFD). 1 written; 0 when there is no block or no entry
+// (nothing changes, *dropped is 0).
+int app_MarkupFromWide(uint8_t* block, uint32_t block_size, const wchar_t* text, int* dropped);

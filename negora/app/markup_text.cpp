@@ -22,18 +22,67 @@ int app_MarkupToWide(const uint8_t* block, uint32_t block_size, wchar_t* dst, in
   return 1;
 }
 
-int app_MarkupFromWide(uint8_t* block, uint32_t block_size, const wchar_t* text) {
+// The UTF-8 form of the character at text (one unit, or two for a surrogate pair) into out; *units
+// receives how many units it took. A lone surrogate becomes U+FFFD. The bytes written, 1 to 4.
+static int encode_char(const wchar_t* text, int* units, char* out) {
+  uint32_t c = uint16_t(text[0]);
+  *units = 1;
+  if (c >= 0xD800 && c <= 0xDBFF && text[1] >= 0xDC00 && text[1] <= 0xDFFF) {
+    c = 0x10000 + ((c - 0xD800) << 10) + (uint16_t(text[1]) - 0xDC00);
+    *units = 2;
+  } else if (c >= 0xD800 && c <= 0xDFFF) {
+    c = 0xFFFD;
+  }
+  if (c < 0x80) {
+    out[0] = char(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = char(0xC0 | c >> 6);
+    out[1] = char(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = char(0xE0 | c >> 12);
+    out[1] = char(0x80 | ((c >> 6) & 0x3F));
+    out[2] = char(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = char(0xF0 | c >> 18);
+  out[1] = char(0x80 | ((c >> 12) & 0x3F));
+  out[2] = char(0x80 | ((c >> 6) & 0x3F));
+  out[3] = char(0x80 | (c & 0x3F));
+  return 4;
+}
+
+int app_MarkupFromWide(uint8_t* block, uint32_t block_size, const wchar_t* text, int* dropped) {
+  if (dropped) *dropped = 0;
   if (!block || !text) return 0;
   uint32_t size = 0;
   uint8_t* data = const_cast<uint8_t*>(meta_FindEntry(block, block_size, META_ID_MARK, &size));
   if (!data || size == 0) return 0;
   char* out = reinterpret_cast<char*>(data);
   std::memset(out, 0, size);
-  const int written = text_WideToUtf8(out, int(size), text);
-  if (written < 0) {
-    // What the fallback copied ends at its zero; a failed conversion may have left bytes after it.
-    const uint32_t kept = uint32_t(~written) + 1;
-    if (kept < size) std::memset(out + kept, 0, size - kept);
+  // Whole characters while they fit with the zero; the first that does not ends the text.
+  uint32_t used = 0;
+  const wchar_t* p = text;
+  while (*p) {
+    char bytes[4];
+    int units = 0;
+    const int n = encode_char(p, &units, bytes);
+    if (uint32_t(n) > size - 1 - used) break;
+    std::memcpy(out + used, bytes, size_t(n));
+    used += uint32_t(n);
+    p += units;
   }
+  int left = 0;
+  while (*p) {
+    int units = 0;
+    char bytes[4];
+    encode_char(p, &units, bytes);
+    p += units;
+    ++left;
+  }
+  if (dropped) *dropped = left;
   return 1;
 }

@@ -40,14 +40,30 @@ static void load(HWND w) {
   if (app_MarkupToWide(block, size, text, kMarkupEditChars)) SetDlgItemTextW(w, IDC_MARKUP_EDIT, text);
 }
 
-static void store(HWND w) {
+// Writes the edit box's text into the session's mark-up entry; the characters that did not fit.
+static int store(HWND w) {
   uint32_t size = 0;
   uint8_t* block = metadata(&size);
-  if (!block) return;
+  if (!block) return 0;
   static wchar_t text[kMarkupEditChars];
   text[0] = 0;
   GetDlgItemTextW(w, IDC_MARKUP_EDIT, text, kMarkupEditChars);
-  app_MarkupFromWide(block, size, text);
+  int dropped = 0;
+  app_MarkupFromWide(block, size, text, &dropped);
+  return dropped;
+}
+
+// Apply: the entry keeps the size the development gave it, so a longer text is cut; the user is told
+// how much of it is gone rather than finding keys missing from the saved files.
+static void apply(HWND w) {
+  const int dropped = int(SendMessageW(w, UM_STOREMARKUP, 0, 0));
+  if (dropped <= 0) {
+    app_ShowStatus(L"Mark-up Attachment Updated");
+    return;
+  }
+  wchar_t text[160];
+  wsprintfW(text, L"MARK-UP WARNING\nText too long for the attachment: the last %d characters were dropped", dropped);
+  app_ShowStatus(text);
 }
 
 static void layout(HWND w) {
@@ -97,8 +113,7 @@ static void command(HWND w, int id) {
   fader_Wake(&g_fader);
   switch (id) {
     case IDC_TOOL_APPLY:
-      SendMessageW(w, UM_STOREMARKUP, 0, 0);
-      app_ShowStatus(L"Mark-up Attachment Updated");
+      apply(w);
       break;
     case IDOK:
     case IDCANCEL:
@@ -148,8 +163,7 @@ static INT_PTR CALLBACK MarkupProc(HWND w, UINT message, WPARAM wParam, LPARAM l
       load(w);
       return TRUE;
     case UM_STOREMARKUP:
-      store(w);
-      return TRUE;
+      return result(w, store(w));
     case WM_COMMAND:
       command(w, LOWORD(wParam));
       return TRUE;

@@ -84,6 +84,7 @@ static int develop_and_render(void (*redraw)()) {
   }
   app_ShowStatus(L"RAW\nRAW file loaded successfully...");
   develop_AnnounceUnusableFiles();
+  develop_AnnounceDataError();
   app_SetProgress(0, 0);
   if (g_shell.show_popups) g_shell.show_popups();
   if (g_shell.refresh_markup) g_shell.refresh_markup();
@@ -118,8 +119,9 @@ int app_OpenFile(const wchar_t* path) {
   g_session.save_path[0] = 0;
   mru_Add(g_session.current_path, &g_session.display);
   app_ShowStatus(L"OPEN\nFile loaded successfully...");
-  // A warning of the development stays the last word, not hidden behind the success.
+  // The warnings of the development stay the last word, not hidden behind the success.
   develop_AnnounceUnusableFiles();
+  develop_AnnounceDataError();
   return 1;
 }
 

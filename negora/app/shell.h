@@ -13,7 +13,7 @@ enum : UINT {
   UM_STORECONTROLS = WM_APP + 2,   // read the controls back; to the status bar: lParam = progress
   UM_DOCK = WM_APP + 3,            // tool windows: dock yourself (app_DockToolWindow)
   UM_REFRESHMARKUP = WM_APP + 11,  // mark-up window: reload the mark-up text
-  UM_STOREMARKUP = WM_APP + 12,    // mark-up window: write the edited text back
+  UM_STOREMARKUP = WM_APP + 12,    // mark-up window: write the edited text back; answers the characters cut
 };
 
 constexpr int kMruEntries = 16;

@@ -35,6 +35,8 @@ constexpr uint16_t kTagExifIfd = 0x8769;
 constexpr uint16_t kTagExposure = 0x829A;
 constexpr uint16_t kTagFNumber = 0x829D;
 constexpr uint16_t kTagIso = 0x8827;
+constexpr uint16_t kTagSensitivityType = 0x8830;
+constexpr uint16_t kTagIsoSpeed = 0x8833;
 constexpr uint16_t kTagExifVersion = 0x9000;
 constexpr uint16_t kTagDateOriginal = 0x9003;
 constexpr uint16_t kTagDateDigitized = 0x9004;
@@ -52,12 +54,19 @@ constexpr uint16_t kTypeUndefined = 7;
 constexpr uint32_t kAsciiChars = 1024;
 constexpr int kAsciiTags = 6;  // make, model, artist and the three dates
 constexpr int kIfd0Max = 6;
-constexpr int kExifIfdMax = 8;
+constexpr int kExifIfdMax = 10;
 constexpr uint32_t kTiffHeaderBytes = 8;
 constexpr uint32_t kEntryBytes = 12;
 // IFD0's and the Exif IFD's tables, the ASCII values (each padded to a word) and three rationals.
 constexpr uint32_t kMaxTiffBytes = kTiffHeaderBytes + (2 + kIfd0Max * kEntryBytes + 4) +
                                    (2 + kExifIfdMax * kEntryBytes + 4) + kAsciiTags * (kAsciiChars + 1) + 3 * 8;
+
+// ISOSpeedRatings is a SHORT: from this value on it holds only this mark, and ISOSpeed (a LONG) holds
+// the value, with SensitivityType saying which tag that is.
+constexpr uint32_t kIsoMark = 65535;
+constexpr uint32_t kSensitivityIsoSpeed = 3;
+// The largest power of ten an exponent may give: 10^19 still fits 64 bits.
+constexpr int kMaxExponent = 19;
 
 // Reading limits for outside blocks.
 constexpr uint16_t kMaxEntries = 256;
@@ -176,14 +185,47 @@ static void reduce(uint64_t* num, uint64_t* den) {
   *den /= g;
 }
 
-// A decimal number ("22", "5.6", ".5") at *p as num / den; *p moves past it. At most 9 digits before
-// the point and 6 after it count (further fraction digits are dropped).
+// Multiplies *v by 10^exponent; false when that passes 64 bits.
+static bool times_ten_to(uint64_t* v, int exponent) {
+  for (int i = 0; i < exponent; ++i) {
+    if (*v > UINT64_MAX / 10) return false;
+    *v *= 10;
+  }
+  return true;
+}
+
+// An exponent ("e+03", "E-5", "e7") at *p: *p moves past it and *exponent receives it. Without digits
+// after the "e" there is no exponent (it is the unit's letter) and *p stays. False for an exponent
+// that no 64-bit value reaches.
+static bool parse_exponent(const char** p, int* exponent) {
+  const char* s = *p;
+  *exponent = 0;
+  if (*s != 'e' && *s != 'E') return true;
+  ++s;
+  const bool negative = *s == '-';
+  if (*s == '+' || *s == '-') ++s;
+  if (!is_digit(*s)) return true;
+  int e = 0;
+  while (is_digit(*s)) {
+    e = e * 10 + (*s++ - '0');
+    if (e > 1000) e = 1000;  // far past any limit; keeps the sum bounded
+  }
+  if (e > kMaxExponent) return false;
+  *exponent = negative ? -e : e;
+  *p = s;
+  return true;
+}
+
+// A decimal number ("22", "5.6", ".5", "1.23e+03", "5e-05") at *p as num / den; *p moves past it. At
+// most 10 digits before the point (the whole range of a LONG) and 6 after it count (further fraction digits are dropped); the
+// exponent form is what "%g" and "%.3g" write from a million (or a thousand) on. False for a value
+// whose numerator or denominator passes 64 bits.
 static bool parse_decimal(const char** p, uint64_t* num, uint64_t* den) {
   const char* s = *p;
   uint64_t n = 0, d = 1;
   int digits = 0;
   while (is_digit(*s)) {
-    if (++digits > 9) return false;
+    if (++digits > 10) return false;
     n = n * 10 + uint64_t(*s++ - '0');
   }
   if (*s == '.') {
@@ -200,6 +242,15 @@ static bool parse_decimal(const char** p, uint64_t* num, uint64_t* den) {
     }
   }
   if (digits == 0) return false;
+  int exponent = 0;
+  if (!parse_exponent(&s, &exponent)) return false;
+  // A positive exponent first cancels the fraction's powers of ten ("3.28e+06": 328/100 -> 3280000).
+  while (exponent > 0 && d > 1) {
+    d /= 10;
+    --exponent;
+  }
+  if (exponent > 0 && !times_ten_to(&n, exponent)) return false;
+  if (exponent < 0 && !times_ten_to(&d, -exponent)) return false;
   *p = s;
   *num = n;
   *den = d;
@@ -244,6 +295,20 @@ static bool parse_short(const char* s, uint32_t* out) {
   }
   if (v == 0) return false;
   *out = v;
+  return true;
+}
+
+// The ISO of "ISO-640", "ISO-3.28e+06" or a bare number, rounded to a whole number; false for none,
+// zero, or a value past 32 bits (which no ISO tag holds).
+static bool parse_iso(const char* s, uint32_t* out) {
+  while (*s && !is_digit(*s) && *s != '.' &&
+         ((*s >= 'A' && *s <= 'Z') || (*s >= 'a' && *s <= 'z') || is_blank(*s) || *s == '-'))
+    ++s;
+  uint64_t num = 0, den = 0;
+  if (!parse_decimal(&s, &num, &den)) return false;
+  const uint64_t v = num / den + (num % den >= den - num % den ? 1 : 0);
+  if (v == 0 || v > 0xFFFFFFFFu) return false;
+  *out = uint32_t(v);
   return true;
 }
 
@@ -432,6 +497,13 @@ static void read_tag(const Reader* r, const ReadEntry* e, char* markup, int32_t 
         set_key(markup, capacity, kKeyIso, text, set);
       }
       break;
+    case kTagIsoSpeed:
+      // The whole value of an ISO that ISOSpeedRatings only marks (it comes after it in the IFD).
+      if (get_integer(r, e, &v) && v >= kIsoMark) {
+        snprintf(text, sizeof text, "ISO-%lu", static_cast<unsigned long>(v));
+        set_key(markup, capacity, kKeyIso, text, set);
+      }
+      break;
     case kTagColorSpace:
       if (get_integer(r, e, &v)) {
         if (v == 1) {
@@ -507,7 +579,14 @@ int32_t coreexif_FromMarkup(const char* markup, void* out, int32_t capacity) {
     if (parse_rational(s, bytes)) add_value(&exif, kTagFNumber, kTypeRational, 1, bytes), ++tags;
   }
   uint32_t number = 0;
-  if (get_text(markup, kKeyIso, text) && parse_short(text, &number)) add_short(&exif, kTagIso, number), ++tags;
+  if (get_text(markup, kKeyIso, text) && parse_iso(text, &number)) {
+    add_short(&exif, kTagIso, number < kIsoMark ? number : kIsoMark), ++tags;
+    if (number >= kIsoMark) {
+      add_short(&exif, kTagSensitivityType, kSensitivityIsoSpeed);
+      put32(bytes, number);
+      add_value(&exif, kTagIsoSpeed, kTypeLong, 1, bytes);
+    }
+  }
   add_value(&exif, kTagExifVersion, kTypeUndefined, 4, reinterpret_cast<const uint8_t*>("0230"));
   if (get_text(markup, kKeyDateOriginal, v.date_original) && is_exif_date(v.date_original))
     add_ascii(&exif, kTagDateOriginal, v.date_original), ++tags;

@@ -2,8 +2,10 @@
 //
 // The block is what file-format plug-ins store as is (JPEG APP1, PNG eXIf, WebP EXIF, TIFF): "Exif\0\0"
 // and a little-endian TIFF structure with IFD0 (Make, Model, Orientation, DateTime, Artist and the
-// pointer to the Exif IFD) and the Exif IFD (ExposureTime, FNumber, ISOSpeedRatings, ExifVersion, the
-// two other dates, FocalLength, ColorSpace). The mark-up keys are the ones Negora writes for a photo:
+// pointer to the Exif IFD) and the Exif IFD (ExposureTime, FNumber, ISOSpeedRatings, with
+// SensitivityType and ISOSpeed for an ISO of 65535 and more, ExifVersion, the two other dates,
+// FocalLength, ColorSpace). Numbers may be in exponent form ("1e+03 mm", "ISO-3.28e+06"). The
+// mark-up keys are the ones Negora writes for a photo:
 //   exif.make  exif.model  exif.artist  exif.date_time  exif.date_time_original
 //   exif.date_time_digitized  exif.exposure_time ("1/400 sec")  exif.aperture ("f/5.6")
 //   exif.ISO_speed ("ISO-640")  exif.focal_length ("70 mm")  exif.color_space ("1 (sRGB)")

@@ -632,6 +632,124 @@ TEST_F(Session, BadInputKeepsThePreviousImageAndPath) {
   DestroyWindow(main);
 }
 
+// Damaged raw files. A file that ends early is refused like any other bad file (previous image,
+// path and title kept), whatever its format; damaged data inside a whole file develops as far as the
+// decoder can, and the open ends with a warning naming where the damage starts.
+TEST_F(Session, DamagedFilesAreRefusedOrDevelopWithAWarning) {
+  HWND main = CreateWindowW(L"STATIC", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  wnd_SetMainWindow(main);
+  const std::wstring good = temp.WriteDng(L"good.dng", dng_DefaultRecipe());
+  ASSERT_EQ(1, app_OpenFile(good.c_str()));
+  AppSession* s = app_Session();
+  const HBITMAP bitmap = s->display.bitmap;
+  std::vector<uint32_t> shown(s->display.pixels, s->display.pixels + 64 * 48);
+
+  const std::vector<uint8_t> cr2 = ReadBytes(kSampleCr2);
+  ASSERT_GT(cr2.size(), 4000000u);
+  DngRecipe big = dng_DefaultRecipe();
+  big.width = 640;
+  big.height = 480;
+  std::vector<uint8_t> dng;
+  ASSERT_EQ(1, dng_Build(&big, &dng));
+  const size_t dng_pixels = size_t(640) * 480 * 2;
+  ASSERT_GT(dng.size(), dng_pixels);
+  // The same picture as one lossless JPEG stream, as cameras and converters write DNG files: the
+  // decoder reads it byte by byte, where a reader that gives zeros past the end hides the cut.
+  big.lossless_jpeg = true;
+  std::vector<uint8_t> ljpeg;
+  ASSERT_EQ(1, dng_Build(&big, &ljpeg));
+  const size_t ljpeg_data = ljpeg.size() - (dng.size() - dng_pixels);
+  // A headerless file that the decoder knows only by its size (a Kodak DC20's 62464 bytes).
+  const std::vector<uint8_t> kodak(62464, 0x80);
+  auto head = [](const std::vector<uint8_t>& bytes, size_t n) {
+    return std::vector<uint8_t>(bytes.begin(), bytes.begin() + ptrdiff_t(n));
+  };
+  // Bytes of the sample photo's compressed image data overwritten with a fixed noise.
+  std::vector<uint8_t> stretch = cr2;
+  const size_t stretch_at = cr2.size() * 6 / 10, stretch_bytes = 4096;
+  uint32_t noise = 12345;
+  for (size_t i = 0; i < stretch_bytes; ++i) {
+    noise = noise * 1103515245u + 12345u;
+    stretch[stretch_at + i] = uint8_t(noise >> 16);
+  }
+
+  const std::vector<std::wstring> cut_in_data = {L"LOADER\nLoading file...", L"RAW\nLoading RAW file...",
+                                                 L"RAW\nUnpacking image...", L"RAW ERROR\nInput/output error",
+                                                 L"LOADER\nLoading FAILED!!..."};
+  const std::vector<std::wstring> unknown = {L"LOADER\nLoading file...", L"RAW\nLoading RAW file...",
+                                             L"RAW ERROR\nUnsupported file format or not RAW file",
+                                             L"LOADER\nLoading FAILED!!..."};
+  struct Row {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::vector<std::wstring> refused;  // empty: develops, with a warning
+  } rows[] = {
+      {"CR2, first half", head(cr2, cr2.size() / 2), cut_in_data},
+      {"CR2 without its last 64 KB", head(cr2, cr2.size() - 65536), cut_in_data},
+      {"DNG cut in its image data", head(dng, dng.size() - dng_pixels / 2), cut_in_data},
+      {"DNG without its last row", head(dng, dng.size() - 640 * 2), cut_in_data},
+      {"lossless JPEG DNG, first half of its image data", head(ljpeg, ljpeg.size() - ljpeg_data / 2), cut_in_data},
+      {"lossless JPEG DNG without its last 1000 bytes", head(ljpeg, ljpeg.size() - 1000), cut_in_data},
+      {"headerless Kodak without its last byte", head(kodak, kodak.size() - 1), unknown},
+      {"CR2 with a stretch of noise in its image data", stretch, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::wstring path = temp.Write(L"damaged" + std::to_wstring(&row - rows) + L".raw", row.bytes);
+    ASSERT_EQ(1, app_OpenFile(good.c_str()));
+    announce_Clear();
+    mru_Double().calls = 0;
+    if (!row.refused.empty()) {
+      EXPECT_EQ(0, app_OpenFile(path.c_str()));
+      EXPECT_EQ(row.refused, StatusTexts());
+      EXPECT_EQ(good, s->current_path);
+      EXPECT_EQ(bitmap, s->display.bitmap);
+      EXPECT_TRUE(std::equal(shown.begin(), shown.end(), s->display.pixels));
+      EXPECT_EQ(0, mru_Double().calls);
+    } else {
+      EXPECT_EQ(1, app_OpenFile(path.c_str()));
+      const std::vector<std::wstring> texts = StatusTexts();
+      ASSERT_EQ(kGoodOpen.size() + 2, texts.size());
+      // The warning follows both success texts, as the other warnings of a development do.
+      EXPECT_EQ(texts[kGoodOpen.size() - 1], texts.back());
+      const std::wstring prefix = L"RAW WARNING\nImage data corrupted at offset ";
+      ASSERT_EQ(prefix, texts.back().substr(0, prefix.size()));
+      const unsigned long offset = wcstoul(texts.back().c_str() + prefix.size(), nullptr, 10);
+      EXPECT_GE(offset, stretch_at);
+      EXPECT_LT(offset, cr2.size());
+      EXPECT_EQ(L": the picture may be damaged", texts.back().substr(texts.back().find(L':')));
+      EXPECT_EQ(path, s->current_path);
+      EXPECT_EQ(1, mru_Double().calls);
+      // A development of the whole photo again finds the same damage.
+      announce_Clear();
+      ASSERT_EQ(1, app_Develop());
+      EXPECT_EQ(texts.back(), StatusTexts().back());
+    }
+    // The decoder keeps no hold on the file once the open is over.
+    EXPECT_TRUE(DeleteFileW(path.c_str())) << GetLastError();
+  }
+  // A whole file of the same kinds develops without a warning; both DNG files give the same picture.
+  std::vector<uint16_t> first;
+  const std::vector<uint8_t>* const wholes[] = {&dng, &ljpeg, &kodak};
+  for (size_t i = 0; i < std::size(wholes); ++i) {
+    const std::vector<uint8_t>* bytes = wholes[i];
+    const std::wstring path = temp.Write(L"whole" + std::to_wstring(i) + L".raw", *bytes);
+    announce_Clear();
+    EXPECT_EQ(1, app_OpenFile(path.c_str()));
+    EXPECT_EQ(kGoodOpen, StatusTexts());
+    EXPECT_TRUE(DeleteFileW(path.c_str())) << GetLastError();
+    const DevelopedBuffer& d = s->developed;
+    ASSERT_NE(nullptr, d.pixels);
+    const std::vector<uint16_t> developed(d.pixels, d.pixels + size_t(d.width) * d.height * 3);
+    if (bytes == &dng) first = developed;
+    if (bytes == &ljpeg) {
+      EXPECT_TRUE(developed == first) << "the lossless JPEG DNG develops differently";
+    }
+  }
+  wnd_SetMainWindow(nullptr);
+  DestroyWindow(main);
+}
+
 // With a language loaded the announcements still carry the program's own words: the status bar and
 // the workspace message translate them when they draw, and look for the warning words in them.
 TEST_F(Session, ARefusedFileIsAnnouncedInEnglishUnderALanguage) {

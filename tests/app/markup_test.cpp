@@ -9,6 +9,7 @@
 
 #include "negora/app/markup.h"
 #include "negora/output/metadata.h"
+#include "negora/output/pimarkup.h"
 
 namespace {
 
@@ -88,6 +89,62 @@ TEST(Markup, EmptyFieldsAndRoundedNumbers) {
   EXPECT_NE(std::string::npos, s.find("exif.aperture=f/3.67;\r\n"));
   EXPECT_NE(std::string::npos, s.find("exif.ISO_speed=ISO-12800;\r\n"));
   EXPECT_NE(std::string::npos, s.find("exif.focal_length=123 mm;\r\n"));
+}
+
+// Make, model and artist come from the raw file. Whatever they hold, every key of the text keeps
+// the value the development gave it, as the saved files' EXIF builder and the plug-ins find keys
+// (the first "key=" anywhere in the text); the strings lose only what could end or start a value.
+TEST(Markup, FileStringsCannotSetOtherKeys) {
+  struct Row {
+    const char* name;
+    const char* make;
+    const char* model;
+    const char* artist;
+    const char* make_value;
+    const char* model_value;
+    const char* artist_value;
+  } rows[] = {
+      {"date in the artist", "Canon", "EOS 30D", "Eve;exif.date_time=1999:01:01 00:00:00", "Canon", "EOS 30D",
+       "Eve exif.date_time 1999:01:01 00:00:00"},
+      {"new lines in the model", "Canon", "EOS\r\nexif.ISO_speed=ISO-1;\r\n", "", "Canon", "EOS  exif.ISO_speed ISO-1",
+       ""},
+      {"later key without a separator", "X exif.focal_length=1 mm", "M", "A", "X exif.focal_length 1 mm", "M", "A"},
+      {"trailing separator trimmed", "Canon;", "EOS 30D\n", "\r\n Jane Roe;\t", "Canon", "EOS 30D", "Jane Roe"},
+      {"plain strings stay", "NIKON CORPORATION", "NIKON D700", "A. B. Cee", "NIKON CORPORATION", "NIKON D700",
+       "A. B. Cee"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const MarkupFields fields = {row.make,   row.model, row.artist, LocalStamp(2007, 3, 9, 8, 5, 7),
+                                 1.0f / 250, 5.6f,      400.0f,     50.0f};
+    char text[kMarkupChars];
+    app_BuildMarkup(&fields, text);
+    const struct {
+      const char* key;
+      const char* value;
+    } keys[] = {
+        {"exif.make", row.make_value},
+        {"exif.model", row.model_value},
+        {"exif.artist", row.artist_value},
+        {"exif.date_time", "2007:03:09 08:05:07"},
+        {"exif.date_time_original", "2007:03:09 08:05:07"},
+        {"exif.date_time_digitized", "2007:03:09 08:05:07"},
+        {"exif.exposure_time", "1/250 sec"},
+        {"exif.aperture", "f/5.6"},
+        {"exif.ISO_speed", "ISO-400"},
+        {"exif.focal_length", "50 mm"},
+        {"exif.color_space", "1 (sRGB)"},
+    };
+    for (const auto& k : keys) {
+      char value[256] = "<absent>";
+      pimarkup_GetTag(text, k.key, value, sizeof value);
+      EXPECT_STREQ(k.value, value) << k.key;
+    }
+    // Still eleven lines, each one key.
+    int lines = 0;
+    for (const char* p = text; (p = std::strstr(p, ";\r\n")) != nullptr; p += 3) ++lines;
+    EXPECT_EQ(11, lines);
+  }
 }
 
 TEST(Markup, MetadataBlockLayout) {

@@ -275,6 +275,17 @@ TEST(CoreExifFromMarkup, ValuesParsedOrLeftOut) {
       {"too many digits", "exif.focal_length=12345678901 mm;", 0x920A, {0, 0}},
       {"long decimals reduced first", "exif.exposure_time=3.000000/0.000001 sec;", 0x829A, {3000000, 1}},
       {"quotient past 32 bits", "exif.exposure_time=999999999.999999/0.000001 sec;", 0x829A, {0, 0}},
+      // Numbers in exponent form, as "%.3g" writes them from 1000 on.
+      {"1000 mm as %.3g", "exif.focal_length=1e+03 mm;", 0x920A, {1000, 1}},
+      {"1230 mm as %.3g", "exif.focal_length=1.23e+03 mm;", 0x920A, {1230, 1}},
+      {"capital E", "exif.focal_length=2.5E2 mm;", 0x920A, {250, 1}},
+      {"negative exponent", "exif.exposure_time=5e-05 sec;", 0x829A, {1, 20000}},
+      {"exponent on both sides", "exif.exposure_time=1e+01/4e+03 sec;", 0x829A, {1, 400}},
+      {"aperture in exponent form", "exif.aperture=f/1.1e+01;", 0x829D, {11, 1}},
+      {"an e without digits is the unit", "exif.focal_length=50e mm;", 0x920A, {50, 1}},
+      {"exponent past 32 bits", "exif.focal_length=5e+09 mm;", 0x920A, {0, 0}},
+      {"exponent far past 64 bits", "exif.focal_length=1e+300 mm;", 0x920A, {0, 0}},
+      {"tiny beyond 32 bits", "exif.exposure_time=1e-300 sec;", 0x829A, {0, 0}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -301,7 +312,6 @@ TEST(CoreExifFromMarkup, OtherTagsLeftOut) {
       {"empty model", "exif.model=;", 0x0110, false},
       {"date with dashes", "exif.date_time=2008-05-17 14:31:21;", 0x0132, false},
       {"date too short", "exif.date_time_original=2008:05:17;", 0x9003, true},
-      {"ISO past a SHORT", "exif.ISO_speed=ISO-70000;", 0x8827, true},
       {"ISO zero", "exif.ISO_speed=ISO-0;", 0x8827, true},
       {"no colour space", "exif.ISO_speed=ISO-100;", 0xA001, true},
   };
@@ -317,6 +327,69 @@ TEST(CoreExifFromMarkup, OtherTagsLeftOut) {
   EXPECT_EQ(0, coreexif_FromMarkup(nullptr, out.data(), 1024));
   EXPECT_EQ(0, coreexif_FromMarkup(kSample, nullptr, 1024));
   EXPECT_EQ(0xAA, out[0]);
+}
+
+// The ISO as the mark-up text writes it ("%g": exponent form from a million on). A value that the
+// SHORT tag cannot hold is marked 65535 there, as the EXIF standard asks, with the whole value in
+// ISOSpeed (a LONG) and SensitivityType 3 saying so; a value no tag holds is left out.
+TEST(CoreExifFromMarkup, IsoInEveryFormTheTextHolds) {
+  struct Row {
+    const char* name;
+    const char* value;
+    uint32_t ratings;    // 0: no ISO tags at all
+    uint32_t iso_speed;  // 0: no SensitivityType or ISOSpeed
+  };
+  const Row rows[] = {
+      {"plain", "ISO-640", 640, 0},
+      {"highest SHORT below the mark", "ISO-65534", 65534, 0},
+      {"decimal rounds", "ISO-99.6", 100, 0},
+      {"exponent form of a SHORT", "ISO-1.28e+04", 12800, 0},
+      {"65535 itself", "ISO-65535", 65535, 65535},
+      {"past a SHORT", "ISO-70000", 65535, 70000},
+      {"exponent form past a SHORT", "ISO-3.28e+06", 65535, 3280000},
+      {"exact exponent form", "ISO-3.2768e+06", 65535, 3276800},
+      {"highest LONG", "ISO-4294967295", 65535, 4294967295u},
+      {"past a LONG", "ISO-5e+09", 0, 0},
+      {"rounded past a LONG by %g", "ISO-4.29497e+09", 0, 0},
+      {"zero", "ISO-0", 0, 0},
+      {"rounds to zero", "ISO-0.4", 0, 0},
+      {"no number", "ISO-", 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Parsed p = Parse(FromMarkup(std::string("exif.make=X;\r\nexif.ISO_speed=") + row.value + ";"));
+    const Entry* ratings = p.exif.Find(0x8827);
+    const Entry* type = p.exif.Find(0x8830);
+    const Entry* speed = p.exif.Find(0x8833);
+    if (row.ratings == 0) {
+      EXPECT_EQ(nullptr, ratings);
+    } else {
+      ASSERT_TRUE(ratings);
+      EXPECT_EQ(3, ratings->type);
+      EXPECT_EQ(row.ratings, ratings->field);
+    }
+    if (row.iso_speed == 0) {
+      EXPECT_EQ(nullptr, type);
+      EXPECT_EQ(nullptr, speed);
+      continue;
+    }
+    ASSERT_TRUE(type && speed);
+    EXPECT_EQ(3, type->type);
+    EXPECT_EQ(3u, type->field);  // ISO speed
+    EXPECT_EQ(4, speed->type);
+    EXPECT_EQ(1u, speed->count);
+    EXPECT_EQ(row.iso_speed, speed->field);
+    // The reader gives the whole value back, not the mark.
+    int32_t result = 0;
+    EXPECT_EQ("ISO-" + std::to_string(row.iso_speed),
+              Tag(ToMarkup(FromMarkup(std::string("exif.ISO_speed=") + row.value), &result), "exif.ISO_speed"));
+  }
+  // The tags stay in ascending order with everything else of the Exif IFD present.
+  std::string sample = kSample;
+  sample.replace(sample.find("ISO-640"), 7, "ISO-3.28e+06");
+  const Parsed all = Parse(FromMarkup(sample));
+  ASSERT_EQ(10u, all.exif.entries.size());
+  for (size_t i = 1; i < all.exif.entries.size(); ++i) EXPECT_LT(all.exif.entries[i - 1].tag, all.exif.entries[i].tag);
 }
 
 TEST(CoreExifFromMarkup, CapacityTooSmallGivesMinusNeeded) {

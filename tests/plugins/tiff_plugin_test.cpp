@@ -34,7 +34,8 @@ void Collect(const char* module, const char* format, va_list args) {
 struct Exif {
   bool present = false;
   float exposure = 0, f_number = 0, focal_length = 0;  // libtiff hands these rationals out as float
-  uint16_t iso = 0, color_space = 0;
+  uint16_t iso = 0, color_space = 0, sensitivity_type = 0;
+  uint32_t iso_speed = 0;
   std::string version, date_original, date_digitized;
 };
 
@@ -100,6 +101,8 @@ Decoded Decode(const std::wstring& path) {
       uint16_t* iso = nullptr;
       if (TIFFGetField(tif, EXIFTAG_ISOSPEEDRATINGS, &count, &iso) && count >= 1) d.exif.iso = iso[0];
       TIFFGetField(tif, EXIFTAG_COLORSPACE, &d.exif.color_space);
+      TIFFGetField(tif, EXIFTAG_SENSITIVITYTYPE, &d.exif.sensitivity_type);
+      TIFFGetField(tif, EXIFTAG_ISOSPEED, &d.exif.iso_speed);
       const uint8_t* version = nullptr;
       if (TIFFGetField(tif, EXIFTAG_EXIFVERSION, &version) && version)
         d.exif.version.assign(reinterpret_cast<const char*>(version), 4);
@@ -244,6 +247,24 @@ TEST_F(TiffPlugin, TheCameraDataBecomeTagsOfIfd0AndOfTheExifDirectory) {
   EXPECT_EQ(d.exif.version, "0231");
   EXPECT_EQ(d.exif.date_original, "2024:05:06 07:08:09");
   EXPECT_EQ(d.exif.date_digitized, "2024:05:06 07:08:09");
+  EXPECT_EQ(g_messages, "");
+}
+
+// An ISO past what ISOSpeedRatings holds arrives marked 65535 there and whole in ISOSpeed, with
+// SensitivityType saying so; the file keeps all three.
+TEST_F(TiffPlugin, AnIsoPastAShortKeepsItsWholeValue) {
+  pisvc_SetCoreFolder(CORE_STANDIN_DIR);
+  const Picture picture = plgfix::Busy(8, 8);
+  SetPicture(picture);
+  const plgfix::IfdEntry iso_speed = {0x8833, 4, 1, std::string("\x80\x0C\x32\x00", 4)};  // 3280000
+  SetMarkup(plgfix::HexMarkup(plgfix::TiffBlock({plgfix::Ascii(0x010F, "Nobody")},
+                                                {plgfix::Short(0x8827, 65535), plgfix::Short(0x8830, 3), iso_speed})));
+  const Decoded d = SaveAndDecode(L"iso.tif");
+  ASSERT_TRUE(d.ok) << g_messages;
+  ASSERT_TRUE(d.exif.present);
+  EXPECT_EQ(d.exif.iso, 65535);
+  EXPECT_EQ(d.exif.sensitivity_type, 3);
+  EXPECT_EQ(d.exif.iso_speed, 3280000u);
   EXPECT_EQ(g_messages, "");
 }
 

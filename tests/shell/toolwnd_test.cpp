@@ -13,6 +13,7 @@
 #include <commctrl.h>
 
 #include "negora/app/adjust.h"
+#include "negora/app/announce.h"
 #include "negora/app/devset.h"
 #include "negora/app/markup.h"
 #include "negora/app/session.h"
@@ -454,6 +455,13 @@ uint8_t* makeBlock(const char* text) {
   return block;
 }
 
+// The last status text announced.
+std::wstring lastStatus() {
+  for (int i = announce_Count() - 1; i >= 0; --i)
+    if (announce_Entry(i)->kind == kAnnounceStatusText) return announce_Entry(i)->text;
+  return L"<none>";
+}
+
 std::string entryOf(const uint8_t* block) {
   uint32_t size = 0;
   const uint8_t* data = meta_FindEntry(block, uint32_t(GlobalSize(HGLOBAL(block))), META_ID_MARK, &size);
@@ -467,24 +475,40 @@ TEST(MarkupText, StoredAsUtf8WithinTheEntryAndLoadedBack) {
     const wchar_t* text;
     std::string entry;  // the whole entry after the store
     const wchar_t* loaded;
+    int dropped;
   } cases[] = {
       {L"exif.model=EOS 5D;\r\n", std::string("exif.model=EOS 5D;\r\n") + std::string(size - 20, '\0'),
-       L"exif.model=EOS 5D;\r\n"},
+       L"exif.model=EOS 5D;\r\n", 0},
       // "É" and "€" take two and three bytes: 21 bytes and the zero fill the entry exactly.
       {L"exif.model=ÉOS€;\r\n", "exif.model=\xC3\x89OS\xE2\x82\xAC;\r\n" + std::string(1, '\0'),
-       L"exif.model=ÉOS€;\r\n"},
-      // Too long: the low bytes of the first 21 characters and the zero.
-      {L"exif.model=A Longer Name;\r\n", std::string("exif.model=A Longer ") + "N" + std::string(1, '\0'),
-       L"exif.model=A Longer N"},
-      {L"exif.model=ÉÉÉÉÉÉÉÉÉÉ€;\r\n", "exif.model=\xC9\xC9\xC9\xC9\xC9\xC9\xC9\xC9\xC9\xC9" + std::string(1, '\0'),
-       L"exif.model=ÉÉÉÉÉÉÉÉÉÉ"},
-      {L"", std::string(size, '\0'), L""},
+       L"exif.model=ÉOS€;\r\n", 0},
+      // Too long: the first 21 characters and the zero; six characters dropped.
+      {L"exif.model=A Longer Name;\r\n", std::string("exif.model=A Longer N") + std::string(1, '\0'),
+       L"exif.model=A Longer N", 6},
+      // Too long with characters outside ASCII: whole characters in UTF-8, not low bytes. Five "É"
+      // fill the ten bytes left.
+      {L"exif.model=ÉÉÉÉÉÉÉÉÉÉ€;\r\n", "exif.model=\xC3\x89\xC3\x89\xC3\x89\xC3\x89\xC3\x89" + std::string(1, '\0'),
+       L"exif.model=ÉÉÉÉÉ", 9},
+      // One byte short of a two-byte character: that byte stays zero rather than holding half of it.
+      {L"exif.model=ABCDEFGHIÉ;\r\n", "exif.model=ABCDEFGHI" + std::string(2, '\0'), L"exif.model=ABCDEFGHI", 4},
+      // A character beyond the basic plane is four bytes from a surrogate pair, and counts as one.
+      {L"exif.model=EOS\U0001F4F7;\r\n", "exif.model=EOS\xF0\x9F\x93\xB7;\r\n" + std::string(1, '\0'),
+       L"exif.model=EOS\U0001F4F7;\r\n", 0},
+      {L"exif.model=EOS 5D\U0001F4F7\U0001F4F7;\r\n", "exif.model=EOS 5D\xF0\x9F\x93\xB7" + std::string(1, '\0'),
+       L"exif.model=EOS 5D\U0001F4F7", 4},
+      // A lone surrogate is no character: it is written as U+FFFD.
+      {L"exif.model=\xD800X;\r\n", "exif.model=\xEF\xBF\xBDX;\r\n" + std::string(4, '\0'), L"exif.model=\xFFFDX;\r\n",
+       0},
+      {L"", std::string(size, '\0'), L"", 0},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(int(&c - cases));
     uint8_t* block = makeBlock(original);
     const uint32_t bytes = uint32_t(GlobalSize(HGLOBAL(block)));
-    EXPECT_EQ(app_MarkupFromWide(block, bytes, c.text), 1);
-    EXPECT_EQ(entryOf(block), c.entry) << int(&c - cases);
+    int dropped = -1;
+    EXPECT_EQ(app_MarkupFromWide(block, bytes, c.text, &dropped), 1);
+    EXPECT_EQ(dropped, c.dropped);
+    EXPECT_EQ(entryOf(block), c.entry);
     std::vector<wchar_t> shown(kMarkupEditChars, L'?');
     EXPECT_EQ(app_MarkupToWide(block, bytes, shown.data(), kMarkupEditChars), 1);
     EXPECT_STREQ(shown.data(), c.loaded);
@@ -495,13 +519,15 @@ TEST(MarkupText, StoredAsUtf8WithinTheEntryAndLoadedBack) {
   wchar_t untouched[8] = L"keep";
   EXPECT_EQ(app_MarkupToWide(nullptr, 0, untouched, 8), 0);
   EXPECT_STREQ(untouched, L"keep");
-  EXPECT_EQ(app_MarkupFromWide(nullptr, 0, L"x"), 0);
+  int dropped = -1;
+  EXPECT_EQ(app_MarkupFromWide(nullptr, 0, L"x", &dropped), 0);
+  EXPECT_EQ(dropped, 0);
   uint8_t other[32] = {};
   const uint32_t head[6] = {META_ID_META, 0, 0, 12, META_ID_NOTE, 4};
   std::memcpy(other, head, sizeof head);
   uint8_t copy[32];
   std::memcpy(copy, other, sizeof other);
-  EXPECT_EQ(app_MarkupFromWide(other, sizeof other, L"x"), 0);
+  EXPECT_EQ(app_MarkupFromWide(other, sizeof other, L"x", nullptr), 0);
   EXPECT_EQ(std::memcmp(copy, other, sizeof other), 0);
   EXPECT_EQ(app_MarkupToWide(other, sizeof other, untouched, 8), 0);
 
@@ -540,8 +566,19 @@ TEST_F(MarkupWindow, ShowsAppliesAndReloadsTheEntryAndLosesUnappliedEdits) {
 
   const std::string applied = "exif.make=Canon;\r\nexif.model=EOS 5D;\r\n";
   SetWindowTextW(edit, L"exif.make=Canon;\r\nexif.model=EOS 5D;\r\n");
+  announce_Clear();
   SendMessageW(w, WM_COMMAND, IDC_TOOL_APPLY, 0);
   EXPECT_EQ(entryOf(session_->metadata).substr(0, applied.size() + 1), applied + '\0');
+  EXPECT_EQ(lastStatus(), L"Mark-up Attachment Updated");
+
+  // A text longer than the entry is cut, and Apply says by how much instead of reporting success.
+  SetWindowTextW(edit, L"exif.make=Canon;\r\nexif.model=EOS 5D;\r\nexif.focal_length=50 mm;\r\n");
+  SendMessageW(w, WM_COMMAND, IDC_TOOL_APPLY, 0);
+  EXPECT_EQ(entryOf(session_->metadata), applied + "e" + '\0');
+  EXPECT_EQ(lastStatus(), L"MARK-UP WARNING\nText too long for the attachment: the last 25 characters were dropped");
+  SetWindowTextW(edit, L"exif.make=Canon;\r\nexif.model=EOS 5D;\r\n");
+  SendMessageW(w, WM_COMMAND, IDC_TOOL_APPLY, 0);
+  EXPECT_EQ(lastStatus(), L"Mark-up Attachment Updated");
 
   // Unapplied edits go with a reload (the Window menu's command when the window exists).
   SetWindowTextW(edit, L"scratch");

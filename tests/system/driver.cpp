@@ -295,4 +295,23 @@ std::wstring screenshot(HWND wnd, const wchar_t* name) {
   return path;
 }
 
+std::wstring editText(HWND markup) {
+  wchar_t text[8192] = L"";
+  DWORD_PTR r = 0;
+  SendMessageTimeoutW(GetDlgItem(markup, IDC_MARKUP_EDIT), WM_GETTEXT, 8192, LPARAM(text), SMTO_NORMAL, 5000, &r);
+  return text;
+}
+
+void setEditText(HWND markup, const std::wstring& text) {
+  DWORD_PTR r = 0;
+  SendMessageTimeoutW(GetDlgItem(markup, IDC_MARKUP_EDIT), WM_SETTEXT, 0, LPARAM(text.c_str()), SMTO_NORMAL, 5000, &r);
+}
+
+std::wstring replaceValue(const std::wstring& text, const std::wstring& key, const std::wstring& value) {
+  const size_t at = text.find(key);
+  if (at == std::wstring::npos) return text;
+  const size_t end = text.find(L';', at);
+  return text.substr(0, at + key.size()) + value + text.substr(end);
+}
+
 }  // namespace systest

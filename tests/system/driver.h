@@ -99,4 +99,10 @@ testkit::Capture clientPixels(HWND wnd);
 std::wstring samplePhoto();
 std::wstring binaryPath(const wchar_t* relative);
 
+// The mark-up window's edit box: its text, and setting it.
+std::wstring editText(HWND markup);
+void setEditText(HWND markup, const std::wstring& text);
+// text with the value of key (given with its "=") replaced up to its ";"; text itself without the key.
+std::wstring replaceValue(const std::wstring& text, const std::wstring& key, const std::wstring& value);
+
 }  // namespace systest

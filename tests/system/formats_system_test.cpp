@@ -22,6 +22,25 @@ TEST(Formats, TheSamplePhotoIsSavedInEveryShippedFormat) {
   o.formats = true;
   Negora n(o);
   ASSERT_TRUE(n.main());
+  // The user's corrections in the mark-up window travel into every file: an artist, and numbers in the
+  // exponent form the text writes for long lenses and high ISOs (judged by the judge's USER_TYPED). The
+  // attachment keeps the size the development gave it, so the digitized date makes room for them.
+  HWND markup = testkit::FindDialog(n.pid(), L"Mark-up");
+  ASSERT_TRUE(markup);
+  const std::wstring original = editText(markup);
+  std::wstring edited = original;
+  const size_t digitized = edited.find(L"exif.date_time_digitized=");
+  ASSERT_NE(digitized, std::wstring::npos);
+  edited.erase(digitized, edited.find(L"\r\n", digitized) + 2 - digitized);
+  edited = replaceValue(edited, L"exif.artist=", L"Jane Roe");
+  edited = replaceValue(edited, L"exif.ISO_speed=", L"ISO-3.28e+06");
+  edited = replaceValue(edited, L"exif.focal_length=", L"1e+03 mm");
+  ASSERT_LE(edited.size(), original.size());
+  setEditText(markup, edited);
+  PostMessageW(markup, WM_COMMAND, IDC_TOOL_APPLY, 0);
+  n.sync();
+  EXPECT_EQ(n.statusText(), L"Mark-up Attachment Updated");
+  n.setStatusText(L"");
   for (const wchar_t* name : {L"round.bmp", L"round.jpg", L"round.png", L"round.tif", L"round.webp"}) {
     SCOPED_TRACE(testing::Message() << std::string(name, name + wcslen(name)));
     const std::wstring target = out + L"\\" + name;

@@ -22,6 +22,9 @@ LOSSY = {"round.jpg": (["cjpeg", "-quality", "90", "-outfile"], 0.1),
          "round.webp": (["cwebp", "-quiet", "-q", "92", "-o"], 0.3)}
 FLOOR_DB = 33.0
 WITH_EXIF = ["round.jpg", "round.png", "round.tif", "round.webp"]
+# What the test typed into the mark-up window before saving (artist "Jane Roe", "ISO-3.28e+06", "1e+03 mm"):
+# an ISO past what ISOSpeedRatings holds is marked 65535 there and given whole in ISOSpeed.
+USER_TYPED = {"Artist": "Jane Roe", "ISO": 65535, "SensitivityType": 3, "ISOSpeed": 3280000, "FocalLength": 1000}
 
 
 def display(folder):
@@ -41,8 +44,9 @@ def psnr(a, b):
 
 
 def exif(paths):
-    out = subprocess.run(["exiftool", "-j", "-n", "-Make", "-Model", "-ExposureTime", "-FNumber", "-ISO",
-                          "-DateTimeOriginal", "-Orientation", "-ColorSpace"] + paths,
+    out = subprocess.run(["exiftool", "-j", "-n", "-Make", "-Model", "-Artist", "-ExposureTime", "-FNumber", "-ISO",
+                          "-SensitivityType", "-ISOSpeed", "-FocalLength", "-DateTimeOriginal", "-Orientation",
+                          "-ColorSpace"] + paths,
                          check=True, capture_output=True, text=True).stdout
     return {os.path.basename(row["SourceFile"]): row for row in json.loads(out)}
 
@@ -87,8 +91,9 @@ def main():
 
     camera = exif([sample])[os.path.basename(sample)]
     tags = exif([os.path.join(folder, n) for n in WITH_EXIF if os.path.exists(os.path.join(folder, n))])
-    want = {"Make": "Canon", "Model": "EOS 30D", "ExposureTime": 0.0025, "FNumber": 22, "ISO": 640,
+    want = {"Make": "Canon", "Model": "EOS 30D", "ExposureTime": 0.0025, "FNumber": 22,
             "DateTimeOriginal": camera.get("DateTimeOriginal"), "Orientation": 1, "ColorSpace": 1}
+    want.update(USER_TYPED)
     for name in WITH_EXIF:
         row = tags.get(name, {})
         for key, value in want.items():

@@ -94,25 +94,6 @@ bool developFrom(Negora& n, HWND window, int id) {
       120000, 100);
 }
 
-std::wstring editText(HWND markup) {
-  wchar_t text[8192] = L"";
-  DWORD_PTR r = 0;
-  SendMessageTimeoutW(GetDlgItem(markup, IDC_MARKUP_EDIT), WM_GETTEXT, 8192, LPARAM(text), SMTO_NORMAL, 5000, &r);
-  return text;
-}
-
-void setEditText(HWND markup, const std::wstring& text) {
-  DWORD_PTR r = 0;
-  SendMessageTimeoutW(GetDlgItem(markup, IDC_MARKUP_EDIT), WM_SETTEXT, 0, LPARAM(text.c_str()), SMTO_NORMAL, 5000, &r);
-}
-
-std::wstring replaceValue(const std::wstring& text, const std::wstring& key, const std::wstring& value) {
-  const size_t at = text.find(key);
-  if (at == std::wstring::npos) return text;
-  const size_t end = text.find(L';', at);
-  return text.substr(0, at + key.size()) + value + text.substr(end);
-}
-
 BOOL CALLBACK unpainted(HWND w, LPARAM any) {
   if (IsWindowVisible(w) && GetUpdateRect(w, nullptr, FALSE)) *reinterpret_cast<bool*>(any) = true;
   return TRUE;
@@ -246,6 +227,8 @@ TEST(MarkupWindow, EditsTravelIntoTheSavedFileWithinTheEntryAndANewDevelopmentDi
   setEditText(markup, longer);
   PostMessageW(markup, WM_COMMAND, IDC_TOOL_APPLY, 0);
   n.sync();
+  EXPECT_EQ(n.statusText(), L"MARK-UP WARNING\nText too long for the attachment: the last " +
+                                std::to_wstring(longer.size() - original.size()) + L" characters were dropped");
   const std::wstring target = n.folder() + L"\\marked.ts5";
   PostMessageW(n.main(), WM_COMMAND, CMD_SAVE_AS, 0);
   HWND dlg = testkit::WaitForDialog(n.pid(), L"Save to File", 10000);

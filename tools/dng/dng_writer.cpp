@@ -95,6 +95,67 @@ struct Ifd {
   }
 };
 
+// Bits into bytes, first bit highest, with the zero byte that JPEG puts after every 0xFF.
+struct BitWriter {
+  std::vector<uint8_t>& out;
+  uint32_t byte = 0;
+  int bits = 0;
+  void put(uint32_t value, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+      byte = byte << 1 | ((value >> i) & 1);
+      if (++bits < 8) continue;
+      out.push_back(uint8_t(byte));
+      if (byte == 0xFF) out.push_back(0);
+      byte = 0;
+      bits = 0;
+    }
+  }
+  void flush() {
+    while (bits) put(1, 1);
+  }
+};
+
+void marker(std::vector<uint8_t>& v, uint8_t code, std::initializer_list<uint8_t> segment) {
+  v.push_back(0xFF);
+  v.push_back(code);
+  if (segment.size() == 0) return;
+  const uint32_t length = uint32_t(segment.size()) + 2;
+  v.push_back(uint8_t(length >> 8));
+  v.push_back(uint8_t(length));
+  v.insert(v.end(), segment.begin(), segment.end());
+}
+
+// The image as a lossless JPEG stream (SOF3, 16 bits, one component, predictor 1: the left
+// neighbour, the one above for the first column). Every difference category 0..15 has a 5-bit code
+// equal to its number. False for a difference the table has no category for (32768 or more).
+bool lossless_jpeg(const DngRecipe* s, std::vector<uint8_t>& out) {
+  const uint8_t w1 = uint8_t(s->width >> 8), w0 = uint8_t(s->width), h1 = uint8_t(s->height >> 8),
+                h0 = uint8_t(s->height);
+  marker(out, 0xD8, {});
+  marker(out, 0xC4,
+         {0x00, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+  marker(out, 0xC3, {16, h1, h0, w1, w0, 1, 1, 0x11, 0});
+  marker(out, 0xDA, {1, 1, 0x00, 1, 0, 0});
+  BitWriter bits{out};
+  auto pixel = [s](uint32_t x, uint32_t y) {
+    return int32_t(s->pixels ? s->pixels[uint64_t(y) * s->width + x] : dng_ScenePixel(s, x, y));
+  };
+  for (uint32_t y = 0; y < s->height; ++y)
+    for (uint32_t x = 0; x < s->width; ++x) {
+      const int32_t predicted = x ? pixel(x - 1, y) : y ? pixel(0, y - 1) : 32768;
+      const int32_t diff = pixel(x, y) - predicted;
+      const uint32_t magnitude = uint32_t(diff < 0 ? -diff : diff);
+      int category = 0;
+      while (category < 16 && (magnitude >> category)) ++category;
+      if (category > 15) return false;
+      bits.put(uint32_t(category), 5);
+      if (category) bits.put(uint32_t(diff < 0 ? diff + (1 << category) - 1 : diff), category);
+    }
+  bits.flush();
+  marker(out, 0xD9, {});
+  return true;
+}
+
 }  // namespace
 
 DngRecipe dng_DefaultRecipe() {
@@ -133,8 +194,13 @@ int dng_Build(const DngRecipe* s, std::vector<uint8_t>* out) {
   if (!s || !out || !s->width || !s->height || s->white_level <= s->black_level || s->white_level > 65535) return 0;
   for (uint8_t c : s->cfa)
     if (c > 2) return 0;
-  const uint64_t strip_bytes = uint64_t(s->width) * s->height * 2;
+  uint64_t strip_bytes = uint64_t(s->width) * s->height * 2;
   if (strip_bytes > 0x7FFFFFFF) return 0;
+  std::vector<uint8_t> jpeg;
+  if (s->lossless_jpeg) {
+    if (s->width > 65535 || s->height > 65535 || !lossless_jpeg(s, jpeg)) return 0;
+    strip_bytes = jpeg.size();
+  }
 
   Ifd exif;
   exif.rationals(33434, kRational, &s->exposure_time, 1);
@@ -153,7 +219,7 @@ int dng_Build(const DngRecipe* s, std::vector<uint8_t>* out) {
   ifd0.longs(256, {s->width});
   ifd0.longs(257, {s->height});
   ifd0.shorts(258, {16});
-  ifd0.shorts(259, {1});
+  ifd0.shorts(259, {s->lossless_jpeg ? 7u : 1u});
   ifd0.shorts(262, {32803});
   ifd0.ascii(271, s->make);
   ifd0.ascii(272, s->model);
@@ -195,6 +261,11 @@ int dng_Build(const DngRecipe* s, std::vector<uint8_t>* out) {
   }
 
   file.reserve(file.size() + strip_bytes);
+  if (s->lossless_jpeg) {
+    file.insert(file.end(), jpeg.begin(), jpeg.end());
+    *out = std::move(file);
+    return 1;
+  }
   for (uint32_t y = 0; y < s->height; ++y)
     for (uint32_t x = 0; x < s->width; ++x)
       put16(file, s->pixels ? s->pixels[uint64_t(y) * s->width + x] : dng_ScenePixel(s, x, y));

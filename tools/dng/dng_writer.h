@@ -1,4 +1,5 @@
-// Small real DNG files for tests: one uncompressed 16-bit CFA image (TIFF, little-endian) with a
+// Small real DNG files for tests: one 16-bit CFA image (TIFF, little-endian), uncompressed or as one
+// lossless JPEG stream (as cameras' and converters' DNG files hold it), with a
 // chosen 2 x 2 colour pattern, black and white levels, as-shot neutral, a fixed colour matrix and
 // the camera metadata (make, model, artist, date-time, exposure time, f-number, ISO, focal length),
 // which the raw decoder develops like a camera's file. Pure code; the caller writes the bytes.
@@ -28,6 +29,7 @@ struct DngRecipe {
   DngRational f_number;
   uint16_t iso;
   DngRational focal_length;  // millimetres
+  bool lossless_jpeg;        // the image as one lossless JPEG stream (one component, left predictor)
 };
 
 // A recipe with usable values for every field (64 x 48, RGGB, levels 256..16383, a fictional camera).
@@ -37,5 +39,5 @@ DngRecipe dng_DefaultRecipe();
 uint16_t dng_ScenePixel(const DngRecipe* recipe, uint32_t x, uint32_t y);
 
 // The whole file. 0 for an unusable recipe (no size, a level order that makes no sense, a pattern
-// colour outside 0..2).
+// colour outside 0..2, or for lossless JPEG a step between neighbours of 32768 or more).
 int dng_Build(const DngRecipe* recipe, std::vector<uint8_t>* out);

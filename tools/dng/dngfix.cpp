@@ -1,5 +1,6 @@
-// dngfix: writes a DNG fixture.   dngfix OUTPUT.dng [WIDTH HEIGHT [PATTERN]]
-// PATTERN is four letters of R, G, B (default RGGB); the rest of the file is the default recipe.
+// dngfix: writes a DNG fixture.   dngfix OUTPUT.dng [WIDTH HEIGHT [PATTERN [ljpeg]]]
+// PATTERN is four letters of R, G, B (default RGGB); "ljpeg" stores the image as lossless JPEG; the
+// rest of the file is the default recipe.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +9,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: dngfix OUTPUT.dng [WIDTH HEIGHT [PATTERN]]\n");
+    std::fprintf(stderr, "usage: dngfix OUTPUT.dng [WIDTH HEIGHT [PATTERN [ljpeg]]]\n");
     return 2;
   }
   DngRecipe recipe = dng_DefaultRecipe();
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
       const char c = argv[4][i];
       recipe.cfa[i] = c == 'R' ? 0 : c == 'G' ? 1 : c == 'B' ? 2 : 9;
     }
+  }
+  if (argc >= 6) {
+    if (std::strcmp(argv[5], "ljpeg") != 0) return 2;
+    recipe.lossless_jpeg = true;
   }
   std::vector<uint8_t> bytes;
   if (!dng_Build(&recipe, &bytes)) {

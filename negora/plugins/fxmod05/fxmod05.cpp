@@ -161,6 +161,8 @@ bool write_exif_directory(TIFF* tif, const KitExifTags& t, uint64_t* offset) {
     uint16_t iso[1] = {t.iso};
     ok = ok && TIFFSetField(tif, EXIFTAG_ISOSPEEDRATINGS, 1, iso);
   }
+  if (t.sensitivity_type) ok = ok && TIFFSetField(tif, EXIFTAG_SENSITIVITYTYPE, t.sensitivity_type);
+  if (t.iso_speed) ok = ok && TIFFSetField(tif, EXIFTAG_ISOSPEED, t.iso_speed);
   if (t.date_original[0]) ok = ok && TIFFSetField(tif, EXIFTAG_DATETIMEORIGINAL, t.date_original);
   if (t.date_digitized[0]) ok = ok && TIFFSetField(tif, EXIFTAG_DATETIMEDIGITIZED, t.date_digitized);
   if (t.focal_length.den) ok = ok && TIFFSetField(tif, EXIFTAG_FOCALLENGTH, ratio(t.focal_length));

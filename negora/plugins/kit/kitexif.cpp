@@ -27,6 +27,8 @@ enum : uint16_t {
   kTagExposureTime = 0x829A,
   kTagFNumber = 0x829D,
   kTagIso = 0x8827,
+  kTagSensitivityType = 0x8830,
+  kTagIsoSpeed = 0x8833,
   kTagExifVersion = 0x9000,
   kTagDateOriginal = 0x9003,
   kTagDateDigitized = 0x9004,
@@ -119,6 +121,10 @@ static void take_short(const Block& b, const Entry& e, uint16_t* value) {
   if (e.type == kTypeShort) *value = read16(b, e.value);
 }
 
+static void take_long(const Block& b, const Entry& e, uint32_t* value) {
+  if (e.type == kTypeLong) *value = read32(b, e.value);
+}
+
 static void take_rational(const Block& b, const Entry& e, KitRational* value) {
   if (e.type != kTypeRational) return;
   const KitRational r = {read32(b, e.value), read32(b, e.value + 4)};
@@ -183,6 +189,12 @@ bool kitexif_Read(const uint8_t* tiff, size_t size, KitExifTags* tags) {
         break;
       case kTagIso:
         take_short(b, e, &tags->iso);
+        break;
+      case kTagSensitivityType:
+        take_short(b, e, &tags->sensitivity_type);
+        break;
+      case kTagIsoSpeed:
+        take_long(b, e, &tags->iso_speed);
         break;
       case kTagDateOriginal:
         take_text(e, tags->date_original, sizeof tags->date_original);

@@ -25,7 +25,9 @@ struct KitExifTags {
   bool has_exif_ifd;
   KitRational exposure_time;  // seconds
   KitRational f_number;
-  uint16_t iso;
+  uint16_t iso;               // 65535 marks an ISO of 65535 or more, given whole in iso_speed
+  uint16_t sensitivity_type;  // which tag holds the whole ISO (3: ISOSpeed)
+  uint32_t iso_speed;
   char date_original[20];
   char date_digitized[20];
   KitRational focal_length;  // millimetres
