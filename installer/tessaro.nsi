@@ -170,11 +170,13 @@ UninstPage instfiles
 !insertmacro TES_RefuseFunction ""
 !insertmacro TES_RefuseFunction "un."
 
-; "/silent" (hatchbox's switch) makes the run silent as "/S" does.
+; "/silent" (hatchbox's switch) makes the run silent as "/S" does. hatchbox passes it as the whole
+; command line, without the program's name in front, so the whole line is searched, not only what
+; follows the first word.
 !macro TES_SilentSwitch
   Push $0
   Push $1
-  ${GetParameters} $0
+  StrCpy $0 " $CMDLINE"
   ClearErrors
   ${GetOptions} $0 "/silent" $1
   ${IfNot} ${Errors}
