@@ -459,16 +459,27 @@ TEST(Journey, SetupIntoAFolderThatCannotBeWrittenLeavesNothing) {
   testkit::ScratchFolder scratch(L"journey_setup");
   const std::wstring setup = scratch / L"Setup.exe";
   ASSERT_TRUE(CopyFileW(StandaloneSetup().c_str(), setup.c_str(), FALSE));
-  // Nobody, not even the system's administrator, can make a folder inside the kernel's process table.
-  const std::wstring target = L"Z:\\proc\\Tessaro";
-  DeleteFileW(SetupLog().c_str());
-  EXPECT_EQ(RunToEnd(setup, L"/silent /D=" + target), 3);
-  EXPECT_NE(testkit::ReadWide(SetupLog()).find(L"Setup cannot create the folder " + target), std::wstring::npos)
-      << testing::PrintToString(testkit::ReadWide(SetupLog()));
-  EXPECT_FALSE(testkit::Exists(target));
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kPathKey));
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
-  EXPECT_FALSE(testkit::Exists(kMenuDir));
+  // Nobody, not even the system's administrator, makes a folder or a file in the kernel's process table.
+  struct Row {
+    const wchar_t* folder;
+    const wchar_t* message;
+  };
+  const Row rows[] = {
+      {L"Z:\\proc\\Tessaro", L"Setup cannot create the folder Z:\\proc\\Tessaro."},
+      {L"Z:\\proc", L"Setup cannot write to the folder Z:\\proc."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.folder));
+    DeleteFileW(SetupLog().c_str());
+    EXPECT_EQ(RunToEnd(setup, std::wstring(L"/silent /D=") + row.folder), 3);
+    EXPECT_NE(testkit::ReadWide(SetupLog()).find(row.message), std::wstring::npos)
+        << testing::PrintToString(testkit::ReadWide(SetupLog()));
+    EXPECT_FALSE(testkit::Exists(L"Z:\\proc\\Tessaro"));
+    EXPECT_FALSE(testkit::Exists(L"Z:\\proc\\_tes_setup_probe.tmp"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kPathKey));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_FALSE(testkit::Exists(kMenuDir));
+  }
 }
 
 TEST(Journey, RemovingTheDataAtUninstallNeverFollowsALink) {
