@@ -100,43 +100,33 @@ long RunToEnd(const std::wstring& program, const std::wstring& args, DWORD ms = 
   return WaitExit(&p, ms);
 }
 
+// A window of the class: visible, top-level and of the process (pid) or any descendant (pid 0).
+struct FindWindowOf {
+  DWORD pid;
+  const wchar_t* cls;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND w, LPARAM lp) {
+  auto* f = reinterpret_cast<FindWindowOf*>(lp);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  wchar_t name[64] = L"";
+  GetClassNameW(w, name, 64);
+  if (_wcsicmp(name, f->cls) != 0 || (f->pid && (owner != f->pid || !IsWindowVisible(w)))) return TRUE;
+  f->found = w;
+  return FALSE;
+}
+
 HWND TopWindow(DWORD pid, const wchar_t* cls) {
-  struct Find {
-    DWORD pid;
-    const wchar_t* cls;
-    HWND found;
-  } f = {pid, cls, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM lp) -> BOOL {
-        auto* f = reinterpret_cast<Find*>(lp);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        wchar_t name[64] = L"";
-        GetClassNameW(w, name, 64);
-        if (owner != f->pid || !IsWindowVisible(w) || _wcsicmp(name, f->cls) != 0) return TRUE;
-        f->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&f));
+  FindWindowOf f = {pid, cls, nullptr};
+  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&f));
   return f.found;
 }
 
 HWND Descendant(HWND parent, const wchar_t* cls) {
-  struct Find {
-    const wchar_t* cls;
-    HWND found;
-  } f = {cls, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND w, LPARAM lp) -> BOOL {
-        auto* f = reinterpret_cast<Find*>(lp);
-        wchar_t name[64] = L"";
-        GetClassNameW(w, name, 64);
-        if (_wcsicmp(name, f->cls) != 0) return TRUE;
-        f->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&f));
+  FindWindowOf f = {0, cls, nullptr};
+  EnumChildWindows(parent, MatchWindow, reinterpret_cast<LPARAM>(&f));
   return f.found;
 }
 
