@@ -14,6 +14,8 @@ packages=(
   libjpeg62-turbo-dev debian-archive-keyring
   # Independent readers that the format plug-ins' tests judge written files with.
   python3-pil libimage-exiftool-perl webp libtiff-tools libjpeg-turbo-progs
+  # The installer of the release package (makensis with its 64-bit and 32-bit Unicode stubs).
+  nsis
 )
 
 missing=()

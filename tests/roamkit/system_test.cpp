@@ -120,6 +120,27 @@ TEST_F(System, BuildsAPortableCopyThatStartsInPortableMode) {
   EXPECT_TRUE(HasPortableMark(Join(tessaro, L"Gallery.exe")));
 }
 
+// The build's own bin folder: the real programs beside the stand-ins of the suite's other programs,
+// which carry the suite's manifest as the real ones do, so every copied program is adjusted.
+TEST_F(System, BuildsAPortableCopyOfTheBuildTree) {
+  Wizard wizard(TESSARO_BINARY_DIR L"\\bin");
+  ASSERT_TRUE(wizard.window);
+  HWND box = wizard.Build(dest);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(testkit::ReadMessageBox(box).text, L"Portable copy created successfully.");
+  Press(box, IDOK);
+  EXPECT_EQ(WaitExit(&wizard.program, kStartMs), 1u);
+  for (const wchar_t* name : {L"Easel.exe", L"Batcher.exe", L"Negora.exe", L"Update.exe", L"Gallery.exe",
+                              L"tool_Other.exe", L"tool_Language.exe", L"tool_Plugins.exe"}) {
+    SCOPED_TRACE(Utf8(name));
+    EXPECT_TRUE(HasPortableMark(Join(tessaro, name)));
+    std::string manifest;
+    EXPECT_TRUE(ResourceBytes(Join(tessaro, name), RT_MANIFEST, MAKEINTRESOURCEW(1), 1033, &manifest));
+    EXPECT_NE(manifest.find("\"asInvoker\""), std::string::npos);
+  }
+  EXPECT_TRUE(testkit::IsFile(Join(tessaro, L"Plugins\\fxmod02.dll")));
+}
+
 TEST_F(System, FailedAdjustmentKeepsTheWizardOpen) {
   SuitePrograms programs = DefaultPrograms();
   programs[L"Update.exe"] = L"fake_plain.exe";
