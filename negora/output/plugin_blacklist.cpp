@@ -46,6 +46,15 @@ int plg_BlacklistAdd(PlgBlacklist* list, const wchar_t* path, uint32_t now) {
   if (!list || !path || !*path || !list->file[0]) return 0;
   reload(list, now);
   if (list->text && wcsstr(list->text, path)) return 1;
+  if (!list->text && GetFileAttributesW(list->file) != INVALID_FILE_ATTRIBUTES) {
+    // The file is there but could not be read (another program holds it, say): writing now would
+    // replace the user's list with this one path. The plug-in stays banned for this run only.
+    const size_t chars = wcslen(path) + 1;
+    list->text = static_cast<wchar_t*>(GlobalAlloc(GPTR, chars * sizeof(wchar_t)));
+    if (list->text) wmemcpy(list->text, path, chars);
+    list->read_tick = now;
+    return 0;
+  }
 
   // Room for the old text, CR LF, the path and the terminator.
   size_t oldChars = list->text ? wcslen(list->text) : 0;

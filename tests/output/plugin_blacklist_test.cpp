@@ -136,6 +136,22 @@ TEST(PlgBlacklist, AnAddedBanIsSeenAtOnceAndKeepsTheUsersRecentEdits) {
 
 // The new file is opened up to every user while it already holds the whole text and before it takes
 // the list's name; an append that finds the path already there writes and grants nothing.
+// A list that cannot be read right now (another program holds it) is never replaced by the one new
+// path: the ban holds for this run, and the user's entries stay in the file.
+TEST(PlgBlacklist, AListThatCannotBeReadIsNotOverwritten) {
+  Blacklist list;
+  ASSERT_TRUE(testkit::WriteFile(list.file, "C:\\p\\old.dll\r\nC:\\p\\older.dll"));
+  HANDLE held = CreateFileW(list.file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(plg_BlacklistAdd(&list, L"C:\\p\\new.dll", 10), 0);
+  EXPECT_TRUE(list.Has(L"C:\\p\\new.dll", 11));
+  CloseHandle(held);
+  EXPECT_EQ(list.Bytes(), "C:\\p\\old.dll\r\nC:\\p\\older.dll");
+  // Once it can be read again, the next ban keeps every entry.
+  EXPECT_EQ(plg_BlacklistAdd(&list, L"C:\\p\\new.dll", 20000), 1);
+  EXPECT_EQ(list.Bytes(), "C:\\p\\old.dll\r\nC:\\p\\older.dll\r\nC:\\p\\new.dll");
+}
+
 TEST(PlgBlacklist, TheFileIsOpenedUpToEveryUserWithItsText) {
   testkit::GrantRecorder recorder;
   Blacklist list;
