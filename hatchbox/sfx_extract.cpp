@@ -9,6 +9,7 @@
 #include "hatchbox/sfx.h"
 
 #include "hatchbox/zip.h"
+#include "shared/datafile.h"
 #include "shared/path.h"
 #include "shared/text.h"
 #include "shared/wnd.h"
@@ -137,7 +138,9 @@ bool extract_entry(Extraction* x, uint64_t index) {
   // writes through a link that stands where the file goes.
   DWORD attributes = (info.externalAttr & kAttrKept) | FILE_ATTRIBUTE_NORMAL;
   HANDLE file = CreateFileW(target, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, attributes, nullptr);
-  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && !is_link(GetFileAttributesW(target)))
+  // Replaced only when it is a plain file of its own folder: the attributes do not show every link
+  // (a file link on some systems), the final path of an opened handle does.
+  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && datafile_IsOwnFile(target))
     file = CreateFileW(target, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, attributes, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = true;

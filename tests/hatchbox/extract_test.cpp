@@ -261,9 +261,6 @@ TEST(ExtractPayload, NeverWritesThroughALink) {
   std::wstring victim = scratch / L"victim";
   ASSERT_TRUE(CreateDirectoryW(victim.c_str(), nullptr));
   ASSERT_TRUE(testkit::WriteFile(victim + L"\\keep.txt", "kept"));
-  std::wstring probe = scratch / L"probe";
-  if (!makeLink(probe, victim, true)) GTEST_SKIP() << "this system makes no folder links";
-  RemoveDirectoryW(probe.c_str());
 
   struct Row {
     const char* why;
@@ -281,16 +278,14 @@ TEST(ExtractPayload, NeverWritesThroughALink) {
     std::wstring link = scratch / row.link;
     if (link == folder) RemoveDirectoryW(folder.c_str());
     std::wstring to = row.folder ? victim : victim + L"\\keep.txt";
-    ASSERT_TRUE(makeLink(link, to, row.folder));
+    // As another account would plant it (a Unix link under Wine, which it follows).
+    ASSERT_TRUE(testkit::MakeLink(link, to));
     TitleWindow title;
     EXPECT_FALSE(extract(payload("ok"), folder));
     EXPECT_EQ(testkit::ListTree(victim), std::vector<std::wstring>{L"keep.txt"});
     EXPECT_EQ(testkit::ReadFile(victim + L"\\keep.txt"), "kept");
-    if (row.folder)
-      RemoveDirectoryW(link.c_str());
-    else
-      DeleteFileW(link.c_str());
-    path_DeleteTree(folder.c_str());
+    testkit::RemoveLink(link);
+    testkit::RemoveTree(folder);
   }
 }
 

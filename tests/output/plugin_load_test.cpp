@@ -146,23 +146,20 @@ TEST(PlgResolve, LinksLeadingOutsideAreRefused) {
   std::wstring fileLink = at.In(L"link.dll");
   std::wstring folderLink = at.In(L"linked");
   std::wstring outside = at.root.Path(L"x");
-  bool fileMade =
-      CreateSymbolicLinkW(fileLink.c_str(), (outside + L"\\evil.dll").c_str(), 0) && testkit::IsFile(fileLink);
-  bool folderMade = CreateSymbolicLinkW(folderLink.c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
-                    testkit::IsFile(folderLink + L"\\evil.dll");
-  // Some platforms answer success without making the link.
-  if (!fileMade && !folderMade) GTEST_SKIP() << "symbolic links cannot be made here";
+  ASSERT_TRUE(testkit::IsFile(outside + L"\\evil.dll"));
+  // Links as another account would plant them (Unix links under Wine, which it follows).
+  ASSERT_TRUE(testkit::MakeLink(fileLink, outside + L"\\evil.dll"));
+  ASSERT_TRUE(testkit::MakeLink(folderLink, outside));
+  ASSERT_TRUE(testkit::IsFile(fileLink));
+  ASSERT_TRUE(testkit::IsFile(folderLink + L"\\evil.dll"));
   int result = -1;
-  if (fileMade) {
-    EXPECT_EQ(Resolve(fileLink, at.plugins, &result), L"");
-    EXPECT_EQ(result, 0);
-  }
-  if (folderMade) {
-    EXPECT_EQ(Resolve(folderLink + L"\\evil.dll", at.plugins, &result), L"");
-    EXPECT_EQ(result, 0);
-  }
-  RemoveDirectoryW(folderLink.c_str());
-  DeleteFileW(fileLink.c_str());
+  EXPECT_EQ(Resolve(fileLink, at.plugins, &result), L"");
+  EXPECT_EQ(result, 0);
+  result = -1;
+  EXPECT_EQ(Resolve(folderLink + L"\\evil.dll", at.plugins, &result), L"");
+  EXPECT_EQ(result, 0);
+  testkit::RemoveLink(folderLink);
+  testkit::RemoveLink(fileLink);
 }
 
 // ---- loading ---------------------------------------------------------------------------------------
