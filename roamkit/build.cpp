@@ -258,7 +258,8 @@ bool wiz_BuildCopy(HWND owner, bool copyResources) {
   // this elevated program would then write: such a folder is refused.
   if (!datafile_MakeFolder(tessaro, tessaro)) {
     if (progress) DestroyWindow(progress);
-    lang_MessageBox(owner, L"The folder for the portable copy is a link to another place. Please choose another location.",
+    lang_MessageBox(owner,
+                    L"The folder for the portable copy is a link to another place. Please choose another location.",
                     L"Portable Wizard", MB_ICONWARNING | MB_SETFOREGROUND);
     return false;
   }

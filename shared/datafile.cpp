@@ -160,7 +160,8 @@ static bool split(const wchar_t* path, wchar_t* folder, wchar_t* name) {
 
 // Whether the open file is the plain file name in the folder whose final path is folderFinal: no link
 // led elsewhere, and it has no second name through which another account could reach it.
-static bool file_is_own(HANDLE file, const wchar_t* folderFinal, const wchar_t* name, BY_HANDLE_FILE_INFORMATION* info) {
+static bool file_is_own(HANDLE file, const wchar_t* folderFinal, const wchar_t* name,
+                        BY_HANDLE_FILE_INFORMATION* info) {
   wchar_t expected[kFinalChars], actual[kFinalChars];
   return str_Copy(expected, kFinalChars, folderFinal) && str_Append(expected, kFinalChars, L"\\") &&
          str_Append(expected, kFinalChars, name) && handle_final(file, actual) && _wcsicmp(expected, actual) == 0 &&
@@ -213,8 +214,8 @@ static bool write_file(const wchar_t* path, const void* data, size_t size, bool 
   bool ok = random_Name(tempName, 40, L"~tes", L".tmp") && str_Copy(temp, folder) && str_Append(temp, L"\\") &&
             str_Append(temp, tempName);
   if (ok) {
-    file = CreateFileW(temp, GENERIC_WRITE | READ_CONTROL | WRITE_DAC, 0, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    file = CreateFileW(temp, GENERIC_WRITE | READ_CONTROL | WRITE_DAC, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
     ok = file != INVALID_HANDLE_VALUE;
   }
   DWORD error = ok ? ERROR_SUCCESS : GetLastError();

@@ -25,8 +25,8 @@ bool random_Name(wchar_t* dst, size_t capacity, const wchar_t* prefix, const wch
   dst[0] = 0;
   uint64_t value = 0;
   if (!random_Bytes(&value, sizeof value)) return false;
-  const int n = _snwprintf(dst, capacity, L"%s%016llx%s", prefix ? prefix : L"",
-                           static_cast<unsigned long long>(value), suffix ? suffix : L"");
+  const int n = _snwprintf(dst, capacity, L"%s%016llx%s", prefix ? prefix : L"", static_cast<unsigned long long>(value),
+                           suffix ? suffix : L"");
   if (n < 0 || static_cast<size_t>(n) >= capacity) {
     dst[0] = 0;
     return false;

@@ -36,7 +36,6 @@ static bool read_exactly(HANDLE file, void* data, DWORD size) {
   return ReadFile(file, data, size, &got, nullptr) && got == size;
 }
 
-
 static void empty_list() { memset(&g_list, 0, sizeof g_list); }
 
 // Writes the version and the 16 entries as a new file opened up to all users. True when every byte was

@@ -127,7 +127,8 @@ TEST_F(UiOptionsFile, ALinkedFolderIsNotWrittenInto) {
   EXPECT_EQ(0, uiopt_Save());
   done = true;
   answer.join();
-  EXPECT_EQ(0u, text.find(L"The settings for this module could not be written to disk.")) << testing::PrintToString(text);
+  EXPECT_EQ(0u, text.find(L"The settings for this module could not be written to disk."))
+      << testing::PrintToString(text);
   EXPECT_EQ(testkit::ListTree(outside.Root()), std::vector<std::wstring>{});
 }
 

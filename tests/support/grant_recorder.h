@@ -59,7 +59,7 @@ class GrantRecorder {
   struct Write {
     std::vector<BYTE> list;
     SECURITY_INFORMATION what;
-    std::wstring file;       // the final path of the handle the list was written to
+    std::wstring file;        // the final path of the handle the list was written to
     LONGLONG fileBytes = -1;  // that file's size at that moment (-1 for a folder)
   };
   bool keep = true;  // whether a written list is what reading gives afterwards

@@ -125,7 +125,8 @@ bool RemoveTree(const std::wstring& path) {
     // Wine's own deletion follows links and removes what they point to, and it cannot see a dangling
     // link at all: the tree goes the Unix way, every link as a name.
     std::string unix = UnixPath(path);
-    if (!unix.empty() && unix != "/" && UnixShell("chmod -R u+w " + ShellQuoted(unix) + " 2>/dev/null; rm -rf " + ShellQuoted(unix))) {
+    if (!unix.empty() && unix != "/" &&
+        UnixShell("chmod -R u+w " + ShellQuoted(unix) + " 2>/dev/null; rm -rf " + ShellQuoted(unix))) {
       return !Exists(path);
     }
   }

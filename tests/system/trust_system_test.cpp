@@ -43,7 +43,8 @@ void openSaveAndExit(const std::wstring& jpeg, bool storesRefused, const std::ve
   o.plantedDlls = planted;
   Negora n(o);
   ASSERT_TRUE(n.main());
-  EXPECT_EQ(n.title().find(L"IMG_5952.CR2") != std::wstring::npos, true) << "title: " << testing::PrintToString(n.title());
+  EXPECT_EQ(n.title().find(L"IMG_5952.CR2") != std::wstring::npos, true)
+      << "title: " << testing::PrintToString(n.title());
   ASSERT_TRUE(saveAs(n, jpeg));
   testkit::WaitUntil([&] { return n.statusText().rfind(L"SAVE", 0) == 0; }, 60000, 20);
   n.sync(60000);
@@ -58,7 +59,8 @@ void openSaveAndExit(const std::wstring& jpeg, bool storesRefused, const std::ve
     EXPECT_TRUE(n.boxes().empty());
   }
   for (const std::wstring& name : testkit::ListTree(n.folder(), false)) {
-    EXPECT_EQ(name.find(L".loaded"), std::wstring::npos) << "a planted DLL was loaded: " << testing::PrintToString(name);
+    EXPECT_EQ(name.find(L".loaded"), std::wstring::npos)
+        << "a planted DLL was loaded: " << testing::PrintToString(name);
   }
 }
 
