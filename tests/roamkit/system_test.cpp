@@ -294,7 +294,7 @@ TEST_F(System, HelpWithoutHelpFileSaysSo) {
 // (tests\roamkit\wizard_de.bmp) for a person to look at. Only the texts decide the outcome.
 TEST_F(System, ShippedGermanFileTranslatesTheWizard) {
   std::wstring german = TESSARO_BINARY_DIR L"\\bin\\Language\\German.lang";
-  if (!testkit::IsFile(german)) GTEST_SKIP() << "no German language file in the build";
+  ASSERT_TRUE(testkit::IsFile(german)) << "the build copies the shipped German language file beside the programs";
   LanguageGuard language(german);
   std::wstring suite = SuiteWithWizard(root, {});
   Wizard wizard(suite);

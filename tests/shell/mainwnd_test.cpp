@@ -8,6 +8,7 @@
 #include "negora/app/session.h"
 #include "negora/app/shell.h"
 #include "negora/toolkit/ui.h"
+#include "tests/support/sample.h"
 #include "tests/shell/fixture.h"
 #include "tests/support/testkit.h"
 
@@ -166,7 +167,7 @@ TEST(MainWindow, DroppedFilesOpenOnlyTheFirst) {
   HWND main = mainWindow();
   ASSERT_TRUE(main);
   const wchar_t* first = L"Z:\\usr\\share\\doc\\rawtran\\IMG_5952.CR2";
-  if (GetFileAttributesW(first) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(first);
   testkit::ScratchFolder scratch(L"shell_test");
   const std::wstring second = scratch.Path(L"other.CR2");
   EXPECT_TRUE(testkit::WriteFile(second, "not a raw file"));

@@ -15,6 +15,7 @@
 #include "negora/app/curve.h"
 #include "negora/engine/surface.h"
 #include "negora/res/resource.h"
+#include "tests/support/sample.h"
 #include "tests/system/driver.h"
 #include "tests/system/hook_commands.h"
 
@@ -86,7 +87,7 @@ std::wstring quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 }  // namespace
 
 TEST(CurvesWindow, ADraggedGreenCurveShowsAsItsTablesSayAndResetRestores) {
-  if (!testkit::Exists(samplePhoto())) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(samplePhoto());
   Options o;
   o.args = quoted(samplePhoto());
   Negora n(o);
@@ -154,7 +155,7 @@ TEST(CurvesWindow, ADraggedGreenCurveShowsAsItsTablesSayAndResetRestores) {
 }
 
 TEST(SharpnessWindow, TheSliderShowsAsTheFilterSaysAndKeepsItsStep) {
-  if (!testkit::Exists(samplePhoto())) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(samplePhoto());
   Options o;
   o.args = quoted(samplePhoto());
   Negora n(o);

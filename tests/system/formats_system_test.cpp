@@ -7,15 +7,17 @@
 #include <string>
 
 #include "negora/res/resource.h"
+#include "tests/support/sample.h"
 #include "tests/system/driver.h"
 #include "tests/system/hook_commands.h"
 
 using namespace systest;
 
 TEST(Formats, TheSamplePhotoIsSavedInEveryShippedFormat) {
-  if (!testkit::Exists(samplePhoto())) GTEST_SKIP() << "sample photo not installed";
+  // Cleared first: the judge must never grade the files of an earlier run.
   const std::wstring out = binaryPath(L"tests\\system\\formats_out");
   testkit::RemoveTree(out);
+  TESTKIT_REQUIRE_SAMPLE(samplePhoto());
   ASSERT_TRUE(testkit::MakeFolders(out));
   Options o;
   o.args = L"\"" + samplePhoto() + L"\"";

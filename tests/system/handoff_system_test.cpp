@@ -13,6 +13,7 @@
 
 #include "negora/res/resource.h"
 #include "negora/toolkit/clip_format.h"
+#include "tests/support/sample.h"
 #include "tests/system/driver.h"
 #include "tests/system/hook_commands.h"
 #include "tools/ts5/ts5_reader.h"
@@ -21,7 +22,6 @@ using namespace systest;
 
 namespace {
 
-bool haveSample() { return testkit::Exists(samplePhoto()); }
 std::wstring quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 uint32_t word(const std::string& bytes, size_t offset) {
@@ -103,7 +103,7 @@ std::wstring waitForLog(Negora& n, const wchar_t* program, int ms = 20000) {
 }  // namespace
 
 TEST(Handoff, CopyPutsTheShownImageOnTheClipboardForOtherPrograms) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(samplePhoto());
   Options o;
   o.args = quoted(samplePhoto());
   Negora n(o);
@@ -126,7 +126,7 @@ TEST(Handoff, CopyPutsTheShownImageOnTheClipboardForOtherPrograms) {
 }
 
 TEST(Handoff, SendToEaselGoesThroughTheClipboard) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(samplePhoto());
   Options o;
   o.args = quoted(samplePhoto());
   Negora n(o);
@@ -142,7 +142,7 @@ TEST(Handoff, SendToEaselGoesThroughTheClipboard) {
 }
 
 TEST(Handoff, SendToEaselWithTheClipboardBusyHandsOverAFileThatEaselDeletes) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(samplePhoto());
   testkit::ScratchFolder photos(L"hand off photos");
   const std::wstring photo = photos.Path(L"IMG 5952 copy.CR2");
   ASSERT_TRUE(CopyFileW(samplePhoto().c_str(), photo.c_str(), FALSE));
@@ -189,7 +189,7 @@ TEST(Handoff, SendToEaselWithTheClipboardBusyHandsOverAFileThatEaselDeletes) {
 }
 
 TEST(Handoff, SendToEaselWithoutEaselLeavesNothingAndSaysSo) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(samplePhoto());
   Options o;
   o.args = quoted(samplePhoto());
   o.siblings = {L"Update.exe", L"tool_Language.exe"};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "negora/res/resource.h"
+#include "tests/support/sample.h"
 #include "tests/system/driver.h"
 #include "tests/system/hook_commands.h"
 #include "tools/ts5/ts5_reader.h"
@@ -64,7 +65,7 @@ std::vector<std::wstring> split(const std::wstring& text, wchar_t sep) {
 }  // namespace
 
 TEST(SavePipeline, SaveAsWritesTheShownImageAndSaveAfterAnOpenAsksForAName) {
-  if (!testkit::Exists(samplePhoto())) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(samplePhoto());
   Options o;
   o.args = quoted(samplePhoto());
   Negora n(o);
@@ -123,7 +124,7 @@ TEST(SavePipeline, SaveAsWritesTheShownImageAndSaveAfterAnOpenAsksForAName) {
 }
 
 TEST(RecentFiles, ThreeOpenedPhotosShowWithThumbnailsAndOneOpensAgain) {
-  if (!testkit::Exists(samplePhoto())) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(samplePhoto());
   // Copies outside the temporary folder: temporary files never enter the list.
   const testkit::ScratchFolder photos(binaryPath(L"tests\\system"), L"recent_photos");
   const std::wstring dir = photos.Root();
@@ -202,7 +203,7 @@ TEST(RecentFiles, ThreeOpenedPhotosShowWithThumbnailsAndOneOpensAgain) {
 }
 
 TEST(SavePipeline, SaveAsPngGoesThroughThePluginAndAFaultingPluginLosesNothing) {
-  if (!testkit::Exists(samplePhoto())) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(samplePhoto());
   const testkit::ScratchFolder scratch(binaryPath(L"tests\\system"), L"plugin_save");
   const std::wstring faultNow = scratch.Path(L"fault.now");
   SetEnvironmentVariableW(L"PLGTEST_a", (L"ext=.png score=150 faultfile=" + faultNow).c_str());

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "negora/res/resource.h"
+#include "tests/support/sample.h"
 #include "tests/system/driver.h"
 #include "tests/system/hook_commands.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int kStatusText = 1;
 
-bool haveSample() { return testkit::Exists(samplePhoto()); }
 
 std::wstring quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -50,7 +50,7 @@ int reddishPixels(HWND bar) {
 }  // namespace
 
 TEST(StartUp, OpensThePhotoOnTheCommandLineBeforeAllSystemsGo) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(samplePhoto());
   Options o;
   o.args = quoted(samplePhoto());
   Negora n(o);
@@ -329,7 +329,7 @@ TEST(Launch, QuitDuringTheWaitEndsNegora) {
 }
 
 TEST(Launch, EaselGetsTheCurrentPathWhole) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(samplePhoto());
   Options o;
   o.args = quoted(samplePhoto());
   Negora n(o);
@@ -363,7 +363,7 @@ TEST(MainWindow, MinimumSizeExitMinimisesAndCloseEnds) {
 }
 
 TEST(Screens, MenusAndAboutBox) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(samplePhoto());
   Options o;
   o.args = quoted(samplePhoto());
   Negora n(o);

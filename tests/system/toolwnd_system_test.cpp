@@ -16,6 +16,7 @@
 #include "negora/app/shell.h"
 #include "negora/output/metadata.h"
 #include "negora/res/resource.h"
+#include "tests/support/sample.h"
 #include "tests/system/driver.h"
 #include "tests/system/hook_commands.h"
 #include "tools/ts5/ts5_reader.h"
@@ -116,7 +117,7 @@ void waitPainted(std::initializer_list<HWND> windows) {
 }  // namespace
 
 TEST(CameraSetup, ChosenSettingsReachTheDecoderResetRestoresAndReopeningShowsTheFirstPage) {
-  if (!testkit::Exists(samplePhoto())) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(samplePhoto());
   Options o;
   o.args = quoted(samplePhoto());
   Negora n(o);
@@ -199,7 +200,7 @@ TEST(CameraSetup, ApplyIsGreyedWithoutAnImageAndEnterStillDevelops) {
 }
 
 TEST(MarkupWindow, EditsTravelIntoTheSavedFileWithinTheEntryAndANewDevelopmentDiscardsThem) {
-  if (!testkit::Exists(samplePhoto())) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(samplePhoto());
   Options o;
   o.args = quoted(samplePhoto());
   Negora n(o);
@@ -304,7 +305,7 @@ TEST(ToolWindows, FadeToTheLowOpacityOfTheTransparencyLevelAndStayOpaqueWhenOff)
 }
 
 TEST(Screens, ToolWindowsOverThePhoto) {
-  if (!testkit::Exists(samplePhoto())) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(samplePhoto());
   Options o;
   o.args = quoted(samplePhoto());
   Negora n(o);

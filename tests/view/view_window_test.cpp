@@ -27,6 +27,7 @@
 #include "negora/engine/surface.h"
 #include "negora/toolkit/bubble.h"
 #include "negora/toolkit/ui.h"
+#include "tests/support/sample.h"
 #include "tests/shell/fixture.h"
 #include "tests/support/testkit.h"
 
@@ -35,7 +36,6 @@ namespace {
 const wchar_t kSample[] = L"Z:\\usr\\share\\doc\\rawtran\\IMG_5952.CR2";
 constexpr uint32_t kBackground = 0x485460;
 
-bool haveSample() { return GetFileAttributesW(kSample) != INVALID_FILE_ATTRIBUTES; }
 
 HWND workspace() {
   shelltest::mainWindow();
@@ -203,7 +203,7 @@ TEST_F(ViewWindow, EmptyWorkspaceShowsItsBoxAndText) {
 }
 
 TEST_F(ViewWindow, SamplePhotoAtTheFitWithFrameRulersHistogramAndStrip) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(kSample);
   ASSERT_TRUE(openSample(true));
   const RECT c = [] {
     RECT r;
@@ -281,7 +281,7 @@ TEST_F(ViewWindow, SamplePhotoAtTheFitWithFrameRulersHistogramAndStrip) {
 }
 
 TEST_F(ViewWindow, OneHundredAndSixtyFourHundredPercentShowPixelsAsTheyAre) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(kSample);
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
   view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
@@ -375,7 +375,7 @@ void paintBlock(int x0, int y0, int side, std::vector<uint32_t>* saved, bool res
 }
 
 TEST_F(ViewWindow, KeptReducedPictureIsTheDirectStretchAndFollowsTheImage) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(kSample);
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
   ViewTiming* timing = view_Timing();
@@ -431,7 +431,7 @@ TEST_F(ViewWindow, KeptReducedPictureIsTheDirectStretchAndFollowsTheImage) {
 }
 
 TEST_F(ViewWindow, WheelZoomKeepsTheImagePointUnderTheCursor) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(kSample);
   ASSERT_TRUE(openSample());
   AnimationSwitch off(false);
   view_Zoom(kViewZoomTo, kViewAnchorClient, 0.5);
@@ -461,7 +461,7 @@ TEST_F(ViewWindow, WheelZoomKeepsTheImagePointUnderTheCursor) {
 }
 
 TEST_F(ViewWindow, LeftDragPansByTheMouseDistance) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(kSample);
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
   view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
@@ -484,7 +484,7 @@ TEST_F(ViewWindow, LeftDragPansByTheMouseDistance) {
 }
 
 TEST_F(ViewWindow, ScrollBarPagingMovesSixtyFourThousandthsOfAPixel) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(kSample);
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
   view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
@@ -512,7 +512,7 @@ TEST_F(ViewWindow, ScrollBarPagingMovesSixtyFourThousandthsOfAPixel) {
 }
 
 TEST_F(ViewWindow, ScrollBarsAreWrittenOnlyWhenAWholePixelChanges) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(kSample);
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
   view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
@@ -569,7 +569,7 @@ BarPixels barPixels(HWND ws) {
 }
 
 TEST_F(ViewWindow, ScrollBarsShowTheirStateAfterPlacingCentringAndScrolling) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(kSample);
   ASSERT_TRUE(openSample());
   AnimationSwitch off(true);
   HWND ws = workspace();
@@ -600,7 +600,7 @@ TEST_F(ViewWindow, ScrollBarsShowTheirStateAfterPlacingCentringAndScrolling) {
 }
 
 TEST_F(ViewWindow, AnimationsRunFramesUnlessSwitchedOff) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(kSample);
   ASSERT_TRUE(openSample());
   {
     AnimationSwitch off(true);
@@ -630,7 +630,7 @@ TEST_F(ViewWindow, AnimationsRunFramesUnlessSwitchedOff) {
 }
 
 TEST_F(ViewWindow, HistogramExplainsItselfAndTinyClientsDoNotPaint) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(kSample);
   ASSERT_TRUE(openSample());
   HWND ws = workspace();
   paintNow();
@@ -667,7 +667,7 @@ TEST_F(ViewWindow, HistogramExplainsItselfAndTinyClientsDoNotPaint) {
 }
 
 TEST_F(ViewWindow, BubbleNamesTheImagePointAndHidesOverThePanel) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(kSample);
   ASSERT_TRUE(openSample());
   HWND ws = workspace();
   paintNow();
@@ -694,7 +694,7 @@ TEST_F(ViewWindow, BubbleNamesTheImagePointAndHidesOverThePanel) {
 }
 
 TEST_F(ViewWindow, TheTimerRunsFastWhileThePanelSlides) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(kSample);
   ASSERT_TRUE(openSample());
   PanelClock clock;
   {
@@ -732,7 +732,7 @@ TEST_F(ViewWindow, TheTimerRunsFastWhileThePanelSlides) {
 }
 
 TEST_F(ViewWindow, RightClickShowsTheImageMenu) {
-  if (!haveSample()) GTEST_SKIP() << "sample photo not installed";
+  TESTKIT_REQUIRE_SAMPLE(kSample);
   ASSERT_TRUE(openSample());
   HWND ws = workspace();
   // The menu is modal: a watcher sees it come up and dismisses it.
