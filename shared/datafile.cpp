@@ -160,12 +160,20 @@ static bool split(const wchar_t* path, wchar_t* folder, wchar_t* name) {
 
 // Whether the open file is the plain file name in the folder whose final path is folderFinal: no link
 // led elsewhere, and it has no second name through which another account could reach it.
-static bool file_is_own(HANDLE file, const wchar_t* folderFinal, const wchar_t* name,
-                        BY_HANDLE_FILE_INFORMATION* info) {
+// Whether the open file is the name in the folder whose final path is folderFinal: no link led
+// elsewhere. info receives what the system knows of it.
+static bool file_is_here(HANDLE file, const wchar_t* folderFinal, const wchar_t* name,
+                         BY_HANDLE_FILE_INFORMATION* info) {
   wchar_t expected[kFinalChars], actual[kFinalChars];
   return str_Copy(expected, kFinalChars, folderFinal) && str_Append(expected, kFinalChars, L"\\") &&
          str_Append(expected, kFinalChars, name) && handle_final(file, actual) && _wcsicmp(expected, actual) == 0 &&
-         GetFileInformationByHandle(file, info) && info->nNumberOfLinks == 1 &&
+         GetFileInformationByHandle(file, info);
+}
+
+// The same, and a plain file without a second name through which another account could reach it.
+static bool file_is_own(HANDLE file, const wchar_t* folderFinal, const wchar_t* name,
+                        BY_HANDLE_FILE_INFORMATION* info) {
+  return file_is_here(file, folderFinal, name, info) && info->nNumberOfLinks == 1 &&
          !(info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -304,11 +312,8 @@ static bool delete_name(const wchar_t* path) {
   }
   // Only the folder's own file goes, or a second name of a file, which goes as a name. A link stays:
   // some systems delete what a link points to when asked to delete the link.
-  wchar_t expected[kFinalChars], actual[kFinalChars];
   BY_HANDLE_FILE_INFORMATION info;
-  const bool here = known && str_Copy(expected, kFinalChars, folderFinal) && str_Append(expected, kFinalChars, L"\\") &&
-                    str_Append(expected, kFinalChars, name) && handle_final(file, actual) &&
-                    _wcsicmp(expected, actual) == 0 && GetFileInformationByHandle(file, &info);
+  const bool here = known && file_is_here(file, folderFinal, name, &info);
   if (here && info.nNumberOfLinks == 1 && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
     FILE_BASIC_INFO basic{};  // times of zero stay as they are
     basic.FileAttributes = info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY;

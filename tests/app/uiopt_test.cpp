@@ -97,16 +97,22 @@ std::wstring AnswerErrorBox(std::atomic<bool>* done) {
   return text;
 }
 
-TEST_F(UiOptionsFile, AFailedSaveSaysWhy) {
-  // A folder in the file's place cannot be replaced by a file.
-  const std::wstring blocker = temp.path + L"\\settings.bin";
-  ASSERT_TRUE(CreateDirectoryW(blocker.c_str(), nullptr));
+// Saves while another thread answers the error box; the box's text ("<no box>" when none came).
+std::wstring SaveFailingWithTheBox() {
   std::atomic<bool> done(false);
   std::wstring text;
   std::thread answer([&] { text = AnswerErrorBox(&done); });
   EXPECT_EQ(0, uiopt_Save());
   done = true;
   answer.join();
+  return text;
+}
+
+TEST_F(UiOptionsFile, AFailedSaveSaysWhy) {
+  // A folder in the file's place cannot be replaced by a file.
+  const std::wstring blocker = temp.path + L"\\settings.bin";
+  ASSERT_TRUE(CreateDirectoryW(blocker.c_str(), nullptr));
+  const std::wstring text = SaveFailingWithTheBox();
   RemoveDirectoryW(blocker.c_str());
   const std::wstring lead = L"The settings for this module could not be written to disk.\nReason:\n";
   ASSERT_EQ(0u, text.find(lead)) << std::string(text.begin(), text.end());
@@ -121,12 +127,7 @@ TEST_F(UiOptionsFile, ALinkedFolderIsNotWrittenInto) {
   const std::wstring linked = temp.path + L"\\Negora";
   ASSERT_TRUE(testkit::MakeLink(linked, outside.Root()));
   app_SetUserDataFolder(linked.c_str());
-  std::atomic<bool> done(false);
-  std::wstring text;
-  std::thread answer([&] { text = AnswerErrorBox(&done); });
-  EXPECT_EQ(0, uiopt_Save());
-  done = true;
-  answer.join();
+  const std::wstring text = SaveFailingWithTheBox();
   EXPECT_EQ(0u, text.find(L"The settings for this module could not be written to disk."))
       << testing::PrintToString(text);
   EXPECT_EQ(testkit::ListTree(outside.Root()), std::vector<std::wstring>{});

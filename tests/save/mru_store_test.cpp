@@ -31,7 +31,7 @@ class Mru : public ::testing::Test {
     static int counter;
     dir = TESSARO_BINARY_DIR L"\\tests\\save\\mru_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
           std::to_wstring(++counter);
-    path_DeleteTree(dir.c_str());
+    testkit::RemoveTree(dir);
     ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
     store = dir + L"\\store";
     mru_SetFolder(store.c_str());
@@ -39,7 +39,8 @@ class Mru : public ::testing::Test {
   }
   void TearDown() override {
     mru_SetFolder(nullptr);
-    path_DeleteTree(dir.c_str());
+    // Never through a link a test planted: the kit removes links as names.
+    testkit::RemoveTree(dir);
   }
   // An existing photo file named name in the test folder.
   std::wstring photo(const std::wstring& name) {
@@ -67,8 +68,7 @@ TEST_F(Mru, ALinkedFolderIsNeitherWrittenNorCleared) {
   EXPECT_EQ(mru_Clear(), 0);
   EXPECT_EQ(testkit::ReadFile(victim), "precious");
   EXPECT_EQ(testkit::ListTree(outside.Root()), std::vector<std::wstring>{L"mru_list.bin"});
-  DeleteFileW(store.c_str());
-  RemoveDirectoryW(store.c_str());
+  EXPECT_TRUE(testkit::RemoveLink(store));
 }
 
 TEST_F(Mru, TheFileHasTheExactLayout) {
