@@ -18,10 +18,10 @@ inline bool SampleMayBeMissing() {
 }  // namespace testkit
 
 // Ends the test when the file is missing: a failure, or a skip where the machine allows it.
-#define TESTKIT_REQUIRE_SAMPLE(path)                                                                 \
-  do {                                                                                             \
-    if (GetFileAttributesW(std::wstring(path).c_str()) == INVALID_FILE_ATTRIBUTES) {              \
-      if (testkit::SampleMayBeMissing()) GTEST_SKIP() << "sample photo not installed";             \
+#define TESTKIT_REQUIRE_SAMPLE(path)                                                                   \
+  do {                                                                                                 \
+    if (GetFileAttributesW(std::wstring(path).c_str()) == INVALID_FILE_ATTRIBUTES) {                   \
+      if (testkit::SampleMayBeMissing()) GTEST_SKIP() << "sample photo not installed";                 \
       FAIL() << "sample photo not installed (make test installs it; TESSARO_ALLOW_NO_SAMPLE=1 skips)"; \
-    }                                                                                              \
+    }                                                                                                  \
   } while (false)

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kStatusText = 1;
 
-
 std::wstring quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 std::wstring suiteLog() { return testkit::ReadWide(dataFolder() + L"\\suite_error.log"); }

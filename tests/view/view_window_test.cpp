@@ -36,7 +36,6 @@ namespace {
 const wchar_t kSample[] = L"Z:\\usr\\share\\doc\\rawtran\\IMG_5952.CR2";
 constexpr uint32_t kBackground = 0x485460;
 
-
 HWND workspace() {
   shelltest::mainWindow();
   return app_State()->workspace;
