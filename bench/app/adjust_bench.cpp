@@ -14,8 +14,8 @@
 #include <omp.h>
 #endif
 
-#include "negora/app/adjust.h"
-#include "negora/app/curve.h"
+#include "negora/app/develop/adjust.h"
+#include "negora/app/develop/curve.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 
 #include <libraw/libraw.h>
 
-#include "negora/app/adjust.h"
-#include "negora/app/develop.h"
-#include "negora/app/devset.h"
-#include "negora/app/rawfile.h"
-#include "negora/app/session.h"
-#include "negora/output/save.h"
+#include "negora/app/develop/adjust.h"
+#include "negora/app/develop/develop.h"
+#include "negora/app/develop/devset.h"
+#include "negora/app/develop/rawfile.h"
+#include "negora/app/develop/session.h"
+#include "negora/output/save/save.h"
 
 // The develop session calls the save pipeline's recent-files list after an open; a benchmark keeps
 // no list and saves nothing.

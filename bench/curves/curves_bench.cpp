@@ -16,7 +16,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "negora/app/curvectl.h"
+#include "negora/app/tools/curvectl.h"
 #include "negora/engine/draw.h"
 #include "negora/engine/pixel.h"
 #include "negora/engine/stretch.h"

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "negora/app/adjust.h"
-#include "negora/app/devset.h"
-#include "negora/app/session.h"
+#include "negora/app/develop/adjust.h"
+#include "negora/app/develop/devset.h"
+#include "negora/app/develop/session.h"
 #include "negora/engine/surface.h"
-#include "negora/output/pistore.h"
-#include "negora/output/pisvc.h"
-#include "negora/output/plugin_host.h"
+#include "negora/output/hostsvc/pistore.h"
+#include "negora/output/hostsvc/pisvc.h"
+#include "negora/output/plghost/plugin_host.h"
 
 namespace {
 

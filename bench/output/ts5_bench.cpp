@@ -23,7 +23,7 @@
 #endif
 
 #include "negora/engine/surface.h"
-#include "negora/output/ts5_write.h"
+#include "negora/output/ts5/ts5_write.h"
 #include "tools/ts5/ts5_image.h"
 #include "tools/ts5/ts5_reader.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "negora/output/pistore.h"
-#include "negora/output/plugin_host.h"
+#include "negora/output/hostsvc/pistore.h"
+#include "negora/output/plghost/plugin_host.h"
 
 namespace {
 

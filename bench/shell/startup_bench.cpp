@@ -19,9 +19,9 @@
 #include <cstdio>
 #include <string>
 
-#include "negora/app/adjust.h"
-#include "negora/app/devset.h"
-#include "negora/app/session.h"
+#include "negora/app/develop/adjust.h"
+#include "negora/app/develop/devset.h"
+#include "negora/app/develop/session.h"
 #include "negora/engine/surface.h"
 
 namespace {

@@ -16,11 +16,11 @@
 #include <cwchar>
 #include <vector>
 
-#include "negora/app/session.h"
+#include "negora/app/develop/session.h"
 #include "negora/app/shell.h"
-#include "negora/app/uiopt.h"
-#include "negora/app/view.h"
-#include "negora/app/view_internal.h"
+#include "negora/app/develop/uiopt.h"
+#include "negora/app/view/view.h"
+#include "negora/app/view/view_internal.h"
 #include "negora/engine/draw.h"
 #include "negora/engine/pixel.h"
 #include "negora/engine/stretch.h"

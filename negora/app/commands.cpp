@@ -7,13 +7,13 @@
 #include <cmath>
 #include <cwchar>
 
-#include "negora/app/session.h"
+#include "negora/app/develop/session.h"
 #include "negora/app/shell.h"
-#include "negora/output/mru.h"
+#include "negora/output/save/mru.h"
 #include "negora/app/testhooks.h"
-#include "negora/app/uiopt.h"
-#include "negora/app/view.h"
-#include "negora/output/save.h"
+#include "negora/app/develop/uiopt.h"
+#include "negora/app/view/view.h"
+#include "negora/output/save/save.h"
 #include "negora/res/resource.h"
 #include "negora/toolkit/help.h"
 #include "shared/path.h"

@@ -6,7 +6,7 @@
 
 #include <cwchar>
 
-#include "negora/app/session.h"
+#include "negora/app/develop/session.h"
 #include "negora/app/shell.h"
 #include "shared/file.h"
 #include "shared/lang.h"

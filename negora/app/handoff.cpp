@@ -6,8 +6,8 @@
 
 #include <cwchar>
 
-#include "negora/app/announce.h"
-#include "negora/app/session.h"
+#include "negora/app/develop/announce.h"
+#include "negora/app/develop/session.h"
 #include "negora/app/shell.h"
 #include "negora/toolkit/clip.h"
 #include "shared/folder.h"

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
-#include "negora/app/announce.h"
-#include "negora/app/panel.h"
-#include "negora/app/session.h"
+#include "negora/app/develop/announce.h"
+#include "negora/app/view/panel.h"
+#include "negora/app/develop/session.h"
 #include "negora/app/shell.h"
 #include "negora/app/statusbar.h"
-#include "negora/app/view.h"
+#include "negora/app/view/view.h"
 #include "negora/res/resource.h"
 #include "negora/toolkit/ui.h"
 #include "shared/folder.h"

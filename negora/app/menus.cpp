@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "negora/output/mru.h"
-#include "negora/app/session.h"
+#include "negora/output/save/mru.h"
+#include "negora/app/develop/session.h"
 #include "negora/app/shell.h"
-#include "negora/app/uiopt.h"
+#include "negora/app/develop/uiopt.h"
 #include "negora/engine/draw.h"
 #include "negora/engine/pixel.h"
 #include "negora/engine/stretch.h"

@@ -12,7 +12,7 @@
 #include <iterator>
 
 #include "negora/app/shell.h"
-#include "negora/app/view.h"
+#include "negora/app/view/view.h"
 #include "negora/engine/blit.h"
 #include "negora/engine/pixel.h"
 #include "negora/res/resource.h"

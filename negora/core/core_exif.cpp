@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "negora/output/pimarkup.h"
+#include "negora/output/hostsvc/pimarkup.h"
 
 static const uint8_t kExifPrefix[6] = {'E', 'x', 'i', 'f', 0, 0};
 

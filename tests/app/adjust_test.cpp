@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "negora/app/adjust.h"
-#include "negora/app/curve.h"
+#include "negora/app/develop/adjust.h"
+#include "negora/app/develop/curve.h"
 
 namespace {
 

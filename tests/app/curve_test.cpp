@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "negora/app/curve.h"
+#include "negora/app/develop/curve.h"
 
 namespace {
 

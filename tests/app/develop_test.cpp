@@ -2,7 +2,7 @@
 // fixtures, the announcements in order, bad input, the mark-up text and saving.
 #include "tests/app/session_fixture.h"
 
-#include "negora/app/develop.h"
+#include "negora/app/develop/develop.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,10 +10,10 @@
 #include <new>
 #include <libraw/libraw.h>
 
-#include "negora/app/adjust.h"
-#include "negora/app/devset.h"
-#include "negora/app/session.h"
-#include "negora/output/metadata.h"
+#include "negora/app/develop/adjust.h"
+#include "negora/app/develop/devset.h"
+#include "negora/app/develop/session.h"
+#include "negora/output/ts5/metadata.h"
 #include "shared/lang.h"
 #include "shared/lang_internal.h"
 #include "shared/wnd.h"

@@ -7,8 +7,8 @@
 #include <cwchar>
 #include <string>
 
-#include "negora/app/devpage.h"
-#include "negora/app/devset.h"
+#include "negora/app/develop/devpage.h"
+#include "negora/app/develop/devset.h"
 
 namespace {
 

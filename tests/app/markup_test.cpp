@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "negora/app/markup.h"
-#include "negora/output/metadata.h"
-#include "negora/output/pimarkup.h"
+#include "negora/app/develop/markup.h"
+#include "negora/output/ts5/metadata.h"
+#include "negora/output/hostsvc/pimarkup.h"
 
 namespace {
 

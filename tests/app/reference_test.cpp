@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "negora/app/adjust.h"
-#include "negora/app/devset.h"
-#include "negora/app/session.h"
+#include "negora/app/develop/adjust.h"
+#include "negora/app/develop/devset.h"
+#include "negora/app/develop/session.h"
 
 #ifndef TESSARO_DCRAW_EMU
 #error "TESSARO_DCRAW_EMU names the decoder's sample program"

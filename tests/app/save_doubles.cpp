@@ -1,6 +1,6 @@
 #include "tests/app/save_doubles.h"
 
-#include "negora/output/mru.h"
+#include "negora/output/save/mru.h"
 
 SaveDouble& save_Double() {
   static SaveDouble d;

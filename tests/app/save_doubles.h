@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "negora/output/save.h"
+#include "negora/output/save/save.h"
 
 struct SaveDouble {
   int calls = 0;

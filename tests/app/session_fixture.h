@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "negora/app/announce.h"
+#include "negora/app/develop/announce.h"
 #include "tests/support/testkit.h"
 #include "tools/dng/dng_writer.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "negora/app/uiopt.h"
+#include "negora/app/develop/uiopt.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "negora/core/core_exif.h"
-#include "negora/output/pimarkup.h"
+#include "negora/output/hostsvc/pimarkup.h"
 
 namespace {
 

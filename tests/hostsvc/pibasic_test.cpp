@@ -1,7 +1,7 @@
 // The plug-in image and colour operations over the engine: which engine operation each option
 // combination reaches, the raster-operation codes, the rectangle checks (a bad rectangle draws
 // nothing), the filters in the plug-in's argument forms, and the colour conversions.
-#include "negora/output/pibasic.h"
+#include "negora/output/hostsvc/pibasic.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "negora/engine/draw.h"
 #include "negora/engine/pixel.h"
 #include "negora/engine/stretch.h"
-#include "negora/output/picolor.h"
+#include "negora/output/hostsvc/picolor.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Mark-up text operations: the key search and its value, replacing and adding values, appending,
 // the known keys, and the bounds of the caller's buffer (fixtures in heap blocks of exactly the
 // given size, so that the sanitizers catch a byte read or written past them).
-#include "negora/output/pimarkup.h"
+#include "negora/output/hostsvc/pimarkup.h"
 
 #include <gtest/gtest.h>
 

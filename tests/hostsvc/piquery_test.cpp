@@ -1,5 +1,5 @@
 // query_data: the three names in any letter case, the negative-size protocol and the null cases.
-#include "negora/output/piquery.h"
+#include "negora/output/hostsvc/piquery.h"
 
 #include <gtest/gtest.h>
 

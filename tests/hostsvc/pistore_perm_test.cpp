@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "negora/output/pistore.h"
+#include "negora/output/hostsvc/pistore.h"
 #include "shared/folder.h"
 #include "tests/support/testkit.h"
 

@@ -1,6 +1,6 @@
 // The temporary state store (sizes, cuts, deletes, eviction of the entry used longest ago under a
 // test clock) and the permanent store's name rules.
-#include "negora/output/pistore.h"
+#include "negora/output/hostsvc/pistore.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "negora/output/pibasic.h"
-#include "negora/output/pistore.h"
-#include "negora/output/pisvc.h"
+#include "negora/output/hostsvc/pibasic.h"
+#include "negora/output/hostsvc/pistore.h"
+#include "negora/output/hostsvc/pisvc.h"
 #include "negora/output/plugin_api.h"
 #include "shared/folder.h"
 #include "tests/support/testkit.h"

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <cwchar>
 
-#include "negora/output/pibasic.h"
-#include "negora/output/picolor.h"
+#include "negora/output/hostsvc/pibasic.h"
+#include "negora/output/hostsvc/picolor.h"
 #include "negora/output/plugin_api.h"
 
 #define PLUGIN_EXPORT extern "C" __declspec(dllexport)

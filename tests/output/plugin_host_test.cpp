@@ -9,11 +9,11 @@
 #include <string>
 #include <thread>
 
-#include "negora/output/pistore.h"
-#include "negora/output/pisvc.h"
-#include "negora/output/plugin_host.h"
-#include "negora/output/plugin_table.h"
-#include "negora/output/save.h"
+#include "negora/output/hostsvc/pistore.h"
+#include "negora/output/hostsvc/pisvc.h"
+#include "negora/output/plghost/plugin_host.h"
+#include "negora/output/plghost/plugin_table.h"
+#include "negora/output/save/save.h"
 #include "tests/support/testkit.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "negora/output/plugin_list.h"
+#include "negora/output/plghost/plugin_list.h"
 #include "tests/support/testkit.h"
 
 namespace {

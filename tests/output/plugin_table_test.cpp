@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <string>
 
-#include "negora/output/plugin_table.h"
+#include "negora/output/plghost/plugin_table.h"
 
 namespace {
 

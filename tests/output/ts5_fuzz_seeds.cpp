@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "negora/engine/surface.h"
-#include "negora/output/metadata.h"
-#include "negora/output/ts5_write.h"
+#include "negora/output/ts5/metadata.h"
+#include "negora/output/ts5/ts5_write.h"
 
 namespace {
 

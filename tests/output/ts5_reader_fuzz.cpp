@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "negora/output/ts5_codec.h"
+#include "negora/output/ts5/ts5_codec.h"
 #include "tools/ts5/ts5_reader.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "negora/engine/surface.h"
-#include "negora/output/ts5_write.h"
+#include "negora/output/ts5/ts5_write.h"
 #include "shared/folder.h"
 #include "shared/path.h"
 #include "shared/suite_config.h"

@@ -1,5 +1,5 @@
 // The panel's timing arithmetic: slide-out length, the slide offset along the way, the repeat rule.
-#include "negora/app/panel_calc.h"
+#include "negora/app/view/panel_calc.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "negora/app/panel.h"
+#include "negora/app/view/panel.h"
 #include "negora/engine/blit.h"
 #include "negora/engine/draw.h"
 #include "negora/engine/surface.h"

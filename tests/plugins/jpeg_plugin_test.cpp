@@ -14,7 +14,7 @@
 
 #include <jpeglib.h>
 
-#include "negora/output/pisvc.h"
+#include "negora/output/hostsvc/pisvc.h"
 #include "tests/plugins/plugin_fixture.h"
 
 namespace {

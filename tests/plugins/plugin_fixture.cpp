@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "negora/output/pistore.h"
-#include "negora/output/pisvc.h"
+#include "negora/output/hostsvc/pistore.h"
+#include "negora/output/hostsvc/pisvc.h"
 
 namespace plgfix {
 

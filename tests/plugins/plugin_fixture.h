@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "negora/output/plugin_host.h"
+#include "negora/output/plghost/plugin_host.h"
 #include "negora/output/save_request.h"
 #include "negora/output/ts5_layer.h"
 #include "negora/plugins/kit/kitset.h"

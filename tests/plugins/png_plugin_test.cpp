@@ -13,7 +13,7 @@
 
 #include <png.h>
 
-#include "negora/output/pisvc.h"
+#include "negora/output/hostsvc/pisvc.h"
 #include "tests/plugins/plugin_fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include <tiffio.h>
 
-#include "negora/output/pisvc.h"
+#include "negora/output/hostsvc/pisvc.h"
 #include "tests/plugins/plugin_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "negora/output/mru.h"
+#include "negora/output/save/mru.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "negora/output/mru.h"
-#include "negora/output/save.h"
+#include "negora/output/save/mru.h"
+#include "negora/output/save/save.h"
 #include "shared/path.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/testkit.h"

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "negora/output/save_internal.h"
+#include "negora/output/save/save_internal.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "negora/output/plugin_host.h"
-#include "negora/output/save.h"
-#include "negora/output/save_internal.h"
+#include "negora/output/plghost/plugin_host.h"
+#include "negora/output/save/save.h"
+#include "negora/output/save/save_internal.h"
 #include "shared/file.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/testkit.h"

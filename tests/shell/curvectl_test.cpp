@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "negora/app/curvectl.h"
+#include "negora/app/tools/curvectl.h"
 #include "negora/engine/surface.h"
 #include "negora/toolkit/ui.h"
 #include "tests/support/testkit.h"

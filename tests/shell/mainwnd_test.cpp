@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
-#include "negora/app/session.h"
+#include "negora/app/develop/session.h"
 #include "negora/app/shell.h"
 #include "negora/toolkit/ui.h"
 #include "tests/support/sample.h"

@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "negora/output/mru.h"
-#include "negora/app/session.h"
+#include "negora/output/save/mru.h"
+#include "negora/app/develop/session.h"
 #include "negora/app/shell.h"
-#include "negora/app/uiopt.h"
-#include "negora/app/view.h"
+#include "negora/app/develop/uiopt.h"
+#include "negora/app/view/view.h"
 #include "negora/engine/surface.h"
-#include "negora/output/save.h"
+#include "negora/output/save/save.h"
 #include "negora/res/resource.h"
 #include "negora/toolkit/bubble.h"
 #include "negora/toolkit/ui.h"

@@ -2,7 +2,7 @@
 // indicator's areas, and what the real bar shows for texts and progress.
 #include <gtest/gtest.h>
 
-#include "negora/app/announce.h"
+#include "negora/app/develop/announce.h"
 #include "negora/app/shell.h"
 #include "negora/app/statusbar.h"
 #include "negora/toolkit/bubble.h"

@@ -12,15 +12,15 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "negora/app/adjust.h"
-#include "negora/app/announce.h"
-#include "negora/app/devset.h"
-#include "negora/app/markup.h"
-#include "negora/app/session.h"
+#include "negora/app/develop/adjust.h"
+#include "negora/app/develop/announce.h"
+#include "negora/app/develop/devset.h"
+#include "negora/app/develop/markup.h"
+#include "negora/app/develop/session.h"
 #include "negora/app/shell.h"
-#include "negora/app/toolwnd.h"
-#include "negora/app/uiopt.h"
-#include "negora/output/metadata.h"
+#include "negora/app/tools/toolwnd.h"
+#include "negora/app/develop/uiopt.h"
+#include "negora/output/ts5/metadata.h"
 #include "negora/res/resource.h"
 #include "negora/toolkit/fader.h"
 #include "negora/toolkit/theme.h"

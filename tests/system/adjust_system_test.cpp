@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "negora/app/adjust.h"
-#include "negora/app/curve.h"
+#include "negora/app/develop/adjust.h"
+#include "negora/app/develop/curve.h"
 #include "negora/engine/surface.h"
 #include "negora/res/resource.h"
 #include "tests/support/sample.h"

@@ -22,14 +22,14 @@
 #include <string>
 
 #include <libraw/libraw.h>
-#include "negora/app/adjust.h"
-#include "negora/app/announce.h"
-#include "negora/app/curve.h"
-#include "negora/app/session.h"
+#include "negora/app/develop/adjust.h"
+#include "negora/app/develop/announce.h"
+#include "negora/app/develop/curve.h"
+#include "negora/app/develop/session.h"
 #include "negora/app/shell.h"
 #include "negora/app/statusbar.h"
 #include "negora/app/testhooks.h"
-#include "negora/app/view.h"
+#include "negora/app/view/view.h"
 #include "negora/res/resource.h"
 #include "tests/support/testkit.h"
 #include "tests/system/hook_commands.h"

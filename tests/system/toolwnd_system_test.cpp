@@ -12,9 +12,9 @@
 #include <map>
 #include <string>
 
-#include "negora/app/announce.h"
+#include "negora/app/develop/announce.h"
 #include "negora/app/shell.h"
-#include "negora/output/metadata.h"
+#include "negora/output/ts5/metadata.h"
 #include "negora/res/resource.h"
 #include "tests/support/sample.h"
 #include "tests/system/driver.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "negora/app/view_math.h"
+#include "negora/app/view/view_math.h"
 
 TEST(ViewZoom, StepsValuesAndLimits) {
   struct Row {

@@ -17,13 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "negora/app/adjust.h"
-#include "negora/app/panel.h"
-#include "negora/app/session.h"
+#include "negora/app/develop/adjust.h"
+#include "negora/app/view/panel.h"
+#include "negora/app/develop/session.h"
 #include "negora/app/shell.h"
-#include "negora/app/uiopt.h"
-#include "negora/app/view.h"
-#include "negora/app/view_internal.h"
+#include "negora/app/develop/uiopt.h"
+#include "negora/app/view/view.h"
+#include "negora/app/view/view_internal.h"
 #include "negora/engine/surface.h"
 #include "negora/toolkit/bubble.h"
 #include "negora/toolkit/ui.h"

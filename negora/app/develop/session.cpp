@@ -1,0 +1,160 @@
+// The session record, opening a file, saving the shown image and the window title.
+// The decoder's headers bring winsock2.h, which must come before windows.h.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <new>
+
+#include <libraw/libraw.h>
+
+#include "negora/app/develop/adjust.h"
+#include "negora/app/develop/announce.h"
+#include "negora/app/develop/develop.h"
+#include "negora/app/develop/session.h"
+#include "negora/app/develop/session_internal.h"
+#include "negora/output/ts5/metadata.h"
+#include "negora/output/save/mru.h"
+#include "negora/output/save/save.h"
+#include "shared/folder.h"
+#include "shared/path.h"
+#include "shared/wnd.h"
+#include "shared/str.h"
+
+constexpr int kTitleChars = 128;
+constexpr int kTitleNameLimit = 32;
+
+static AppSession g_session;
+static AppShell g_shell;
+
+AppSession* app_Session() { return &g_session; }
+
+void app_SetShell(const AppShell* shell) { g_shell = shell ? *shell : AppShell{}; }
+
+void app_TitleText(const wchar_t* path, wchar_t* dst, int capacity) {
+  if (!dst || capacity < 1) return;
+  dst[0] = 0;
+  const wchar_t* name = path ? path_FileName(path) : L"";
+  wchar_t shortened[kTitleChars];
+  if (lstrlenW(name) > kTitleNameLimit) {
+    path_Shorten(shortened, name);
+  } else {
+    lstrcpynW(shortened, name, kTitleChars);
+  }
+  wchar_t title[kTitleChars * 2];
+  str_Copy(title, shortened);
+  str_Append(title, L" | Tessaro Negora");
+  if (folder_IsPortable()) str_Append(title, L" (Portable)");
+  lstrcpynW(dst, title, capacity);
+}
+
+static void delete_decoder() {
+  delete g_session.decoder;
+  g_session.decoder = nullptr;
+}
+
+// A new decoder with default options; none when memory runs out.
+static LibRaw* new_decoder() {
+  try {
+    return new (std::nothrow) LibRaw();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// Rendering with the redraw that fits the situation: a new photo is fitted to the workspace.
+static int render(void (*redraw)()) {
+  AppSession* s = app_Session();
+  if (!s->developed.pixels) return 0;
+  adj_BuildOutputTables();
+  if (!adj_Render(&s->developed, &s->display)) return 0;
+  if (redraw) redraw();
+  return 1;
+}
+
+int app_Render() { return render(g_shell.redraw); }
+
+// Development, then rendering and the end of development; redraw as for render().
+static int develop_and_render(void (*redraw)()) {
+  if (!develop_Run()) return 0;
+  if (!render(redraw)) {
+    // The developed buffer is good, but nothing new could be shown: not a success.
+    app_ShowStatus(L"RAW ERROR\nOut of Memory");
+    app_SetProgress(0, 0);
+    return 0;
+  }
+  app_ShowStatus(L"RAW\nRAW file loaded successfully...");
+  develop_AnnounceUnusableFiles();
+  develop_AnnounceDataError();
+  app_SetProgress(0, 0);
+  if (g_shell.show_popups) g_shell.show_popups();
+  if (g_shell.refresh_markup) g_shell.refresh_markup();
+  return 1;
+}
+
+int app_Develop() { return develop_and_render(g_shell.redraw); }
+
+int app_OpenFile(const wchar_t* path) {
+  app_ShowStatus(nullptr);
+  if (!path) return 0;
+  const int length = lstrlenW(path);
+  if (length < 3 || length > MAX_PATH - 1 || !path_IsFile(path)) return 0;
+
+  delete_decoder();
+  g_session.decoder = new_decoder();
+  app_ShowStatus(L"LOADER\nLoading file...");
+  wchar_t previous[MAX_PATH];
+  str_Copy(previous, g_session.current_path);
+  str_Copy(g_session.current_path, path);
+  if (!develop_and_render(g_shell.fit_and_redraw)) {
+    str_Copy(g_session.current_path, previous);
+    app_ShowStatus(L"LOADER\nLoading FAILED!!...");
+    return 0;
+  }
+  HWND main = wnd_MainWindow();
+  if (main && IsWindow(main)) {
+    wchar_t title[kTitleChars];
+    app_TitleText(g_session.current_path, title, kTitleChars);
+    SetWindowTextW(main, title);
+  }
+  g_session.save_path[0] = 0;
+  mru_Add(g_session.current_path, &g_session.display);
+  app_ShowStatus(L"OPEN\nFile loaded successfully...");
+  // The warnings of the development stay the last word, not hidden behind the success.
+  develop_AnnounceUnusableFiles();
+  develop_AnnounceDataError();
+  return 1;
+}
+
+uint32_t app_MetadataSize() {
+  if (!g_session.metadata) return 0;
+  const meta_tag_META* entry = reinterpret_cast<const meta_tag_META*>(g_session.metadata);
+  return entry->tag_id == META_ID_META ? entry->size + 16 : kMetaBareSize;
+}
+
+int app_SaveImage(const wchar_t* path, int quiet) {
+  LayerEntry layer = {};
+  layer.surface = g_session.display;
+  layer.meta_data = g_session.metadata;
+  layer.meta_size = int32_t(app_MetadataSize());
+  SaveRequest request = {};
+  request.owner = g_shell.workspace;
+  if (!path || save_Image(path, &layer, &request) <= 0) {
+    if (!quiet) app_ShowStatus(L"SAVE ERROR\nImage Not Saved!!");
+    return 0;
+  }
+  if (quiet) return 1;
+  lstrcpynW(g_session.save_path, path, MAX_PATH);
+  app_ShowStatus(L"SAVE\nImage saved successfully...");
+  return 1;
+}
+
+void app_FreeSession() {
+  delete_decoder();
+  g_session.developed = DevelopedBuffer{};
+  develop_FreeMemory();
+  if (g_session.metadata) GlobalFree(g_session.metadata);
+  g_session.metadata = nullptr;
+  g_session.markup = MarkupFields{};
+  if (g_session.display.kind) surface_destroy(&g_session.display);
+  g_session.display = Surface{};
+}
