@@ -22,8 +22,6 @@ constexpr int kToolWaitMs = 300000;
 constexpr int kLocationChars = 275;
 constexpr int kZoomTextChars = 128;
 
-int app_HasImage() { return surface_check(&app_Session()->display) ? 1 : 0; }
-
 static void open_file(HWND main) {
   wchar_t path[MAX_PATH];
   lstrcpynW(path, app_Session()->current_path, MAX_PATH);

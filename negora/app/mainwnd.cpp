@@ -1,6 +1,5 @@
 // The main window: its three window classes, creation, the main window procedure (layout of the
-// workspace and status bar, minimum size, sizing corner, cursor, dropped files, closing) and the
-// docking of the tool windows at the lower right of the workspace.
+// workspace and status bar, minimum size, sizing corner, cursor, dropped files, closing).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -13,6 +12,7 @@
 #include "negora/app/statusbar.h"
 #include "negora/app/view/view.h"
 #include "negora/res/resource.h"
+#include "negora/toolkit/grip.h"
 #include "negora/toolkit/ui.h"
 #include "shared/folder.h"
 #include "shared/lang.h"
@@ -24,9 +24,6 @@ const wchar_t kStatusBarClass[] = L"TessGlass_StatusBar";
 
 constexpr int kCornerPx = 16;  // sizing corner, unscaled for the cursor, scaled for hit tests
 constexpr int kDropChars = 552;
-constexpr int kDockGap = 12;
-constexpr int kDockRight = 28;
-constexpr int kDockBottom = 44;
 
 static LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
 
@@ -87,80 +84,8 @@ HWND mainwnd_Create(HINSTANCE instance) {
   return s->main;
 }
 
-void mainwnd_LimitSizing(RECT* r, WPARAM edge, int frame_w, int frame_h, int min_client) {
-  frame_w = std::clamp(frame_w, 0, 32);
-  frame_h = std::clamp(frame_h, 0, 96);
-  const bool top = edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT;
-  const bool bottom = edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT;
-  const bool left = edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT;
-  const bool right = edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT;
-  if (top && r->top > r->bottom - frame_h - min_client) r->top = r->bottom - frame_h - min_client;
-  if (bottom && r->bottom < r->top + frame_h + min_client) r->bottom = r->top + frame_h + min_client;
-  if (left && r->left > r->right - frame_w - min_client) r->left = r->right - frame_w - min_client;
-  if (right && r->right < r->left + frame_w + min_client) r->right = r->left + frame_w + min_client;
-}
-
 void app_ShowOwnedPopups() {
   if (app_State()->main) ShowOwnedPopups(app_State()->main, TRUE);
-}
-
-// --- docking ------------------------------------------------------------------------------------------
-
-int app_DockToolWindow(HWND w) {
-  wnd_PumpMessages();
-  if (!w) return 0;
-  AppState* s = app_State();
-  if (!s->workspace || !IsWindow(s->workspace)) {
-    return wnd_CenterOver(w, s->main ? s->main : GetParent(w));
-  }
-  HRGN others = CreateRectRgn(0, 0, 0, 0);
-  const HWND tools[] = {s->markup, s->camera_setup, s->curves, s->sharpness};
-  for (HWND t : tools) {
-    if (!t || t == w || !IsWindow(t) || !IsWindowVisible(t)) continue;
-    RECT r;
-    GetWindowRect(t, &r);
-    InflateRect(&r, kDockGap, kDockGap);
-    HRGN one = CreateRectRgnIndirect(&r);
-    CombineRgn(others, others, one, RGN_OR);
-    DeleteObject(one);
-  }
-  RECT area, rect;
-  GetWindowRect(s->workspace, &area);
-  GetWindowRect(w, &rect);
-  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  rect.right = area.right - kDockRight;
-  rect.bottom = area.bottom - kDockBottom;
-  rect.left = rect.right - width;
-  rect.top = rect.bottom - height;
-  const bool leftwards = w == s->markup;
-  while (RectInRegion(others, &rect)) {
-    if (leftwards) {
-      if (rect.left <= area.left) break;
-      OffsetRect(&rect, -1, 0);
-    } else {
-      if (rect.top <= area.top) break;
-      OffsetRect(&rect, 0, -1);
-    }
-  }
-  DeleteObject(others);
-  POINT at = {rect.left, rect.top};
-  HWND parent = GetParent(w);
-  if (parent && (GetWindowLongW(w, GWL_STYLE) & WS_CHILD)) ScreenToClient(parent, &at);
-  return SetWindowPos(w, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-int app_DockAll() {
-  AppState* s = app_State();
-  const HWND tools[] = {s->camera_setup, s->curves, s->sharpness, s->markup};
-  for (HWND t : tools) {
-    if (t) ShowWindow(t, SW_HIDE);
-  }
-  for (HWND t : tools) {
-    if (!t) continue;
-    SendMessageW(t, UM_DOCK, 0, 0);
-    ShowWindow(t, SW_SHOWNA);
-  }
-  return 1;
 }
 
 // --- main window procedure ----------------------------------------------------------------------------
@@ -198,25 +123,8 @@ static LRESULT on_set_cursor(HWND wnd, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
-bool app_InSizeCorner(HWND wnd, LPARAM lp, int side) {
-  POINT p = {short(LOWORD(lp)), short(HIWORD(lp))};
-  ScreenToClient(wnd, &p);
-  RECT client;
-  GetClientRect(wnd, &client);
-  return !IsZoomed(wnd) && p.x >= client.right - side && p.x < client.right && p.y >= client.bottom - side &&
-         p.y < client.bottom;
-}
-
-void app_LimitWindowSizing(HWND wnd, WPARAM edge, RECT* r, int minClient) {
-  RECT window, client;
-  GetWindowRect(wnd, &window);
-  GetClientRect(wnd, &client);
-  mainwnd_LimitSizing(r, edge, (window.right - window.left) - client.right,
-                      (window.bottom - window.top) - client.bottom, minClient);
-}
-
 static LRESULT on_nc_hit_test(HWND wnd, LPARAM lp) {
-  if (app_InSizeCorner(wnd, lp, ui_Scale(kCornerPx))) return HTBOTTOMRIGHT;
+  if (grip_InSizeCorner(wnd, lp, ui_Scale(kCornerPx))) return HTBOTTOMRIGHT;
   return DefWindowProcW(wnd, WM_NCHITTEST, 0, lp);
 }
 
@@ -242,7 +150,7 @@ static LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       on_size(wnd, wp, lp);
       break;
     case WM_SIZING:
-      app_LimitWindowSizing(wnd, wp, reinterpret_cast<RECT*>(lp), ui_Scale(kMinClient96));
+      grip_LimitWindowSizing(wnd, wp, reinterpret_cast<RECT*>(lp), ui_Scale(kMinClient96));
       return TRUE;
     case WM_SETCURSOR:
       return on_set_cursor(wnd, wp, lp);

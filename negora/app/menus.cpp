@@ -14,7 +14,6 @@
 #include "negora/engine/pixel.h"
 #include "negora/engine/stretch.h"
 #include "negora/res/resource.h"
-#include "negora/toolkit/bubble.h"
 #include "negora/toolkit/ui.h"
 #include "shared/lang.h"
 #include "shared/path.h"
@@ -149,26 +148,6 @@ void app_InitMenuPopup(HMENU menu) {
                {CMD_WINDOW_CAMERA, s->camera_setup},
                {CMD_WINDOW_MARKUP, s->markup}};
   for (const auto& t : tools) check(menu, t.id, t.wnd && IsWindowVisible(t.wnd));
-}
-
-int app_PopupMenu(int menuId) {
-  AppState* s = app_State();
-  // A hint (the zoom indicator's, for one) would stand over the menu.
-  bubble_Show(nullptr);
-  HMENU loaded = LoadMenuW(s->instance, MAKEINTRESOURCEW(menuId));
-  if (!loaded) return 0;
-  lang_TranslateMenu(loaded);
-  HMENU popup = GetSubMenu(loaded, 1);
-  if (!popup) popup = GetSubMenu(loaded, 0);
-  if (!popup) popup = loaded;
-  POINT at;
-  GetCursorPos(&at);
-  if (s->main) SetForegroundWindow(s->main);
-  const int id =
-      int(TrackPopupMenu(popup, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, s->main, nullptr));
-  DestroyMenu(loaded);
-  if (id && s->main) PostMessageW(s->main, WM_COMMAND, WPARAM(id), 0);
-  return id;
 }
 
 void app_FreeMenuBitmaps() {

@@ -39,10 +39,7 @@ static const wchar_t kStartingText[] =
     L"START-UP\nTessaro 4.49.01 (Nov  1 2017)\n\nStarting services and rest of the GUI...";
 static const wchar_t kReadyText[] = L"START-UP\nTessaro 4.49.01 (Nov  1 2017)\n\nAll Systems GO!!";
 
-static AppState g_state;
 static AppTestHooks g_hooks;
-
-AppState* app_State() { return &g_state; }
 
 void app_SetTestHooks(const AppTestHooks* hooks) { g_hooks = hooks ? *hooks : AppTestHooks{}; }
 
@@ -71,15 +68,15 @@ enum Fatal { kFatalSystem, kFatalEngine };
 
 // Step 1: the module file name and the program folder.
 static bool find_program() {
-  g_state.module_file[0] = 0;
-  const DWORD n = GetModuleFileNameW(g_state.instance, g_state.module_file, MAX_PATH);
+  app_State()->module_file[0] = 0;
+  const DWORD n = GetModuleFileNameW(app_State()->instance, app_State()->module_file, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) {
-    g_state.module_file[MAX_PATH - 1] = 0;  // a truncated name is not terminated
+    app_State()->module_file[MAX_PATH - 1] = 0;  // a truncated name is not terminated
     if (n == 0) return false;
   }
-  lstrcpynW(g_state.program_folder, g_state.module_file, MAX_PATH);
-  wchar_t* cut = wcsrchr(g_state.program_folder, L'\\');
-  if (!cut) cut = wcsrchr(g_state.program_folder, L'/');
+  lstrcpynW(app_State()->program_folder, app_State()->module_file, MAX_PATH);
+  wchar_t* cut = wcsrchr(app_State()->program_folder, L'\\');
+  if (!cut) cut = wcsrchr(app_State()->program_folder, L'/');
   if (!cut) return false;
   *cut = 0;
   return true;
@@ -87,10 +84,10 @@ static bool find_program() {
 
 // Step 2: the plug-in folder, created when missing.
 static void make_plugin_folder() {
-  lstrcpynW(g_state.plugin_folder, g_state.program_folder, MAX_PATH);
-  if (!path_Join(g_state.plugin_folder, L"Plugins")) return;
+  lstrcpynW(app_State()->plugin_folder, app_State()->program_folder, MAX_PATH);
+  if (!path_Join(app_State()->plugin_folder, L"Plugins")) return;
   wchar_t probe[MAX_PATH];
-  str_Copy(probe, g_state.plugin_folder);
+  str_Copy(probe, app_State()->plugin_folder);
   if (path_Join(probe, L"*")) path_CreateFolders(probe);
 }
 
@@ -115,18 +112,18 @@ static bool make_user_folder() {
   datafile_SetRefusalReport(log_refusal);
   wchar_t data[MAX_PATH];
   if (!folder_Data(data)) return false;
-  str_Copy(g_state.user_data_folder, data);
-  if (!path_Join(g_state.user_data_folder, L"Negora")) return false;
+  str_Copy(app_State()->user_data_folder, data);
+  if (!path_Join(app_State()->user_data_folder, L"Negora")) return false;
   // Made and opened up only where the data folder and this folder are no links that another account
   // planted; otherwise Negora runs on and its stores are simply not kept.
-  if (datafile_MakeFolder(data, g_state.user_data_folder)) datafile_ShareFolder(data, g_state.user_data_folder);
-  app_SetUserDataFolder(g_state.user_data_folder);
+  if (datafile_MakeFolder(data, app_State()->user_data_folder)) datafile_ShareFolder(data, app_State()->user_data_folder);
+  app_SetUserDataFolder(app_State()->user_data_folder);
   return true;
 }
 
 static void load_bitmap(int id, Surface* surface) {
   HBITMAP bitmap =
-      static_cast<HBITMAP>(LoadImageW(g_state.instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+      static_cast<HBITMAP>(LoadImageW(app_State()->instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   if (!bitmap) return;
   surface_from_bitmap(surface, bitmap);
   DeleteObject(bitmap);
@@ -134,13 +131,13 @@ static void load_bitmap(int id, Surface* surface) {
 
 // Step 7: bitmaps, fonts, shield, cursor and the about text.
 static void load_resources() {
-  load_bitmap(IDB_STATUSBAR, &g_state.status_image);
-  load_bitmap(IDB_BUTTONS, &g_state.button_images);
+  load_bitmap(IDB_STATUSBAR, &app_State()->status_image);
+  load_bitmap(IDB_BUTTONS, &app_State()->button_images);
   font_LoadAll();
-  g_state.shield = shield_CreateBitmap();
-  g_state.cursor = LoadCursorW(g_state.instance, MAKEINTRESOURCEW(IDC_NEGORA));
+  app_State()->shield = shield_CreateBitmap();
+  app_State()->cursor = LoadCursorW(app_State()->instance, MAKEINTRESOURCEW(IDC_NEGORA));
   const wchar_t* text = nullptr;
-  const int n = LoadStringW(g_state.instance, kAboutTextId, reinterpret_cast<wchar_t*>(&text), 0);
+  const int n = LoadStringW(app_State()->instance, kAboutTextId, reinterpret_cast<wchar_t*>(&text), 0);
   if (n > 0 && text) {
     static wchar_t about[kAboutTextChars];
     lstrcpynW(about, text, n + 1 < kAboutTextChars ? n + 1 : kAboutTextChars);
@@ -152,12 +149,12 @@ static void load_resources() {
 static void free_resources() {
   bubble_Destroy();
   panel_Destroy();
-  if (g_state.status_image.kind) surface_destroy(&g_state.status_image);
-  if (g_state.button_images.kind) surface_destroy(&g_state.button_images);
-  g_state.status_image = g_state.button_images = Surface{};
+  if (app_State()->status_image.kind) surface_destroy(&app_State()->status_image);
+  if (app_State()->button_images.kind) surface_destroy(&app_State()->button_images);
+  app_State()->status_image = app_State()->button_images = Surface{};
   font_FreeAll();
-  if (g_state.shield) DeleteObject(g_state.shield);
-  g_state.shield = nullptr;
+  if (app_State()->shield) DeleteObject(app_State()->shield);
+  app_State()->shield = nullptr;
   about_Free();
 }
 
@@ -168,11 +165,11 @@ static void fit_and_redraw() {
 static void redraw() { view_Paint(nullptr, kViewPaintNow); }
 
 int app_StartSession() {
-  view_Reset(g_state.workspace);
+  view_Reset(app_State()->workspace);
   if (!plg_Startup()) return 0;
   devset_Reset();
   AppShell shell = {};
-  shell.workspace = g_state.workspace;
+  shell.workspace = app_State()->workspace;
   shell.fit_and_redraw = fit_and_redraw;
   shell.show_popups = app_ShowOwnedPopups;
   shell.refresh_markup = app_RefreshMarkup;
@@ -205,7 +202,7 @@ void app_ReportException(const EXCEPTION_RECORD* record) {
 static void dispatch(void* context) {
   MSG* msg = static_cast<MSG*>(context);
   bool taken = false;
-  const HWND tools[] = {g_state.markup, g_state.camera_setup, g_state.curves, g_state.sharpness};
+  const HWND tools[] = {app_State()->markup, app_State()->camera_setup, app_State()->curves, app_State()->sharpness};
   for (HWND tool : tools) {
     if (tool && IsDialogMessageW(tool, msg)) taken = true;
   }
@@ -228,7 +225,7 @@ int app_MessageLoop() {
 }
 
 int app_Main(HINSTANCE instance, const wchar_t* commandLine) {
-  g_state.instance = instance;
+  app_State()->instance = instance;
   if (!step(kStepProgramFolder) || !find_program()) fatal(kFatalSystem);
   if (step(kStepPluginFolder)) make_plugin_folder();
   if (!step(kStepUserFolder) || !make_user_folder()) fatal(kFatalSystem);
@@ -236,7 +233,7 @@ int app_Main(HINSTANCE instance, const wchar_t* commandLine) {
   if (!step(kStepEngine) || !engine_startup(GetDesktopWindow())) fatal(kFatalEngine);
   if (step(kStepLanguage)) lang_Load();
   if (step(kStepResources)) load_resources();
-  if (!step(kStepMainWindows) || !mainwnd_RegisterClasses(instance) || !mainwnd_Create(instance) || !g_state.main) {
+  if (!step(kStepMainWindows) || !mainwnd_RegisterClasses(instance) || !mainwnd_Create(instance) || !app_State()->main) {
     fatal(kFatalEngine);
   }
   if (!step(kStepSession) || !app_StartSession()) fatal(kFatalEngine);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include "negora/toolkit/grip.h"
 #include "negora/app/develop/session.h"
 #include "negora/app/shell.h"
 #include "negora/toolkit/ui.h"
@@ -34,7 +35,7 @@ TEST(MainWindowSizing, KeepsTheMinimumClientAreaFromEveryEdge) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     RECT r = start;
-    mainwnd_LimitSizing(&r, row.edge, 16, 60, 600);
+    grip_LimitSizing(&r, row.edge, 16, 60, 600);
     EXPECT_EQ(r.left, row.expected.left);
     EXPECT_EQ(r.top, row.expected.top);
     EXPECT_EQ(r.right, row.expected.right);
@@ -44,12 +45,12 @@ TEST(MainWindowSizing, KeepsTheMinimumClientAreaFromEveryEdge) {
 
 TEST(MainWindowSizing, LargeEnoughRectanglesAndOddFramesStay) {
   RECT r = {0, 0, 1000, 900};
-  mainwnd_LimitSizing(&r, WMSZ_BOTTOMRIGHT, 16, 60, 600);
+  grip_LimitSizing(&r, WMSZ_BOTTOMRIGHT, 16, 60, 600);
   EXPECT_EQ(r.right, 1000);
   EXPECT_EQ(r.bottom, 900);
   // Frame sizes are clamped (0..32, 0..96): a bogus frame cannot make the window huge.
   r = {0, 0, 10, 10};
-  mainwnd_LimitSizing(&r, WMSZ_BOTTOMRIGHT, 5000, -7, 600);
+  grip_LimitSizing(&r, WMSZ_BOTTOMRIGHT, 5000, -7, 600);
   EXPECT_EQ(r.right, 632);
   EXPECT_EQ(r.bottom, 600);
 }

@@ -30,6 +30,8 @@ AppSession* app_Session() { return &g_session; }
 
 void app_SetShell(const AppShell* shell) { g_shell = shell ? *shell : AppShell{}; }
 
+int app_HasImage() { return surface_check(&app_Session()->display) ? 1 : 0; }
+
 void app_TitleText(const wchar_t* path, wchar_t* dst, int capacity) {
   if (!dst || capacity < 1) return;
   dst[0] = 0;

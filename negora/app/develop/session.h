@@ -31,6 +31,8 @@ struct AppSession {
 };
 
 AppSession* app_Session();
+// Whether the display Surface holds an image.
+int app_HasImage();
 
 // What the session asks of the windows around it. Any member may be null (nothing then happens),
 // which is the state until the main window exists.

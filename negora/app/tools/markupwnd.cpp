@@ -7,7 +7,8 @@
 #include "negora/app/develop/announce.h"
 #include "negora/app/develop/markup.h"
 #include "negora/app/develop/session.h"
-#include "negora/app/shell.h"
+#include "negora/app/develop/appstate.h"
+#include "negora/app/tools/tools.h"
 #include "negora/app/tools/toolwnd.h"
 #include "negora/res/resource.h"
 #include "negora/toolkit/grip.h"
@@ -137,7 +138,7 @@ static void paint(HWND w) {
 }
 
 static LRESULT hit_test(HWND w, LPARAM lParam) {
-  return app_InSizeCorner(w, lParam, kCorner) ? HTBOTTOMRIGHT : DefWindowProcW(w, WM_NCHITTEST, 0, lParam);
+  return grip_InSizeCorner(w, lParam, kCorner) ? HTBOTTOMRIGHT : DefWindowProcW(w, WM_NCHITTEST, 0, lParam);
 }
 
 static void destroy(HWND w) {
@@ -183,7 +184,7 @@ static INT_PTR CALLBACK MarkupProc(HWND w, UINT message, WPARAM wParam, LPARAM l
     case WM_NCHITTEST:
       return result(w, hit_test(w, lParam));
     case WM_SIZING:
-      app_LimitWindowSizing(w, wParam, reinterpret_cast<RECT*>(lParam), ui_Scale(kMinMarkupClient96));
+      grip_LimitWindowSizing(w, wParam, reinterpret_cast<RECT*>(lParam), ui_Scale(kMinMarkupClient96));
       return result(w, TRUE);
     case WM_HELP:
       fader_Wake(&g_fader);

@@ -7,7 +7,9 @@
 
 #include "negora/app/develop/devpage.h"
 #include "negora/app/develop/devset.h"
-#include "negora/app/shell.h"
+#include "negora/app/develop/appstate.h"
+#include "negora/app/develop/filedlg.h"
+#include "negora/app/tools/tools.h"
 #include "negora/app/tools/toolwnd.h"
 #include "negora/res/resource.h"
 #include "shared/lang.h"

@@ -8,7 +8,8 @@
 
 #include "negora/app/develop/devset.h"
 #include "negora/app/develop/session.h"
-#include "negora/app/shell.h"
+#include "negora/app/develop/appstate.h"
+#include "negora/app/tools/tools.h"
 #include "negora/app/tools/toolwnd.h"
 #include "negora/engine/blit.h"
 #include "negora/res/resource.h"

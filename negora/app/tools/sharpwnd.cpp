@@ -7,7 +7,8 @@
 
 #include "negora/app/develop/adjust.h"
 #include "negora/app/develop/session.h"
-#include "negora/app/shell.h"
+#include "negora/app/develop/appstate.h"
+#include "negora/app/tools/tools.h"
 #include "negora/app/tools/toolwnd.h"
 #include "negora/res/resource.h"
 #include "negora/toolkit/bubble.h"

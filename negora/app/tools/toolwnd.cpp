@@ -2,7 +2,8 @@
 #include "negora/app/tools/toolwnd.h"
 
 #include "negora/app/develop/adjust.h"
-#include "negora/app/shell.h"
+#include "negora/app/develop/appstate.h"
+#include "negora/app/tools/tools.h"
 #include "negora/app/develop/uiopt.h"
 #include "negora/toolkit/ui.h"
 

@@ -89,3 +89,6 @@ void view_MouseWheel(int delta, int keys);
 
 // The workspace window procedure.
 LRESULT CALLBACK view_WorkspaceProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+// Hides the bubble, loads a menu resource, tracks its submenu at the cursor and posts the chosen
+// command to the main window. The command, or 0.
+int app_PopupMenu(int menuId);

@@ -8,7 +8,7 @@
 #include <cwchar>
 
 #include "negora/app/develop/announce.h"
-#include "negora/app/shell.h"
+#include "negora/app/develop/appstate.h"
 #include "negora/app/view/view.h"
 #include "negora/app/view/view_internal.h"
 #include "negora/res/resource.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "negora/app/develop/announce.h"
-#include "negora/app/shell.h"
+#include "negora/app/develop/appstate.h"
 #include "negora/app/develop/uiopt.h"
 #include "negora/app/view/view.h"
 #include "negora/app/view/view_internal.h"

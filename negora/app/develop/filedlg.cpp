@@ -7,7 +7,7 @@
 #include <cwchar>
 
 #include "negora/app/develop/session.h"
-#include "negora/app/shell.h"
+#include "negora/app/develop/filedlg.h"
 #include "shared/file.h"
 #include "shared/lang.h"
 #include "shared/path.h"
