@@ -17,7 +17,6 @@ extern const wchar_t kMainClass[];       // L"TessGlass_Main"
 extern const wchar_t kWorkspaceClass[];  // L"TessGlass_Workspace"
 extern const wchar_t kStatusBarClass[];  // L"TessGlass_StatusBar"
 
-
 // --- mainwnd.cpp ------------------------------------------------------------------------------------
 
 // Registers the three window classes. 1 when all three are registered.

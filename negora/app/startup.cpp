@@ -116,14 +116,15 @@ static bool make_user_folder() {
   if (!path_Join(app_State()->user_data_folder, L"Negora")) return false;
   // Made and opened up only where the data folder and this folder are no links that another account
   // planted; otherwise Negora runs on and its stores are simply not kept.
-  if (datafile_MakeFolder(data, app_State()->user_data_folder)) datafile_ShareFolder(data, app_State()->user_data_folder);
+  if (datafile_MakeFolder(data, app_State()->user_data_folder))
+    datafile_ShareFolder(data, app_State()->user_data_folder);
   app_SetUserDataFolder(app_State()->user_data_folder);
   return true;
 }
 
 static void load_bitmap(int id, Surface* surface) {
-  HBITMAP bitmap =
-      static_cast<HBITMAP>(LoadImageW(app_State()->instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  HBITMAP bitmap = static_cast<HBITMAP>(
+      LoadImageW(app_State()->instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   if (!bitmap) return;
   surface_from_bitmap(surface, bitmap);
   DeleteObject(bitmap);
@@ -233,7 +234,8 @@ int app_Main(HINSTANCE instance, const wchar_t* commandLine) {
   if (!step(kStepEngine) || !engine_startup(GetDesktopWindow())) fatal(kFatalEngine);
   if (step(kStepLanguage)) lang_Load();
   if (step(kStepResources)) load_resources();
-  if (!step(kStepMainWindows) || !mainwnd_RegisterClasses(instance) || !mainwnd_Create(instance) || !app_State()->main) {
+  if (!step(kStepMainWindows) || !mainwnd_RegisterClasses(instance) || !mainwnd_Create(instance) ||
+      !app_State()->main) {
     fatal(kFatalEngine);
   }
   if (!step(kStepSession) || !app_StartSession()) fatal(kFatalEngine);

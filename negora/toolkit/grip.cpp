@@ -65,6 +65,6 @@ void grip_LimitWindowSizing(HWND wnd, WPARAM edge, RECT* r, int minClient) {
   RECT window, client;
   GetWindowRect(wnd, &window);
   GetClientRect(wnd, &client);
-  grip_LimitSizing(r, edge, (window.right - window.left) - client.right,
-                   (window.bottom - window.top) - client.bottom, minClient);
+  grip_LimitSizing(r, edge, (window.right - window.left) - client.right, (window.bottom - window.top) - client.bottom,
+                   minClient);
 }
