@@ -13,14 +13,12 @@
 #include "negora/res/resource.h"
 #include "negora/toolkit/bubble.h"
 #include "negora/toolkit/help.h"
-#include "shared/lang.h"
 
 // Which curves the editor changes; outlives the window.
 static uint32_t g_channel_mask = kCurveMaskRed | kCurveMaskGreen | kCurveMaskBlue;
-static Fader g_fader;
-static LiveUpdate g_live;
-
-static const ToolButton kButtons[] = {{IDC_TOOL_HELP, kHelpLabel}, {IDC_TOOL_RESET, kResetLabel}};
+static const ToolButton kButtons[] = {{IDC_TOOL_HELP, kHelpLabel, kPictureHelp},
+                                      {IDC_TOOL_RESET, kResetLabel, kPictureReset}};
+static ToolWindow g_tool = {&app_State()->curves, kButtons, 2, kHelpAdjustments, true, {}, {}};
 
 static void show_mask(HWND w) {
   CheckDlgButton(w, IDC_CURVE_RED, (g_channel_mask & kCurveMaskRed) ? BST_CHECKED : BST_UNCHECKED);
@@ -37,26 +35,18 @@ static void take_mask(HWND w) {
 }
 
 static void init_window(HWND w) {
-  AppState* s = app_State();
-  if (s->curves && s->curves != w && IsWindow(s->curves)) DestroyWindow(s->curves);
-  s->curves = w;
-  lang_TranslateWindow(w);
+  toolwnd_Open(&g_tool, w);
   HWND editor = GetDlgItem(w, IDC_CURVE_EDITOR);
   CurveSet* set = curve_Global();
   curve_Bind(editor, set);
   set->channel_mask = g_channel_mask;
   show_mask(w);
   PostMessageW(editor, UM_CURVESCHANGED, 0, 0);
-  toolwnd_LiveStart(&g_live, w);
-  for (const ToolButton& b : kButtons) imgbtn_AttachOrLabel(GetDlgItem(w, b.id), b.label);
+  toolwnd_LiveStart(&g_tool.live, w);
   SendMessageW(w, UM_STORECONTROLS, 0, 0);
-  SendMessageW(w, UM_DOCK, 0, 0);
-  // The docking pump may have handled a command that opened another copy of this window, which
-  // destroyed this one on the way: the fader then belongs to that copy.
-  if (s->curves != w || !IsWindow(w)) return;
-  ShowWindow(w, SW_SHOW);
-  toolwnd_StartFader(&g_fader, w);
-  g_fader.children = false;
+  if (!toolwnd_Dock(&g_tool, w)) return;
+  toolwnd_Show(&g_tool, w);
+  g_tool.fader.children = false;
 }
 
 // The curves render: curve tables from the set (kept as they were when that fails), then the shown
@@ -64,7 +54,7 @@ static void init_window(HWND w) {
 static void render() {
   adj_BuildCurveTables();
   app_Render();
-  g_live.dirty = false;
+  g_tool.live.dirty = false;
 }
 
 static void command(HWND w, int id, int code) {
@@ -76,10 +66,10 @@ static void command(HWND w, int id, int code) {
       break;
     case IDC_TOOL_RESET:
       curve_Reset(curve_Global());
-      g_live.dirty = true;
+      g_tool.live.dirty = true;
       break;
     case IDC_CURVE_EDITOR:
-      g_live.dirty = true;
+      g_tool.live.dirty = true;
       break;
     case IDOK:
       SendMessageW(w, UM_STORECONTROLS, 0, 0);
@@ -88,20 +78,17 @@ static void command(HWND w, int id, int code) {
       DestroyWindow(w);
       break;
     case IDC_TOOL_HELP:
-      help_Show(app_State()->main, kHelpAdjustments);
+      toolwnd_Help(&g_tool);
       break;
     default:
       break;
   }
 }
 
+// The editor forgets its window; the common body does the rest.
 static void destroy(HWND w) {
-  for (const ToolButton& b : kButtons) imgbtn_Detach(GetDlgItem(w, b.id));
-  KillTimer(w, kToolFadeTimer);
-  KillTimer(w, kLiveTimer);
   CurveSet* set = curve_Global();
   if (set->window == GetDlgItem(w, IDC_CURVE_EDITOR)) set->window = nullptr;
-  if (app_State()->curves == w) app_State()->curves = nullptr;
 }
 
 static INT_PTR CALLBACK CurvesProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -112,39 +99,22 @@ static INT_PTR CALLBACK CurvesProc(HWND w, UINT message, WPARAM wParam, LPARAM l
     case WM_COMMAND:
       command(w, LOWORD(wParam), HIWORD(wParam));
       return TRUE;
-    case WM_HELP:
-      help_Show(app_State()->main, kHelpAdjustments);
-      return TRUE;
     case UM_STORECONTROLS:
       render();
       return TRUE;
-    case WM_TIMER:
-      if (wParam == kLiveTimer) toolwnd_LiveTick(&g_live);
-      if (wParam == kToolFadeTimer) toolwnd_Tick(&g_fader);
-      return TRUE;
-    case WM_MOUSEMOVE:
-    case WM_NCMOUSEMOVE:
-      fader_Wake(&g_fader);
-      bubble_Hide();
-      return FALSE;
     case UM_GETCURVESET:
       if (lParam) reinterpret_cast<CurveSetRequest*>(lParam)->set = curve_Global();
       return TRUE;
     case UM_SHOWTIP:
       bubble_Show(reinterpret_cast<const wchar_t*>(lParam));
       return TRUE;
-    case UM_DOCK:
-      app_DockToolWindow(w);
-      return TRUE;
-    case UM_BUTTONPICTURE:
-      toolwnd_Picture(reinterpret_cast<ButtonPicture*>(lParam), wParam == IDC_TOOL_HELP ? kPictureHelp : kPictureReset);
-      return TRUE;
     case WM_DESTROY:
       destroy(w);
-      return FALSE;
+      break;
     default:
-      return FALSE;
+      break;
   }
+  return toolwnd_Handle(&g_tool, w, message, wParam, lParam);
 }
 
 HWND app_CreateCurves() {

@@ -14,7 +14,6 @@
 #include "negora/toolkit/grip.h"
 #include "negora/toolkit/help.h"
 #include "negora/toolkit/ui.h"
-#include "shared/lang.h"
 #include "shared/wnd.h"
 
 constexpr UINT_PTR kMarkupTimer = 1;
@@ -25,7 +24,9 @@ constexpr int kCorner = 16;  // the resize corner, unscaled
 constexpr int kMinMarkupClient96 = 200;
 constexpr int kPicture96 = 16;
 
-static Fader g_fader;
+static const ToolButton kButtons[] = {{IDC_TOOL_APPLY, kApplyLabel, kPictureApply},
+                                      {IDC_TOOL_HELP, kHelpLabel, kPictureHelp}};
+static ToolWindow g_tool = {&app_State()->markup, kButtons, 2, kHelpMarkup, false, {}, {}};
 
 // The session's metadata block and its size, or null.
 static uint8_t* metadata(uint32_t* size) {
@@ -91,27 +92,19 @@ static void layout(HWND w) {
 static void init_window(HWND w) {
   AppState* s = app_State();
   wnd_CenterOver(w, s->main);
-  if (s->markup && s->markup != w && IsWindow(s->markup)) DestroyWindow(s->markup);
-  s->markup = w;
-  lang_TranslateWindow(w);
+  toolwnd_Open(&g_tool, w);
   const int side = ui_Scale(kPicture96);
   HANDLE icon = LoadImageW(s->instance, MAKEINTRESOURCEW(IDI_NEGORA), IMAGE_ICON, side, side, LR_SHARED);
   if (icon) SendDlgItemMessageW(w, IDC_MARKUP_PICTURE, STM_SETICON, WPARAM(icon), 0);
   SetTimer(w, kMarkupTimer, kMarkupTimerMs, nullptr);
-  imgbtn_AttachOrLabel(GetDlgItem(w, IDC_TOOL_APPLY), kApplyLabel);
-  imgbtn_AttachOrLabel(GetDlgItem(w, IDC_TOOL_HELP), kHelpLabel);
-  SendMessageW(w, UM_DOCK, 0, 0);
-  // The docking pump may have handled a command that opened another copy of this window, which
-  // destroyed this one on the way: the fader then belongs to that copy.
-  if (s->markup != w || !IsWindow(w)) return;
+  if (!toolwnd_Dock(&g_tool, w)) return;
   SendMessageW(w, UM_REFRESHMARKUP, 0, 0);
   SendDlgItemMessageW(w, IDC_MARKUP_EDIT, EM_SETSEL, WPARAM(-1), 0);
-  ShowWindow(w, SW_SHOW);
-  toolwnd_StartFader(&g_fader, w);
+  toolwnd_Show(&g_tool, w);
 }
 
 static void command(HWND w, int id) {
-  fader_Wake(&g_fader);
+  fader_Wake(&g_tool.fader);
   switch (id) {
     case IDC_TOOL_APPLY:
       apply(w);
@@ -121,7 +114,7 @@ static void command(HWND w, int id) {
       DestroyWindow(w);
       break;
     case IDC_TOOL_HELP:
-      help_Show(app_State()->main, kHelpMarkup);
+      toolwnd_Help(&g_tool);
       break;
     default:
       break;
@@ -139,14 +132,6 @@ static void paint(HWND w) {
 
 static LRESULT hit_test(HWND w, LPARAM lParam) {
   return grip_InSizeCorner(w, lParam, kCorner) ? HTBOTTOMRIGHT : DefWindowProcW(w, WM_NCHITTEST, 0, lParam);
-}
-
-static void destroy(HWND w) {
-  imgbtn_Detach(GetDlgItem(w, IDC_TOOL_APPLY));
-  imgbtn_Detach(GetDlgItem(w, IDC_TOOL_HELP));
-  KillTimer(w, kMarkupTimer);
-  KillTimer(w, kToolFadeTimer);
-  if (app_State()->markup == w) app_State()->markup = nullptr;
 }
 
 // A dialog procedure answers some messages through DWLP_MSGRESULT.
@@ -169,12 +154,9 @@ static INT_PTR CALLBACK MarkupProc(HWND w, UINT message, WPARAM wParam, LPARAM l
       command(w, LOWORD(wParam));
       return TRUE;
     case WM_TIMER:
-      if (wParam == kMarkupTimer || wParam == kToolFadeTimer) toolwnd_Tick(&g_fader);
-      return TRUE;
-    case WM_MOUSEMOVE:
-    case WM_NCMOUSEMOVE:
-      fader_Wake(&g_fader);
-      return FALSE;
+      // The window's own timer also drives its fader.
+      if (wParam == kMarkupTimer) toolwnd_Tick(&g_tool.fader);
+      break;
     case WM_SIZE:
       layout(w);
       return FALSE;
@@ -186,22 +168,13 @@ static INT_PTR CALLBACK MarkupProc(HWND w, UINT message, WPARAM wParam, LPARAM l
     case WM_SIZING:
       grip_LimitWindowSizing(w, wParam, reinterpret_cast<RECT*>(lParam), ui_Scale(kMinMarkupClient96));
       return result(w, TRUE);
-    case WM_HELP:
-      fader_Wake(&g_fader);
-      help_Show(app_State()->main, kHelpMarkup);
-      return TRUE;
-    case UM_DOCK:
-      app_DockToolWindow(w);
-      return TRUE;
-    case UM_BUTTONPICTURE:
-      toolwnd_Picture(reinterpret_cast<ButtonPicture*>(lParam), wParam == IDC_TOOL_HELP ? kPictureHelp : kPictureApply);
-      return TRUE;
     case WM_DESTROY:
-      destroy(w);
-      return FALSE;
+      KillTimer(w, kMarkupTimer);
+      break;
     default:
-      return FALSE;
+      break;
   }
+  return toolwnd_Handle(&g_tool, w, message, wParam, lParam);
 }
 
 HWND app_CreateMarkupWindow() {

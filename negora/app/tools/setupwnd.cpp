@@ -46,11 +46,12 @@ static SetupPage g_pages[] = {
     {0, nullptr, nullptr},
 };
 
-static Fader g_fader;
 static int g_page_top;
 
-static const ToolButton kButtons[] = {
-    {IDC_TOOL_APPLY, kApplyLabel}, {IDC_TOOL_RESET, kResetLabel}, {IDC_TOOL_HELP, kHelpLabel}};
+static const ToolButton kButtons[] = {{IDC_TOOL_APPLY, kApplyLabel, kPictureApply},
+                                      {IDC_TOOL_RESET, kResetLabel, kPictureReset},
+                                      {IDC_TOOL_HELP, kHelpLabel, kPictureHelp}};
+static ToolWindow g_tool = {&app_State()->camera_setup, kButtons, 3, kHelpCameraSetup, false, {}, {}};
 
 static void show_selected_page(HWND w) {
   LRESULT selected = SendDlgItemMessageW(w, IDC_PAGE_LIST, CB_GETCURSEL, 0, 0);
@@ -96,23 +97,15 @@ static void make_pages(HWND w) {
 }
 
 static void init_window(HWND w) {
-  AppState* s = app_State();
-  if (s->camera_setup && s->camera_setup != w && IsWindow(s->camera_setup)) DestroyWindow(s->camera_setup);
-  s->camera_setup = w;
-  lang_TranslateWindow(w);
+  toolwnd_Open(&g_tool, w);
   wnd_AlignTopRight(w, ui_Scale(kAlignOffset96), ui_Scale(kAlignOffset96));
   ShowWindow(w, SW_SHOW);
   make_pages(w);
-  for (const ToolButton& b : kButtons) imgbtn_AttachOrLabel(GetDlgItem(w, b.id), b.label);
   SendMessageW(w, UM_LOADCONTROLS, 0, 0);
-  SendMessageW(w, UM_DOCK, 0, 0);
-  // The docking pump may have handled a command that opened another copy of this window, which
-  // destroyed this one on the way: the fader then belongs to that copy.
-  if (s->camera_setup != w || !IsWindow(w)) return;
-  ShowWindow(w, SW_SHOW);
+  if (!toolwnd_Dock(&g_tool, w)) return;
+  toolwnd_Show(&g_tool, w);
   InvalidateRect(w, nullptr, FALSE);
   UpdateWindow(w);
-  toolwnd_StartFader(&g_fader, w);
 }
 
 static void paint(HWND w) {
@@ -170,7 +163,7 @@ static void draw_item(const DRAWITEMSTRUCT* d) {
 }
 
 static void command(HWND w, int id, int code) {
-  fader_Wake(&g_fader);
+  fader_Wake(&g_tool.fader);
   switch (id) {
     case IDC_PAGE_LIST:
       if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE || code == CBN_SELENDOK) show_selected_page(w);
@@ -185,7 +178,7 @@ static void command(HWND w, int id, int code) {
       SendMessageW(w, UM_LOADCONTROLS, 0, 0);
       break;
     case IDC_TOOL_HELP:
-      help_Show(app_State()->main, kHelpCameraSetup);
+      toolwnd_Help(&g_tool);
       break;
     case IDCANCEL:
       DestroyWindow(w);
@@ -193,28 +186,6 @@ static void command(HWND w, int id, int code) {
     default:
       break;
   }
-}
-
-static void picture(int id, ButtonPicture* request) {
-  switch (id) {
-    case IDC_TOOL_APPLY:
-      toolwnd_Picture(request, kPictureApply);
-      break;
-    case IDC_TOOL_RESET:
-      toolwnd_Picture(request, kPictureReset);
-      break;
-    case IDC_TOOL_HELP:
-      toolwnd_Picture(request, kPictureHelp);
-      break;
-    default:
-      break;
-  }
-}
-
-static void destroy(HWND w) {
-  for (const ToolButton& b : kButtons) imgbtn_Detach(GetDlgItem(w, b.id));
-  KillTimer(w, kToolFadeTimer);
-  if (app_State()->camera_setup == w) app_State()->camera_setup = nullptr;
 }
 
 static INT_PTR CALLBACK SetupProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -240,35 +211,21 @@ static INT_PTR CALLBACK SetupProc(HWND w, UINT message, WPARAM wParam, LPARAM lP
     case WM_COMMAND:
       command(w, LOWORD(wParam), HIWORD(wParam));
       return TRUE;
-    case WM_HELP:
-      fader_Wake(&g_fader);
-      help_Show(app_State()->main, kHelpCameraSetup);
-      return TRUE;
     case WM_TIMER:
-      if (wParam == kToolFadeTimer) {
-        toolwnd_Tick(&g_fader);
-        EnableWindow(GetDlgItem(w, IDC_TOOL_APPLY), app_HasImage() ? TRUE : FALSE);
-      }
-      return TRUE;
+      // With the fade: Apply is offered only while there is an image to develop again.
+      if (wParam == kToolFadeTimer) EnableWindow(GetDlgItem(w, IDC_TOOL_APPLY), app_HasImage() ? TRUE : FALSE);
+      break;
     case UM_LOADCONTROLS:
     case UM_STORECONTROLS:
       to_pages(message);
       return TRUE;
-    case UM_DOCK:
-      app_DockToolWindow(w);
-      return TRUE;
-    case UM_BUTTONPICTURE:
-      picture(int(wParam), reinterpret_cast<ButtonPicture*>(lParam));
-      return TRUE;
-    case WM_DESTROY:
-      destroy(w);
-      return FALSE;
     case WM_NCDESTROY:
       for (SetupPage* p = g_pages; p->dialog; ++p) p->window = nullptr;
       return FALSE;
     default:
-      return FALSE;
+      break;
   }
+  return toolwnd_Handle(&g_tool, w, message, wParam, lParam);
 }
 
 HWND app_CreateCameraSetup() {

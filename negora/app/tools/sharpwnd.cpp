@@ -11,14 +11,12 @@
 #include "negora/app/tools/tools.h"
 #include "negora/app/tools/toolwnd.h"
 #include "negora/res/resource.h"
-#include "negora/toolkit/bubble.h"
 #include "negora/toolkit/help.h"
-#include "shared/lang.h"
 
 constexpr int kSliderMax = 100, kSliderPage = 10, kTickStep = 10;
 
-static Fader g_fader;
-static LiveUpdate g_live;
+static const ToolButton kButtons[] = {{IDC_TOOL_HELP, kHelpLabel, kPictureHelp}};
+static ToolWindow g_tool = {&app_State()->sharpness, kButtons, 1, kHelpAdjustments, true, {}, {}};
 
 static void slider_moved(HWND w) {
   const int p = int(SendDlgItemMessageW(w, IDC_SHARPNESS_SLIDER, TBM_GETPOS, 0, 0));
@@ -27,14 +25,11 @@ static void slider_moved(HWND w) {
   label[15] = 0;
   SetDlgItemTextW(w, IDC_SHARPNESS_LABEL, label);
   adj_SetAmount(p * 0.01);
-  g_live.dirty = true;
+  g_tool.live.dirty = true;
 }
 
 static void init_window(HWND w) {
-  AppState* s = app_State();
-  if (s->sharpness && s->sharpness != w && IsWindow(s->sharpness)) DestroyWindow(s->sharpness);
-  s->sharpness = w;
-  if (lang_IsLoaded()) lang_TranslateWindow(w);
+  toolwnd_Open(&g_tool, w);
   HWND slider = GetDlgItem(w, IDC_SHARPNESS_SLIDER);
   SendMessageW(slider, TBM_SETRANGE, FALSE, MAKELPARAM(0, kSliderMax));
   SendMessageW(slider, TBM_SETPAGESIZE, 0, kSliderPage);
@@ -43,28 +38,16 @@ static void init_window(HWND w) {
   // the window opens.
   SendMessageW(slider, TBM_SETPOS, TRUE, LPARAM(int(adj_Amount() * 100 + 0.5)));
   SendMessageW(w, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), LPARAM(slider));
-  imgbtn_AttachOrLabel(GetDlgItem(w, IDC_TOOL_HELP), kHelpLabel);
-  toolwnd_LiveStart(&g_live, w);
+  toolwnd_LiveStart(&g_tool.live, w);
   SendMessageW(w, UM_STORECONTROLS, 0, 0);
-  SendMessageW(w, UM_DOCK, 0, 0);
-  // The docking pump may have handled a command that opened another copy of this window, which
-  // destroyed this one on the way: the fader then belongs to that copy.
-  if (s->sharpness != w || !IsWindow(w)) return;
-  ShowWindow(w, SW_SHOW);
+  if (!toolwnd_Dock(&g_tool, w)) return;
+  toolwnd_Show(&g_tool, w);
   SetFocus(slider);
-  toolwnd_StartFader(&g_fader, w);
 }
 
 static void render() {
   app_Render();
-  g_live.dirty = false;
-}
-
-static void destroy(HWND w) {
-  imgbtn_Detach(GetDlgItem(w, IDC_TOOL_HELP));
-  KillTimer(w, kToolFadeTimer);
-  KillTimer(w, kLiveTimer);
-  if (app_State()->sharpness == w) app_State()->sharpness = nullptr;
+  g_tool.live.dirty = false;
 }
 
 static INT_PTR CALLBACK SharpnessProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -76,7 +59,7 @@ static INT_PTR CALLBACK SharpnessProc(HWND w, UINT message, WPARAM wParam, LPARA
       if (HWND(lParam) == GetDlgItem(w, IDC_SHARPNESS_SLIDER)) {
         slider_moved(w);
       } else {
-        g_live.dirty = true;
+        g_tool.live.dirty = true;
       }
       return TRUE;
     case WM_COMMAND:
@@ -88,38 +71,17 @@ static INT_PTR CALLBACK SharpnessProc(HWND w, UINT message, WPARAM wParam, LPARA
           DestroyWindow(w);
           break;
         case IDC_TOOL_HELP:
-          help_Show(app_State()->main, kHelpAdjustments);
+          toolwnd_Help(&g_tool);
           break;
         default:
           break;
       }
       return TRUE;
-    case WM_HELP:
-      help_Show(app_State()->main, kHelpAdjustments);
-      return TRUE;
     case UM_STORECONTROLS:
       render();
       return TRUE;
-    case WM_TIMER:
-      if (wParam == kLiveTimer) toolwnd_LiveTick(&g_live);
-      if (wParam == kToolFadeTimer) toolwnd_Tick(&g_fader);
-      return TRUE;
-    case WM_MOUSEMOVE:
-    case WM_NCMOUSEMOVE:
-      fader_Wake(&g_fader);
-      bubble_Hide();
-      return FALSE;
-    case UM_DOCK:
-      app_DockToolWindow(w);
-      return TRUE;
-    case UM_BUTTONPICTURE:
-      toolwnd_Picture(reinterpret_cast<ButtonPicture*>(lParam), kPictureHelp);
-      return TRUE;
-    case WM_DESTROY:
-      destroy(w);
-      return FALSE;
     default:
-      return FALSE;
+      return toolwnd_Handle(&g_tool, w, message, wParam, lParam);
   }
 }
 

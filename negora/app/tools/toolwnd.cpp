@@ -1,11 +1,14 @@
-// The tool windows' shared fade timer and button pictures; see toolwnd.h.
+// The tool windows' shared fade timer, button pictures, live update and common body; see toolwnd.h.
 #include "negora/app/tools/toolwnd.h"
 
 #include "negora/app/develop/adjust.h"
 #include "negora/app/develop/appstate.h"
 #include "negora/app/tools/tools.h"
 #include "negora/app/develop/uiopt.h"
+#include "negora/toolkit/bubble.h"
+#include "negora/toolkit/help.h"
 #include "negora/toolkit/ui.h"
+#include "shared/lang.h"
 
 constexpr int kPictureSize = 24;
 
@@ -60,4 +63,72 @@ int toolwnd_LiveAdapt(LiveUpdate* live, int render_ms) {
   live->interval = next;
   SetTimer(live->window, kLiveTimer, UINT(next), nullptr);
   return 1;
+}
+
+// --- the common body ----------------------------------------------------------------------------------
+
+void toolwnd_Open(ToolWindow* tool, HWND w) {
+  HWND older = *tool->slot;
+  if (older && older != w && IsWindow(older)) DestroyWindow(older);
+  *tool->slot = w;
+  lang_TranslateWindow(w);
+  for (int i = 0; i < tool->button_count; ++i) {
+    imgbtn_AttachOrLabel(GetDlgItem(w, tool->buttons[i].id), tool->buttons[i].label);
+  }
+}
+
+int toolwnd_Dock(ToolWindow* tool, HWND w) {
+  SendMessageW(w, UM_DOCK, 0, 0);
+  return *tool->slot == w && IsWindow(w) ? 1 : 0;
+}
+
+void toolwnd_Show(ToolWindow* tool, HWND w) {
+  ShowWindow(w, SW_SHOW);
+  toolwnd_StartFader(&tool->fader, w);
+}
+
+void toolwnd_Help(ToolWindow* tool) {
+  fader_Wake(&tool->fader);
+  help_Show(app_State()->main, tool->help_topic);
+}
+
+static void picture(const ToolWindow* tool, int id, ButtonPicture* request) {
+  for (int i = 0; i < tool->button_count; ++i) {
+    if (tool->buttons[i].id == id) toolwnd_Picture(request, tool->buttons[i].picture);
+  }
+}
+
+static void destroy(ToolWindow* tool, HWND w) {
+  for (int i = 0; i < tool->button_count; ++i) imgbtn_Detach(GetDlgItem(w, tool->buttons[i].id));
+  KillTimer(w, kToolFadeTimer);
+  if (tool->live_update) KillTimer(w, kLiveTimer);
+  if (*tool->slot == w) *tool->slot = nullptr;
+}
+
+INT_PTR toolwnd_Handle(ToolWindow* tool, HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_HELP:
+      toolwnd_Help(tool);
+      return TRUE;
+    case WM_TIMER:
+      if (wParam == kLiveTimer && tool->live_update) toolwnd_LiveTick(&tool->live);
+      if (wParam == kToolFadeTimer) toolwnd_Tick(&tool->fader);
+      return TRUE;
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
+      fader_Wake(&tool->fader);
+      bubble_Hide();
+      return FALSE;
+    case UM_DOCK:
+      app_DockToolWindow(w);
+      return TRUE;
+    case UM_BUTTONPICTURE:
+      picture(tool, int(wParam), reinterpret_cast<ButtonPicture*>(lParam));
+      return TRUE;
+    case WM_DESTROY:
+      destroy(tool, w);
+      return FALSE;
+    default:
+      return FALSE;
+  }
 }

@@ -1,6 +1,8 @@
 // What the tool windows (camera setup, curves, sharpness, mark-up) share: their fade timer with the
-// rule that turns the user's transparency level into the low opacity, and the pictures of their
-// image buttons.
+// rule that turns the user's transparency level into the low opacity, the pictures of their image
+// buttons, the live update, and the common body each window's procedure falls back to (its slot in
+// the program's records, opening, docking, help, the fader's wake-up, the button pictures and the
+// destroy steps).
 #pragma once
 
 #include <windows.h>
@@ -26,9 +28,12 @@ inline constexpr wchar_t kResetLabel[] = L"Reset";
 inline constexpr wchar_t kHelpLabel[] = L"Help";
 inline constexpr wchar_t kBrowseLabel[] = L"...";
 
+// An image button of a tool window: its id, the caption it gets where it cannot show its picture,
+// and the picture's position in the button bitmap.
 struct ToolButton {
   int id;
   const wchar_t* label;
+  int picture;
 };
 
 // The low opacity for a transparency level: 255 - 75 x level (255, 180, 105, 30 for Off to High);
@@ -57,3 +62,30 @@ void toolwnd_LiveTick(LiveUpdate* live);
 // After a render of render_ms (-1 unknown): the next interval (adj_NextInterval); the timer is set
 // anew only when the interval leaves the band of 75..133 % of the current one. 1 when it was set.
 int toolwnd_LiveAdapt(LiveUpdate* live, int render_ms);
+
+// One tool window's common state. The window's file fills slot, buttons, button_count, help_topic and
+// live_update; the rest is the body's.
+struct ToolWindow {
+  HWND* slot;  // the program's record of the open window (AppState::curves, ...)
+  const ToolButton* buttons;
+  int button_count;
+  int help_topic;
+  bool live_update;  // curves and sharpness: the live timer renders through UM_STORECONTROLS
+  Fader fader;
+  LiveUpdate live;
+};
+
+// WM_INITDIALOG's first steps: the window takes its slot, destroying an older copy of itself, is
+// translated, and its buttons get their pictures (or captions).
+void toolwnd_Open(ToolWindow* tool, HWND w);
+// Docks the window. 1 when it is still the open copy afterwards: the docking pump may have handled a
+// command that opened another copy of this window, which destroyed this one on the way.
+int toolwnd_Dock(ToolWindow* tool, HWND w);
+// Shows the window and starts its fader.
+void toolwnd_Show(ToolWindow* tool, HWND w);
+// The window's help topic, with the fader woken.
+void toolwnd_Help(ToolWindow* tool);
+// The messages every tool window answers the same way: WM_HELP, the fade and live timers, the
+// mouse's wake-up (which also hides the bubble), UM_DOCK, the button pictures and WM_DESTROY (buttons
+// detached, timers stopped, slot cleared). The dialog procedure's result; FALSE for any other message.
+INT_PTR toolwnd_Handle(ToolWindow* tool, HWND w, UINT message, WPARAM wParam, LPARAM lParam);
