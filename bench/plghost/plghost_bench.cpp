@@ -91,7 +91,7 @@ int wmain(int argc, wchar_t** argv) {
 
   pistore_SetPermFolder((data + L"\\Plugins").c_str());
   plg_SetTestFolders(plugins.c_str(), data.c_str());
-  plg_SetTestClock(tick, 0);
+  plg_SetClock(tick);
   plg_Startup();
 
   const std::wstring one = plugins + L"\\plgtest_b.dll";

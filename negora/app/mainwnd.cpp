@@ -76,9 +76,7 @@ HWND mainwnd_Create(HINSTANCE instance) {
   s->status_bar = CreateWindowExW(0, kStatusBarClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 32, 32, s->main, nullptr,
                                   instance, nullptr);
   view_Reset(s->workspace);
-  AnnounceSink sink = {statusbar_SetText, panel_Show, statusbar_SetProgress};
   panel_SetRepaint(view_Paint);
-  announce_SetSink(&sink);
   wnd_SetClientSize(s->main, ui_Scale(kMinClient96), ui_Scale(kMinClient96));
   ShowWindow(s->main, SW_SHOWMAXIMIZED);
   return s->main;

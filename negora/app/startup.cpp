@@ -9,6 +9,7 @@
 #include "negora/app/develop/adjust.h"
 #include "negora/app/develop/announce.h"
 #include "negora/app/develop/devset.h"
+#include "negora/app/statusbar.h"
 #include "negora/app/view/panel.h"
 #include "negora/app/develop/session.h"
 #include "negora/app/shell.h"
@@ -20,7 +21,6 @@
 #include "negora/res/resource.h"
 #include "negora/toolkit/about.h"
 #include "negora/toolkit/bubble.h"
-#include "negora/toolkit/clip.h"
 #include "negora/toolkit/exc.h"
 #include "negora/toolkit/fonts.h"
 #include "negora/toolkit/shield.h"
@@ -175,13 +175,14 @@ int app_StartSession() {
   shell.show_popups = app_ShowOwnedPopups;
   shell.refresh_markup = app_RefreshMarkup;
   shell.redraw = redraw;
+  shell.status_text = statusbar_SetText;
+  shell.workspace_message = panel_Show;
+  shell.progress = statusbar_SetProgress;
   app_SetShell(&shell);
-  clip_SetStatusSink(app_ShowStatus);
   return 1;
 }
 
 void app_EndSession() {
-  clip_SetStatusSink(nullptr);
   app_SetShell(nullptr);
   plg_Shutdown();
   app_FreeSession();

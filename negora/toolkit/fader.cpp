@@ -9,7 +9,7 @@ constexpr int kFullMs = 2000, kFadedMs = 4000;
 constexpr int kStartMs = 25, kSlideMs = 25, kAwakeMs = 249, kRestMs = 999;
 constexpr int kOpaque = 256;  // wnd_SetOpacity: no layering
 
-static uint32_t (*g_clock)() = nullptr;
+static TickClock g_clock = nullptr;
 
 static uint32_t now() { return g_clock ? g_clock() : GetTickCount(); }
 
@@ -69,4 +69,4 @@ void fader_Wake(Fader* f) {
   set_interval(f, kAwakeMs);
 }
 
-void fader_SetClock(uint32_t (*clock)()) { g_clock = clock; }
+void fader_SetClock(TickClock clock) { g_clock = clock; }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "shared/tick.h"
+
 struct Fader {
   HWND window;
   UINT_PTR timer_id;       // the window's timer that drives the ticks
@@ -38,4 +40,4 @@ void fader_Tick(Fader* f);
 void fader_Wake(Fader* f);
 
 // Test-only: the fader clock in ms (null: the system tick count).
-void fader_SetClock(uint32_t (*now)());
+void fader_SetClock(TickClock clock);

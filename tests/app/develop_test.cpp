@@ -84,11 +84,13 @@ class Session : public ::testing::Test {
     announce_Clear();
     save_Double() = SaveDouble{};
     mru_Double() = MruDouble{};
+    save_UseDoubles(true);
     g_shell_calls = ShellCounts{};
     const AppShell shell = {nullptr, CountFit, CountPopups, CountMarkup, CountRedraw};
     app_SetShell(&shell);
   }
   void TearDown() override {
+    save_UseDoubles(false);
     app_SetShell(nullptr);
     app_FreeSession();
     devset_Reset();

@@ -1,6 +1,6 @@
 #include "tests/app/save_doubles.h"
 
-#include "negora/output/save/mru.h"
+#include "negora/app/develop/session.h"
 
 SaveDouble& save_Double() {
   static SaveDouble d;
@@ -12,7 +12,7 @@ MruDouble& mru_Double() {
   return d;
 }
 
-int save_Image(const wchar_t* path, LayerEntry* layers, SaveRequest* request) {
+static int save_image(const wchar_t* path, LayerEntry* layers, SaveRequest* request) {
   SaveDouble& d = save_Double();
   ++d.calls;
   d.path = path ? path : L"";
@@ -21,10 +21,15 @@ int save_Image(const wchar_t* path, LayerEntry* layers, SaveRequest* request) {
   return d.result;
 }
 
-int mru_Add(const wchar_t* path, Surface* image) {
+static int mru_add(const wchar_t* path, Surface* image) {
   MruDouble& d = mru_Double();
   ++d.calls;
   d.path = path ? path : L"";
   d.image = *image;
   return 1;
+}
+
+void save_UseDoubles(bool on) {
+  static const AppSaveCalls doubles = {save_image, mru_add};
+  app_SetSaveCalls(on ? &doubles : nullptr);
 }

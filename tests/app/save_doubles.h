@@ -1,6 +1,6 @@
 // Test doubles for the save pipeline and the recent-files list, which live outside the develop
-// session: they record what the session hands over and answer as told. Linked into the develop
-// session tests ahead of the libraries, their save_Image and mru_Add take the place of tes_save's.
+// session: they record what the session hands over and answer as told. save_UseDoubles puts them in
+// the session's place of save_Image and mru_Add (app_SetSaveCalls), or gives the real ones back.
 #pragma once
 
 #include <string>
@@ -23,3 +23,4 @@ struct MruDouble {
 
 SaveDouble& save_Double();
 MruDouble& mru_Double();
+void save_UseDoubles(bool on);

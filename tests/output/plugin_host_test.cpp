@@ -58,7 +58,8 @@ class PluginHost : public ::testing::Test {
   void TearDown() override {
     plg_Shutdown();
     plg_SetTestFolders(nullptr, nullptr);
-    plg_SetTestClock(nullptr, 0);
+    plg_SetClock(nullptr);
+    plg_SetTestHour(0);
     pistore_SetPermFolder(nullptr);
     surface_destroy(&layer.surface);
     ClearEnvironment();
@@ -352,7 +353,7 @@ TEST_F(PluginHost, TheKnownPluginOfAStoredTableIsUsedOnlyFromInsideThePluginsFol
       {"climbing out", climbing, 0, L"ext=.png score=20", 0, 0, 0},
   };
   const uint32_t hour = Hour();
-  plg_SetTestClock(nullptr, hour);
+  plg_SetTestHour(hour);
   for (const Case& c : cases) {
     testkit::RemoveTree(plugins);
     testkit::MakeFolders(plugins);
@@ -407,7 +408,7 @@ TEST_F(PluginHost, BuiltInRowsFindTheirDllsUpToTwoFoldersDown) {
 
 TEST_F(PluginHost, ShutdownStoresTheTablesStampedWithTheHourAndTheNextStartTakesThem) {
   const uint32_t hour = Hour();
-  plg_SetTestClock(nullptr, hour);
+  plg_SetTestHour(hour);
   const std::wstring dll = Install(L"a", L"deep\\plgtest_a.dll");
   Configure(L"a", L"ext=.qoi score=400");
   ASSERT_EQ(Save(scratch.Path(L"photo.qoi")), 1);

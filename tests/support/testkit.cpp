@@ -374,12 +374,12 @@ constexpr int kTextId = 0xFFFF;
 
 std::wstring TextOf(HWND w) {
   // WM_GETTEXT reads other processes' controls too, where GetWindowTextW gives "".
-  // A hung owner costs at most a second per control.
+  // A hung owner costs at most five seconds per control (a loaded machine can take over one).
   DWORD_PTR n = 0;
-  if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &n) || n == 0) return {};
+  if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &n) || n == 0) return {};
   std::wstring s(size_t(n) + 1, L'\0');
   DWORD_PTR got = 0;
-  if (!SendMessageTimeoutW(w, WM_GETTEXT, WPARAM(s.size()), LPARAM(s.data()), SMTO_ABORTIFHUNG, 1000, &got)) got = 0;
+  if (!SendMessageTimeoutW(w, WM_GETTEXT, WPARAM(s.size()), LPARAM(s.data()), SMTO_ABORTIFHUNG, 5000, &got)) got = 0;
   s.resize(std::min<size_t>(got, s.size()));
   return s;
 }

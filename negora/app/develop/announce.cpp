@@ -1,14 +1,13 @@
-// Announcements. The status bar and the workspace message panel come with the main window; until
-// then (and in tests) the calls only go to the log.
+// Announcements. The status bar and the workspace message panel come with the shell's record
+// (session.h); until it is registered (and in tests) the calls only go to the log.
 #include "negora/app/develop/announce.h"
 
 #include <cstring>
 
+#include "negora/app/develop/session.h"
+
 static AnnounceEntry g_log[kAnnounceLogEntries];
 static int g_count;
-static AnnounceSink g_sink;
-
-void announce_SetSink(const AnnounceSink* sink) { g_sink = sink ? *sink : AnnounceSink{}; }
 
 static void record(int32_t kind, int32_t value, const wchar_t* text) {
   if (g_count == kAnnounceLogEntries) {
@@ -37,12 +36,14 @@ int app_ShowStatus(const wchar_t* text) {
 
 int app_SetStatusText(const wchar_t* text) {
   record(kAnnounceStatusText, 0, text);
-  return g_sink.status_text ? g_sink.status_text(text) : 0;
+  const AppShell* shell = app_Shell();
+  return shell->status_text ? shell->status_text(text) : 0;
 }
 
 int app_ShowWorkspaceMessage(const wchar_t* text, int ms) {
   record(kAnnounceWorkspaceMessage, text ? ms : 0, text);
-  return g_sink.workspace_message ? g_sink.workspace_message(text, ms) : 0;
+  const AppShell* shell = app_Shell();
+  return shell->workspace_message ? shell->workspace_message(text, ms) : 0;
 }
 
 int app_ProgressValue(int done, int total) {
@@ -53,7 +54,8 @@ int app_ProgressValue(int done, int total) {
 int app_SetProgress(int done, int total) {
   const int value = app_ProgressValue(done, total);
   record(kAnnounceProgress, value, nullptr);
-  return g_sink.progress ? g_sink.progress(value) : 0;
+  const AppShell* shell = app_Shell();
+  return shell->progress ? shell->progress(value) : 0;
 }
 
 int announce_Count() { return g_count; }

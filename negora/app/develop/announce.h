@@ -38,15 +38,6 @@ int app_SetProgress(int done, int total);
 // The value app_SetProgress hands to the status bar.
 int app_ProgressValue(int done, int total);
 
-// Where the announcements are shown once the windows exist (the shell registers it; null removes
-// it). Any member may be null. Every call is logged whether or not it is shown.
-struct AnnounceSink {
-  int (*status_text)(const wchar_t* text);
-  int (*workspace_message)(const wchar_t* text, int ms);
-  int (*progress)(int value);
-};
-void announce_SetSink(const AnnounceSink* sink);
-
 // The log.
 int announce_Count();
 const AnnounceEntry* announce_Entry(int index);

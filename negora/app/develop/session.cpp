@@ -15,6 +15,7 @@
 #include "negora/output/ts5/metadata.h"
 #include "negora/output/save/mru.h"
 #include "negora/output/save/save.h"
+#include "negora/toolkit/clip.h"
 #include "shared/folder.h"
 #include "shared/path.h"
 #include "shared/wnd.h"
@@ -28,7 +29,17 @@ static AppShell g_shell;
 
 AppSession* app_Session() { return &g_session; }
 
-void app_SetShell(const AppShell* shell) { g_shell = shell ? *shell : AppShell{}; }
+void app_SetShell(const AppShell* shell) {
+  g_shell = shell ? *shell : AppShell{};
+  clip_SetStatusSink(shell ? app_ShowStatus : nullptr);
+}
+
+const AppShell* app_Shell() { return &g_shell; }
+
+static const AppSaveCalls kSaveCalls = {save_Image, mru_Add};
+static AppSaveCalls g_save_calls = kSaveCalls;
+
+void app_SetSaveCalls(const AppSaveCalls* calls) { g_save_calls = calls ? *calls : kSaveCalls; }
 
 int app_HasImage() { return surface_check(&app_Session()->display) ? 1 : 0; }
 
@@ -119,7 +130,7 @@ int app_OpenFile(const wchar_t* path) {
     SetWindowTextW(main, title);
   }
   g_session.save_path[0] = 0;
-  mru_Add(g_session.current_path, &g_session.display);
+  g_save_calls.mru_add(g_session.current_path, &g_session.display);
   app_ShowStatus(L"OPEN\nFile loaded successfully...");
   // The warnings of the development stay the last word, not hidden behind the success.
   develop_AnnounceUnusableFiles();
@@ -140,7 +151,7 @@ int app_SaveImage(const wchar_t* path, int quiet) {
   layer.meta_size = int32_t(app_MetadataSize());
   SaveRequest request = {};
   request.owner = g_shell.workspace;
-  if (!path || save_Image(path, &layer, &request) <= 0) {
+  if (!path || g_save_calls.save_image(path, &layer, &request) <= 0) {
     if (!quiet) app_ShowStatus(L"SAVE ERROR\nImage Not Saved!!");
     return 0;
   }

@@ -12,6 +12,8 @@
 #include "negora/app/develop/devset.h"
 #include "negora/app/develop/markup.h"
 #include "negora/engine/surface.h"
+#include "negora/output/save_request.h"
+#include "negora/output/ts5_layer.h"
 
 class LibRaw;
 
@@ -34,16 +36,31 @@ AppSession* app_Session();
 // Whether the display Surface holds an image.
 int app_HasImage();
 
-// What the session asks of the windows around it. Any member may be null (nothing then happens),
-// which is the state until the main window exists.
+// What the session and its announcements ask of the windows around it: the program's one record of
+// callbacks, registered by the shell when its windows exist (null removes it). Any member may be null
+// (nothing then happens), which is the state until then and in tests. Registering it also routes the
+// clipboard's status texts to app_ShowStatus.
 struct AppShell {
   HWND workspace;            // owner of save questions and boxes
   void (*fit_and_redraw)();  // fit the zoom to the workspace with the preset fit, redraw
   void (*show_popups)();     // show the main window's owned pop-ups
   void (*refresh_markup)();  // reload the mark-up window, or create it
   void (*redraw)();          // redraw the workspace after the shown image changed
+  // Where the announcements are shown (announce.h); every announcement is logged either way.
+  int (*status_text)(const wchar_t* text);
+  int (*workspace_message)(const wchar_t* text, int ms);
+  int (*progress)(int value);
 };
 void app_SetShell(const AppShell* shell);
+const AppShell* app_Shell();
+
+// Where the session saves and records what it saved: the save pipeline and the recent-files list,
+// unless a test puts its own in (null gives the real ones back). Both members are required.
+struct AppSaveCalls {
+  int (*save_image)(const wchar_t* path, LayerEntry* layers, SaveRequest* request);
+  int (*mru_add)(const wchar_t* path, Surface* image);
+};
+void app_SetSaveCalls(const AppSaveCalls* calls);
 
 // The photo path: app_OpenFile develops a new file (app_Develop the current one again), development
 // ends by rendering, and rendering ends with the workspace redraw.

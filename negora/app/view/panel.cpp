@@ -12,7 +12,7 @@
 constexpr int kRedrawNow = 2;  // view_Paint: invalidate with erasing and update at once
 
 static PanelState g_panel;
-static uint32_t (*g_clock)() = nullptr;
+static TickClock g_clock = nullptr;
 static int (*g_repaint)(const RECT*, int) = nullptr;
 
 static uint32_t now() { return g_clock ? g_clock() : GetTickCount(); }
@@ -122,6 +122,6 @@ int panel_ButtonUp(int x, int y) {
   return 1;
 }
 
-void panel_SetClock(uint32_t (*clock)()) { g_clock = clock; }
+void panel_SetClock(TickClock clock) { g_clock = clock; }
 
 void panel_SetRepaint(int (*repaint)(const RECT* rect, int flags)) { g_repaint = repaint; }

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "shared/tick.h"
+
 #include "negora/app/view/panel_calc.h"
 #include "negora/engine/surface.h"
 
@@ -69,7 +71,7 @@ int panel_ButtonUp(int x, int y);
 void panel_Destroy();
 
 // The tick count the panel runs on: GetTickCount unless a test sets another clock (null restores it).
-void panel_SetClock(uint32_t (*now)());
+void panel_SetClock(TickClock clock);
 // How the panel redraws the workspace: the shell passes view_Paint, called with a null rectangle and
 // flags 2 (redraw at once). Null: the panel redraws nothing.
 void panel_SetRepaint(int (*repaint)(const RECT* rect, int flags));

@@ -22,7 +22,7 @@ struct TempEntry {
 
 static TempEntry g_slots[kPiTempSlots];
 static uint64_t g_sequence;
-static PiClock g_clock;
+static TickClock g_clock;
 
 static uint32_t steady_ms() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -144,7 +144,7 @@ void pistore_TempClear() {
   g_sequence = 0;
 }
 
-void pistore_SetClock(PiClock clock) { g_clock = clock; }
+void pistore_SetClock(TickClock clock) { g_clock = clock; }
 
 bool pistore_IsPermName(const wchar_t* name) {
   if (!name) return false;

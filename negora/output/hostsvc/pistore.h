@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "shared/tick.h"
+
 constexpr int kPiTempSlots = 1024;
 constexpr int kPiTempNameChars = 31;         // longest temporary name, without its NUL
 constexpr int32_t kPiTempMaxBytes = 65536;   // larger temporary blocks are cut to this
@@ -32,8 +34,7 @@ void pistore_TempClear();
 
 // The clock that stamps each use, in milliseconds (it may wrap around); null restores the default
 // steady clock. Tests set their own.
-typedef uint32_t (*PiClock)();
-void pistore_SetClock(PiClock clock);
+void pistore_SetClock(TickClock clock);
 
 // ---- the permanent store's names (pure) ----
 

@@ -30,7 +30,7 @@ bool g_blacklist_ready = false;
 wchar_t g_plugins[MAX_PATH];
 wchar_t g_test_plugins[MAX_PATH];
 wchar_t g_test_data[MAX_PATH];
-uint32_t (*g_tick)() = nullptr;
+TickClock g_tick = nullptr;
 uint32_t g_test_hour = 0;
 
 // The table operations run under the lock once the host has started; before that (a test calling
@@ -200,7 +200,6 @@ void plg_SetTestFolders(const wchar_t* plugins, const wchar_t* data) {
   unlock();
 }
 
-void plg_SetTestClock(uint32_t (*tick)(), uint32_t hour) {
-  g_tick = tick;
-  g_test_hour = hour;
-}
+void plg_SetClock(TickClock clock) { g_tick = clock; }
+
+void plg_SetTestHour(uint32_t hour) { g_test_hour = hour; }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "shared/tick.h"
+
 #include "negora/output/plugin_api.h"
 #include "negora/output/save_request.h"
 #include "negora/output/ts5_layer.h"
@@ -60,5 +62,7 @@ const wchar_t* plg_PluginFolder();
 // Test-only: another plugins folder and data folder (for the blacklist file); null restores the real
 // ones. Forgets the tables, the plug-in list and the blacklist text.
 void plg_SetTestFolders(const wchar_t* plugins, const wchar_t* data);
-// Test-only: the tick count and the hour stamp to use (null / 0 restore the system's).
-void plg_SetTestClock(uint32_t (*tick)(), uint32_t hour);
+// Test-only: the tick count to use (null restores the system's).
+void plg_SetClock(TickClock clock);
+// Test-only: the hour stamp to use (0 restores the system's).
+void plg_SetTestHour(uint32_t hour);

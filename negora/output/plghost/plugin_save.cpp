@@ -55,6 +55,15 @@ int32_t try_plugin(Attempt* a, const wchar_t* plugin, bool probe, bool* called) 
   return *called ? result : PLUGIN_ERR_NO_SUPPORT;
 }
 
+// Records a called plug-in's result when it is the most negative so far, with the plug-in that gave
+// it; a plug-in that asks for a flat image says that flattening helps.
+void record_result(Attempt* a, int32_t r, const wchar_t* plugin) {
+  if (r >= a->best) return;
+  a->best = r;
+  lstrcpynW(a->module, plugin, MAX_PATH);
+  if (r == PLUGIN_ERR_NOT_FLAT) a->request->flatten_helps = 1;
+}
+
 }  // namespace
 
 int plg_SaveImage(LayerEntry* layers, SaveRequest* request, const wchar_t* path) {
@@ -89,11 +98,7 @@ int plg_SaveImage(LayerEntry* layers, SaveRequest* request, const wchar_t* path)
     const int32_t r = try_plugin(a, known, true, &called);
     known_called = called;
     if (called && r >= PLUGIN_OKAY) result = r;
-    if (called && r < PLUGIN_ERR_NO_SUPPORT) {
-      a->best = r;
-      lstrcpynW(a->module, known, MAX_PATH);
-      if (r == PLUGIN_ERR_NOT_FLAT) request->flatten_helps = 1;
-    }
+    if (called) record_result(a, r, known);
   }
 
   // Every plug-in that claims the extension.
@@ -115,11 +120,7 @@ int plg_SaveImage(LayerEntry* layers, SaveRequest* request, const wchar_t* path)
       const int32_t r = try_plugin(a, list[i].path, false, &called);
       if (!called) continue;
       any_called = true;
-      if (r < a->best) {
-        a->best = r;
-        lstrcpynW(a->module, list[i].path, MAX_PATH);
-        if (a->best == PLUGIN_ERR_NOT_FLAT) request->flatten_helps = 1;
-      }
+      record_result(a, r, list[i].path);
       if (r >= PLUGIN_OKAY) {
         result = r;
         if (list[i].score > kRememberScore) plg_RememberSaver(extension, list[i].path);

@@ -102,7 +102,6 @@ int ts5_WriteFile(LayerEntry* layers, SaveRequest* request, const wchar_t* path,
 
   uint8_t* stream = nullptr;
   Ts5WorkArea work = {};
-  bool locked = false;
   LayerEntry* layer = &layers[0];
   Surface* surface = &layer->surface;
   const char* failure = nullptr;
@@ -143,13 +142,11 @@ int ts5_WriteFile(LayerEntry* layers, SaveRequest* request, const wchar_t* path,
       if (!pixels) {
         failure = kLockError;
       } else {
-        locked = true;
         const uint32_t pitch = surface->pitch;
         ts5_ChooseCoding(pixels, width, height, pitch, &coding);
         pixelBytes = ts5_PixelPartSize(&coding, width, height);
         ts5_FillPixelPart(pixels, width, height, pitch, &coding, stream);
         surface_unlock(surface);
-        locked = false;
         record.coding = coding.coding;
         record.channels = coding.channels;
         streamBytes = pixelBytes;
@@ -184,7 +181,6 @@ int ts5_WriteFile(LayerEntry* layers, SaveRequest* request, const wchar_t* path,
     at += raw;
   }
 
-  if (locked) surface_unlock(surface);
   ts5_FreeWorkArea(&work);
   free(stream);
 
