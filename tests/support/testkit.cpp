@@ -274,6 +274,18 @@ std::vector<std::wstring> ListTree(const std::wstring& root, bool withFolders) {
   return out;
 }
 
+// ---- GDI objects ---------------------------------------------------------------------------------
+
+int GdiObjects() {
+  const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  if (counted > 0 || !UnderWine()) return static_cast<int>(counted);
+  int live = 0;
+  for (UINT_PTR index = 1; index <= 0xFFFF; ++index) {
+    if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0) ++live;
+  }
+  return live;
+}
+
 // ---- pictures ------------------------------------------------------------------------------------
 
 DWORD Capture::Pixel(int x, int y) const {

@@ -79,6 +79,13 @@ bool UnixShell(const std::string& script);
 // cannot be opened.
 std::wstring FinalPath(const std::wstring& path);
 
+// ---- GDI objects ---------------------------------------------------------------------------------
+
+// The number of GDI objects this process holds. Where the system counts them (GetGuiResources) that
+// count; Wine answers 0 there, and its handle table takes a handle's index alone (the low 16 bits), so
+// every index is asked for its object type and the live ones are counted.
+int GdiObjects();
+
 // ---- pictures ------------------------------------------------------------------------------------
 
 // Pixels as 24-bit BGR rows, top row first, each row exactly width * 3 bytes.
