@@ -370,8 +370,8 @@ TEST(Screens, MenusAndAboutBox) {
   // The File menu, opened as the keyboard would.
   SetForegroundWindow(n.main());
   PostMessageW(n.main(), WM_SYSCOMMAND, SC_KEYMENU, L'f');
-  testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) > 0; }, 5000, 20);
-  testkit::WaitForRounds(n.main(), 3, 5000);  // the menu drawn
+  ASSERT_TRUE(testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) > 0; }, 5000, 20)) << "no menu opened";
+  EXPECT_TRUE(testkit::WaitForRounds(n.main(), 3, 5000));  // the menu drawn
   screenshot(nullptr, L"menu_file");
   // The menu is cancelled; Escape only when that did not close it: a key left in the queue would
   // reach the About box, as input comes after the posted command that opens it.
@@ -381,13 +381,13 @@ TEST(Screens, MenusAndAboutBox) {
     keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
     keybd_event(VK_ESCAPE, 0, 0, 0);
     keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-    testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) == 0; }, 5000, 20);
+    ASSERT_TRUE(testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) == 0; }, 5000, 20)) << "the menu stays";
   }
   PostMessageW(n.main(), WM_COMMAND, CMD_ABOUT, 0);
   HWND about = testkit::WaitForDialog(n.pid(), L"About Tessaro Negora", 10000);
   ASSERT_TRUE(about);
   // The credits scroll in from the bottom: wait until their first lines show for the screenshot.
-  testkit::WaitUntil(
+  const bool credits = testkit::WaitUntil(
       [&] {
         const testkit::Capture c = clientPixels(about);
         int dark = 0;
@@ -400,6 +400,7 @@ TEST(Screens, MenusAndAboutBox) {
         return dark > 20;
       },
       5000, 50);
+  EXPECT_TRUE(credits) << "no credits scrolled into the lower quarter";
   RECT r;
   GetClientRect(about, &r);
   EXPECT_GT(r.bottom, 300);
