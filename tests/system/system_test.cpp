@@ -216,11 +216,16 @@ TEST(StatusBar, ZoomIndicatorButtonsZoomInAndOut) {
 TEST(StatusBar, ProgressShowsAndIsClearedAfterTwoSeconds) {
   Negora n(Options{});
   ASSERT_TRUE(n.main());
+  // The bar's timer looks once a second and clears a progress older than two seconds: between 2 and
+  // 3 s, later only on a busy machine, never sooner (timed from before the progress was set).
+  const ULONGLONG shown = GetTickCount64();
   n.command(kHookProgressHalf);
   EXPECT_EQ(n.stateValue(L"progress"), L"5000");
   screenshot(n.statusBar(), L"statusbar_progress");
-  testkit::WaitUntil([&] { return n.stateValue(L"progress") == L"0"; }, 3300, 100);
-  EXPECT_EQ(n.stateValue(L"progress"), L"0");
+  EXPECT_TRUE(testkit::WaitUntil([&] { return n.stateValue(L"progress") == L"0"; }, 6000, 20));
+  const ULONGLONG clearedMs = GetTickCount64() - shown;
+  EXPECT_GE(clearedMs, 1950u) << "cleared too soon";
+  EXPECT_LE(clearedMs, 4500u);
   EXPECT_EQ(n.close(), 0);
 }
 
