@@ -98,6 +98,20 @@ TEST(StartUp, WithoutAFileOrWithAMissingOneTheWorkspaceIsEmpty) {
   }
 }
 
+// The Plugins folder is made beside the program at start: the driver makes none (without the shipped
+// formats), and with its start-up step skipped there is none.
+TEST(StartUp, MakesThePluginsFolderBesideTheProgram) {
+  for (const bool skipped : {false, true}) {
+    SCOPED_TRACE(skipped ? "step skipped" : "normal start");
+    Options o;
+    o.failStep = skipped ? 2 : 0;  // the plug-in folder step
+    Negora n(o);
+    ASSERT_TRUE(n.main());
+    EXPECT_EQ(testkit::IsFolder(n.folder() + L"\\Plugins"), !skipped);
+    EXPECT_EQ(n.close(), 0);
+  }
+}
+
 TEST(StartUp, StepsRunInOrderAndShutdownWritesTheSettings) {
   Negora n(Options{});
   ASSERT_TRUE(n.main());
