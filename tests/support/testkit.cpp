@@ -1,5 +1,8 @@
 #include "testkit.h"
 
+#include <objbase.h>
+#include <shlobj.h>
+
 #include <algorithm>
 #include <cwchar>
 
@@ -238,6 +241,21 @@ bool MakeLink(const std::wstring& linkPath, const std::wstring& target) {
   }
   std::string from = UnixPath(target), to = UnixPath(linkPath);
   return !from.empty() && !to.empty() && UnixShell("ln -sfn " + ShellQuoted(from) + " " + ShellQuoted(to));
+}
+
+bool MakeShortcut(const std::wstring& lnk, const std::wstring& target) {
+  const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IShellLinkW* link = nullptr;
+  IPersistFile* file = nullptr;
+  const bool ok = SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                             reinterpret_cast<void**>(&link))) &&
+                  SUCCEEDED(link->SetPath(target.c_str())) &&
+                  SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+                  SUCCEEDED(file->Save(lnk.c_str(), TRUE));
+  if (file) file->Release();
+  if (link) link->Release();
+  if (SUCCEEDED(init)) CoUninitialize();
+  return ok;
 }
 
 bool RemoveLink(const std::wstring& linkPath) {

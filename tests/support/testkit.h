@@ -72,6 +72,8 @@ bool MakeLink(const std::wstring& linkPath, const std::wstring& target);
 // Removes the link at linkPath as a name, never what it points to (Wine's own DeleteFileW and
 // RemoveDirectoryW on a Unix link remove the target). True when a link was removed.
 bool RemoveLink(const std::wstring& linkPath);
+// Makes lnk a shell shortcut (.lnk) to target through the system's shell link object. True when saved.
+bool MakeShortcut(const std::wstring& lnk, const std::wstring& target);
 // Runs a script with the Unix shell under Wine and waits until it is done (10 s at most). True when it
 // ended with status 0; always false outside Wine.
 bool UnixShell(const std::string& script);

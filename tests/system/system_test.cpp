@@ -9,6 +9,7 @@
 #include "tests/support/sample.h"
 #include "tests/system/driver.h"
 #include "tests/system/hook_commands.h"
+#include "tools/dng/dng_writer.h"
 
 using namespace systest;
 
@@ -110,6 +111,31 @@ TEST(StartUp, MakesThePluginsFolderBesideTheProgram) {
     EXPECT_EQ(testkit::IsFolder(n.folder() + L"\\Plugins"), !skipped);
     EXPECT_EQ(n.close(), 0);
   }
+}
+
+// A shortcut chosen in the Open dialog opens the photo it points to, not the shortcut file.
+TEST(OpenDialog, AShortcutOpensThePhotoItPointsTo) {
+  testkit::ScratchFolder scratch(L"open_lnk");
+  std::vector<uint8_t> dng;
+  const DngRecipe recipe = dng_DefaultRecipe();
+  ASSERT_EQ(dng_Build(&recipe, &dng), 1);
+  const std::wstring photo = scratch.File(L"photos\\target.dng", std::string(dng.begin(), dng.end()));
+  const std::wstring lnk = scratch.Folder(L"links") + L"\\shortcut to photo.lnk";
+  ASSERT_TRUE(testkit::MakeShortcut(lnk, photo));
+  Negora n(Options{});
+  ASSERT_TRUE(n.main());
+  PostMessageW(n.main(), WM_COMMAND, CMD_OPEN, 0);
+  HWND dlg = testkit::WaitForDialog(n.pid(), L"Load RAW camera file", 10000);
+  ASSERT_TRUE(dlg);
+  HWND edit = findDescendant(dlg, L"Edit");
+  ASSERT_TRUE(edit);
+  DWORD_PTR r = 0;
+  SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lnk.c_str()), SMTO_NORMAL, 5000, &r);
+  PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(testkit::WaitUntil([&] { return !IsWindow(dlg); }, 10000, 20));
+  EXPECT_TRUE(testkit::WaitUntil([&] { return n.title() == L"target.dng | Tessaro Negora"; }, 20000, 50))
+      << "title: " << testing::PrintToString(n.title());
+  EXPECT_EQ(n.close(), 0);
 }
 
 TEST(StartUp, StepsRunInOrderAndShutdownWritesTheSettings) {
