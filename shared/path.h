@@ -1,6 +1,6 @@
 // Path helpers: joining with "..\" and ".\" handling, creating ancestor folders, tests for files and
-// folders, wildcard resolution and deleting a folder tree. Path buffers hold 260 characters unless a
-// function says otherwise.
+// folders, wildcard resolution (path_tree.cpp) and deleting a folder tree (path_delete.cpp). Path
+// buffers hold 260 characters unless a function says otherwise.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +38,7 @@ bool path_IsTempFile(const wchar_t* path);
 // the first match wins. dst holds 260 characters. Returns dst, or null when nothing matches.
 wchar_t* path_ResolvePattern(const wchar_t* pattern, wchar_t* dst);
 
-// Deletes the folder with everything below it, retrying files and folders that are busy. True when
-// the folder was removed.
+// Deletes the folder with everything below it, retrying files and folders that are busy. Links (the
+// folder itself, or entries below it) go as names, never what they point to; where the system would
+// delete through a link (Wine), the link stays. True when the folder was removed.
 bool path_DeleteTree(const wchar_t* folder);

@@ -1,6 +1,4 @@
-// Paths that touch many entries: resolving a path with wildcards in any component, and deleting a
-// whole folder tree with retries for entries that another program still holds open for a moment
-// (virus scanners and indexers do that right after a file was written).
+// Resolving a path with wildcards in any component (path_delete.cpp deletes whole trees).
 #include <windows.h>
 
 #include <cwchar>
@@ -12,10 +10,6 @@ namespace {
 
 constexpr size_t kPathChars = MAX_PATH;
 constexpr size_t kMaxComponents = 64;
-constexpr int kFileAttempts = 3;
-constexpr DWORD kFileRetryMs = 330;
-constexpr int kFolderAttempts = 20;
-constexpr DWORD kFolderRetryMs = 500;
 
 struct Component {
   size_t start;
@@ -115,80 +109,4 @@ wchar_t* path_ResolvePattern(const wchar_t* pattern, wchar_t* dst) {
   if (!exists(built)) return nullptr;
   str_Copy(dst, kPathChars, built);
   return dst;
-}
-
-static bool delete_file_with_retries(const wchar_t* path) {
-  for (int attempt = 0; attempt < kFileAttempts; ++attempt) {
-    if (attempt > 0) Sleep(kFileRetryMs);
-    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-    if (DeleteFileW(path)) return true;
-    DWORD err = GetLastError();
-    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return true;
-  }
-  return false;
-}
-
-static bool remove_folder_with_retries(const wchar_t* path) {
-  for (int attempt = 0; attempt < kFolderAttempts; ++attempt) {
-    if (attempt > 0) Sleep(kFolderRetryMs);
-    if (RemoveDirectoryW(path)) return true;
-    if (!exists(path)) return true;
-  }
-  return false;
-}
-
-static bool delete_tree(const wchar_t* folder) {
-  wchar_t pattern[kPathChars];
-  str_Copy(pattern, folder);
-  if (path_Join(pattern, L"*")) {
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(pattern, &found);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        if (is_dots(found.cFileName)) continue;
-        wchar_t child[kPathChars];
-        str_Copy(child, folder);
-        if (!path_Join(child, found.cFileName)) continue;  // too long: the folder stays, reported below
-        const DWORD attr = found.dwFileAttributes;
-        if ((attr & FILE_ATTRIBUTE_DIRECTORY) && (attr & FILE_ATTRIBUTE_REPARSE_POINT)) {
-          // A linked folder: remove the link only, never what it points to.
-          SetFileAttributesW(child, FILE_ATTRIBUTE_NORMAL);
-          RemoveDirectoryW(child);
-        } else if (attr & FILE_ATTRIBUTE_DIRECTORY) {
-          if (!delete_tree(child)) {
-            SetFileAttributesW(child, FILE_ATTRIBUTE_NORMAL);
-            delete_tree(child);
-          }
-        } else if (attr & FILE_ATTRIBUTE_REPARSE_POINT) {
-          DeleteFileW(child);  // a linked file: clearing its attributes would change the target's
-        } else {
-          delete_file_with_retries(child);
-        }
-      } while (FindNextFileW(find, &found));
-      FindClose(find);
-    }
-  }
-  return remove_folder_with_retries(folder);
-}
-
-bool path_DeleteTree(const wchar_t* folder) {
-  if (!folder || wcsnlen(folder, kPathChars) < 3 || !path_IsFolder(folder)) return false;
-  wchar_t target[kPathChars];
-  str_Copy(target, folder);
-  path_Join(target, L"");  // trims blanks and a trailing backslash
-
-  // The folder must not be the current folder of this process while it is removed.
-  wchar_t saved[kPathChars] = L"";
-  DWORD savedLen = GetCurrentDirectoryW(kPathChars, saved);
-  wchar_t windows[kPathChars];
-  UINT winLen = GetWindowsDirectoryW(windows, kPathChars);
-  if (winLen > 0 && winLen < kPathChars) SetCurrentDirectoryW(windows);
-
-  // A folder that is itself a link or junction: remove the link, never what it points to.
-  const DWORD attr = GetFileAttributesW(target);
-  bool removed = (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_REPARSE_POINT))
-                     ? remove_folder_with_retries(target)
-                     : delete_tree(target);
-  if (savedLen > 0 && savedLen < kPathChars) SetCurrentDirectoryW(saved);
-  return removed;
 }

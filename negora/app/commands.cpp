@@ -57,6 +57,8 @@ static void open_location() {
   wchar_t parameters[kLocationChars + 16];
   _snwprintf(parameters, kLocationChars, L"/select,\"%s\"", current);
   parameters[kLocationChars - 1] = 0;
+  const AppTestHooks* hooks = app_TestHooks();
+  if (hooks->shell_open && hooks->shell_open(L"explorer.exe", parameters)) return;
   ShellExecuteW(app_State()->main, L"open", L"explorer.exe", parameters, nullptr, SW_SHOWNORMAL);
 }
 

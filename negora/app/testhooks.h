@@ -33,6 +33,8 @@ struct AppTestHooks {
   void (*step)(int step);             // an AppStartupStep begins
   int (*fail_step)(int step);         // nonzero: the step fails as if its work had failed
   int (*command)(HWND main, int id);  // nonzero: the command was taken by the test build
+  // Nonzero: the test build took the shell's opening of a system program (the explorer) in its stead.
+  int (*shell_open)(const wchar_t* file, const wchar_t* parameters);
 };
 
 void app_SetTestHooks(const AppTestHooks* hooks);

@@ -264,31 +264,7 @@ TEST_F(JpegPlugin, TheSettingsRecordChoosesQualityAndSubsamplingFieldByField) {
   EXPECT_LT(Psnr(picture, d), Psnr(picture, Decode(by_default)));
 }
 
-TEST_F(JpegPlugin, FailuresNameTheModuleAndLeaveNoFileBehind) {
-  SetPicture(plgfix::Smooth(8, 8));
-  const std::wstring missing = out + L"\\gone\\photo.jpg";
-  EXPECT_EQ(Save(missing), 0);
-  EXPECT_EQ(Message().rfind(L"Error: Cannot open the file for writing, please check access\n\nReporting Module: "
-                            L"fxmod02.dll\n\nHint: \nCannot create photo.jpg: ",
-                            0),
-            0u)
-      << Narrow(Message());
-
-  const std::wstring target = scratch.File(L"out\\kept.jpg", "the old photo");
-  SetPicture(Picture{});
-  EXPECT_EQ(Save(target), 0);
-  EXPECT_EQ(Message(), L"Error: The image does not meet this plug-in's requirements\n\nReporting Module: fxmod02.dll");
-
-  SetPicture(plgfix::Smooth(8, 8));
-  HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(Save(target), 0);
-  CloseHandle(held);
-  EXPECT_NE(Message().find(L"Reporting Module: fxmod02.dll"), std::wstring::npos) << Narrow(Message());
-  EXPECT_EQ(testkit::ReadFile(target).value_or(""), "the old photo");
-  EXPECT_EQ(testkit::ListTree(out), std::vector<std::wstring>{L"kept.jpg"});
-  EXPECT_FALSE(testkit::Exists(missing));
-}
+TEST_F(JpegPlugin, FailuresNameTheModuleAndLeaveNoFileBehind) { ExpectSharedFailures(L"fxmod02", L".jpg"); }
 
 TEST_F(JpegPlugin, DeepFoldersTakeTheTemporaryFileAndAFaultLeavesNone) { ExpectTemporaryFileHandling(L".jpg"); }
 

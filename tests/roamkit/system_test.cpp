@@ -1,7 +1,7 @@
 // The real roamkit.exe under Wine, driven from outside: a build of a fake installed suite with the
 // closing message and exit code, the copies starting as portable programs, a failed adjustment that
 // keeps the wizard open, the proposed destination on a removable drive, the folder picker, the help
-// message, and a screenshot of the translated wizard.
+// (its message without a help file, its viewer with one), and a screenshot of the translated wizard.
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
@@ -286,6 +286,27 @@ TEST_F(System, HelpWithoutHelpFileSaysSo) {
   EXPECT_EQ(TextOf(box), L"File not found!!");
   EXPECT_EQ(testkit::ReadMessageBox(box).text, L"Tessaro could not find \"Help.chm\"");
   Press(box, IDOK);
+  Press(wizard.window, IDCANCEL);
+  EXPECT_EQ(WaitExit(&wizard.program, kStartMs), 0u);
+}
+
+// With Help.chm on the search path (beside the wizard), the help viewer found there (a stand-in that
+// logs its command line) opens the file's portable page, and no box is shown.
+TEST_F(System, HelpOpensThePortablePageOfTheHelpFile) {
+  std::wstring suite = SuiteWithWizard(root, {});
+  const std::wstring help = Join(suite, L"Help.chm");
+  ASSERT_TRUE(testkit::WriteFile(help, "help file"));
+  ASSERT_TRUE(
+      CopyFileW(TESSARO_BINARY_DIR L"\\tools\\standins\\sibling_standin.exe", Join(suite, L"hh.exe").c_str(), FALSE));
+  Wizard wizard(suite);
+  ASSERT_TRUE(wizard.window);
+  PostMessageW(wizard.window, 0x004D /* WM_KEYF1 */, 0, 0);
+  std::wstring log;
+  EXPECT_TRUE(
+      testkit::WaitUntil([&] { return !(log = testkit::ReadWide(Join(suite, L"hh.exe.log"))).empty(); }, kStartMs, 20))
+      << "the viewer was not started";
+  EXPECT_EQ(log, help + L"::/portable.htm\r\n");
+  EXPECT_EQ(testkit::FindMessageBox(wizard.program.pid), nullptr);
   Press(wizard.window, IDCANCEL);
   EXPECT_EQ(WaitExit(&wizard.program, kStartMs), 0u);
 }

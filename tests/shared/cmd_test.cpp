@@ -6,7 +6,7 @@
 #include "tests/support/testkit.h"
 #include "shared/file.h"
 
-bool MakeShortcut(const std::wstring& lnk, const std::wstring& target);
+using testkit::MakeShortcut;
 
 TEST(CmdSplitFileArgument, FindsTheFileQuotedOrNot) {
   testkit::ScratchFolder s(L"tes_shared");

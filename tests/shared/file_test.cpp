@@ -14,22 +14,7 @@
 #include "shared/file.h"
 #include "shared/path.h"
 
-bool MakeShortcut(const std::wstring& lnk, const std::wstring& target);
-
-bool MakeShortcut(const std::wstring& lnk, const std::wstring& target) {
-  HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  IShellLinkW* link = nullptr;
-  IPersistFile* file = nullptr;
-  bool ok = SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                       reinterpret_cast<void**>(&link))) &&
-            SUCCEEDED(link->SetPath(target.c_str())) &&
-            SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
-            SUCCEEDED(file->Save(lnk.c_str(), TRUE));
-  if (file) file->Release();
-  if (link) link->Release();
-  if (SUCCEEDED(init)) CoUninitialize();
-  return ok;
-}
+using testkit::MakeShortcut;
 
 // The lists handed to the system: each account's explicit, inheritable allow entry with its rights,
 // after the entries that were there, and the inheritance from the parent kept.

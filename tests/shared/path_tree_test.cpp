@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/testkit.h"
 #include "shared/path.h"
@@ -14,13 +16,6 @@ namespace {
 bool SamePath(const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
 
 }  // namespace
-
-// True only when a link that shows as such stands there: some systems report success and make none.
-static bool MadeLink(const std::wstring& link, const std::wstring& target, bool folder) {
-  if (!CreateSymbolicLinkW(link.c_str(), target.c_str(), folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0)) return false;
-  DWORD attr = GetFileAttributesW(link.c_str());
-  return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_REPARSE_POINT);
-}
 
 TEST(PathResolvePattern, FindsTheFirstMatchThroughWildcardComponents) {
   testkit::ScratchFolder s(L"tes_shared");
@@ -113,54 +108,77 @@ TEST(PathDeleteTree, RefusesWhatIsNotAFolder) {
   EXPECT_FALSE(path_DeleteTree(nullptr));
 }
 
+// The names directly in folder, sorted, without "." and "..".
+static std::vector<std::wstring> Names(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (wcscmp(found.cFileName, L".") && wcscmp(found.cFileName, L"..")) names.push_back(found.cFileName);
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Links are planted as another account would (Unix links under Wine). Windows removes a link as a
+// name; Wine's own deletion of one always removes its target, so there the links must stay, still
+// pointing where they did, and the call reports the tree as not removed. Either way every other entry
+// goes and nothing a link points to is entered, emptied or deleted.
 TEST(PathDeleteTree, RemovesALinkedFolderWithoutEnteringIt) {
   testkit::ScratchFolder s(L"tes_shared");
   std::wstring outside = s.File(L"outside\\keep.txt");
+  std::wstring empty = s.Folder(L"outside\\empty");
   std::wstring tree = s.Folder(L"tree");
-  std::wstring link = s.Path(L"tree\\link");
-  if (!MadeLink(link, s.Path(L"outside"), true)) {
+  s.File(L"tree\\x.txt");
+  s.File(L"tree\\sub\\y.txt");
+  std::wstring link = s.Path(L"tree\\sub\\link");
+  std::wstring emptyLink = s.Path(L"tree\\empty-link");
+  if (!testkit::MakeLink(link, s.Path(L"outside")) || !testkit::MakeLink(emptyLink, empty)) {
     GTEST_SKIP() << "folder links cannot be made here (" << GetLastError() << ")";
   }
-  // The listing decides how an entry is removed: it must show the link as a linked folder.
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((tree + L"\\*").c_str(), &found);
-  ASSERT_NE(find, INVALID_HANDLE_VALUE);
-  DWORD listed = 0;
-  do {
-    if (wcscmp(found.cFileName, L"link") == 0) listed = found.dwFileAttributes;
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
-  const DWORD kLinkedFolder = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-  if ((listed & kLinkedFolder) != kLinkedFolder) {
-    GTEST_SKIP() << "folder links are not listed as such here (" << std::hex << listed << ")";
-  }
-  EXPECT_TRUE(path_DeleteTree(tree.c_str()));
-  EXPECT_FALSE(testkit::Exists(tree));
+  const bool removed = path_DeleteTree(tree.c_str());
   EXPECT_TRUE(testkit::Exists(outside));
+  EXPECT_TRUE(testkit::IsFolder(empty)) << "an empty folder behind a link was removed through it";
+  if (testkit::UnderWine()) {
+    EXPECT_FALSE(removed);
+    EXPECT_EQ(Names(tree), (std::vector<std::wstring>{L"empty-link", L"sub"}));
+    EXPECT_EQ(Names(s.Path(L"tree\\sub")), std::vector<std::wstring>{L"link"});
+    EXPECT_TRUE(SamePath(testkit::FinalPath(link), testkit::FinalPath(s.Path(L"outside"))));
+    testkit::RemoveLink(link);
+    testkit::RemoveLink(emptyLink);
+  } else {
+    EXPECT_TRUE(removed);
+    EXPECT_FALSE(testkit::Exists(tree));
+  }
 }
 
-// Never through a link: asked to delete a folder that is itself a link, only the link goes; a linked
-// file inside a tree is removed as a link, and its target keeps its content and its read-only mark.
+// Asked to delete a folder that is itself a link, only the link may go; a linked file inside a tree
+// goes as a link, and its target keeps its content and its read-only mark.
 TEST(PathDeleteTree, NeverDeletesOrChangesWhatALinkPointsTo) {
   testkit::ScratchFolder s(L"tes_shared");
-  std::wstring keep = s.File(L"outside\\keep.txt");
+  std::wstring keep = s.File(L"outside\\keep.txt", "kept");
   ASSERT_TRUE(SetFileAttributesW(keep.c_str(), FILE_ATTRIBUTE_READONLY));
   std::wstring linkedFolder = s.Path(L"linked");
-  if (!MadeLink(linkedFolder, s.Path(L"outside"), true)) {
-    GTEST_SKIP() << "folder links cannot be made here (" << GetLastError() << ")";
-  }
-  EXPECT_TRUE(path_DeleteTree(linkedFolder.c_str()));
-  EXPECT_FALSE(testkit::Exists(linkedFolder));
-  EXPECT_TRUE(testkit::Exists(keep));
-
   std::wstring tree = s.Folder(L"tree");
+  s.File(L"tree\\plain.txt");
   std::wstring linkedFile = s.Path(L"tree\\keep-link.txt");
-  if (!MadeLink(linkedFile, keep, false)) {
-    GTEST_SKIP() << "file links cannot be made here (" << GetLastError() << ")";
+  if (!testkit::MakeLink(linkedFolder, s.Path(L"outside")) || !testkit::MakeLink(linkedFile, keep)) {
+    GTEST_SKIP() << "links cannot be made here (" << GetLastError() << ")";
   }
-  EXPECT_TRUE(path_DeleteTree(tree.c_str()));
-  EXPECT_FALSE(testkit::Exists(tree));
-  ASSERT_TRUE(testkit::Exists(keep));
+  const bool wine = testkit::UnderWine();
+  EXPECT_EQ(path_DeleteTree(linkedFolder.c_str()), !wine);
+  EXPECT_EQ(testkit::Exists(linkedFolder), wine);
+  EXPECT_EQ(path_DeleteTree((tree + L"\\").c_str()), !wine);
+  EXPECT_EQ(Names(tree), wine ? std::vector<std::wstring>{L"keep-link.txt"} : std::vector<std::wstring>{});
+
+  EXPECT_EQ(testkit::ReadFile(keep).value_or(""), "kept");
   EXPECT_TRUE(GetFileAttributesW(keep.c_str()) & FILE_ATTRIBUTE_READONLY);
+  if (wine) {
+    EXPECT_EQ(testkit::ReadFile(linkedFile).value_or(""), "kept");
+  }
   SetFileAttributesW(keep.c_str(), FILE_ATTRIBUTE_NORMAL);
+  testkit::RemoveLink(linkedFolder);
+  testkit::RemoveLink(linkedFile);
 }

@@ -6,11 +6,14 @@
 #include "negora/app/shell.h"
 #include "negora/engine/surface.h"
 #include "negora/toolkit/fonts.h"
+#include "tests/shell/taskbar_fake.h"
 
 namespace shelltest {
 
 HWND mainWindow() {
   static HWND main = [] {
+    // Before the status bar exists: it asks for the taskbar list once, at its first progress.
+    RegisterTaskbarFake();
     AppState* s = app_State();
     s->instance = GetModuleHandleW(nullptr);
     engine_startup(nullptr);

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <string>
+#include <vector>
+
+#include "negora/app/develop/announce.h"
 #include "negora/toolkit/grip.h"
 #include "negora/app/develop/session.h"
 #include "negora/app/shell.h"
@@ -12,6 +16,7 @@
 #include "tests/support/sample.h"
 #include "tests/shell/fixture.h"
 #include "tests/support/testkit.h"
+#include "tools/dng/dng_writer.h"
 
 using namespace shelltest;
 
@@ -164,14 +169,21 @@ TEST(Docking, ToolWindowsStackAtTheLowerRightTwelvePixelsApart) {
   }
 }
 
+// Only the first of several dropped files is opened: the second is a photo Negora opens as well, so
+// opening both (or the last) would show in the path, the title and the count of loads.
 TEST(MainWindow, DroppedFilesOpenOnlyTheFirst) {
   HWND main = mainWindow();
   ASSERT_TRUE(main);
   const wchar_t* first = L"Z:\\usr\\share\\doc\\rawtran\\IMG_5952.CR2";
   TESTKIT_REQUIRE_SAMPLE(first);
   testkit::ScratchFolder scratch(L"shell_test");
-  const std::wstring second = scratch.Path(L"other.CR2");
-  EXPECT_TRUE(testkit::WriteFile(second, "not a raw file"));
+  std::vector<uint8_t> dng;
+  const DngRecipe recipe = dng_DefaultRecipe();
+  ASSERT_EQ(dng_Build(&recipe, &dng), 1);
+  const std::wstring second = scratch.Path(L"other.dng");
+  ASSERT_TRUE(testkit::WriteFile(second, std::string(dng.begin(), dng.end())));
+  ASSERT_EQ(app_OpenFile(second.c_str()), 1) << "the second file must be one that opens";
+
   std::wstring list = std::wstring(first) + L'\0' + second + L'\0' + L'\0';
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
   auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
@@ -179,7 +191,14 @@ TEST(MainWindow, DroppedFilesOpenOnlyTheFirst) {
   drop->fWide = TRUE;
   memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
   GlobalUnlock(block);
+  announce_Clear();
   SendMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+  int loads = 0;
+  for (int i = 0; i < announce_Count(); ++i) {
+    const AnnounceEntry* e = announce_Entry(i);
+    loads += e->kind == kAnnounceStatusText && wcscmp(e->text, L"LOADER\nLoading file...") == 0;
+  }
+  EXPECT_EQ(loads, 1);
   EXPECT_STREQ(app_Session()->current_path, first);
   wchar_t title[128];
   GetWindowTextW(main, title, 128);

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "negora/output/save/mru.h"
+#include "negora/app/develop/announce.h"
 #include "negora/app/develop/session.h"
 #include "negora/app/shell.h"
 #include "negora/app/develop/uiopt.h"
@@ -19,6 +23,7 @@
 #include "negora/toolkit/bubble.h"
 #include "negora/toolkit/ui.h"
 #include "tests/shell/fixture.h"
+#include "tools/dng/dng_writer.h"
 
 using namespace shelltest;
 
@@ -287,4 +292,74 @@ TEST(Commands, CustomZoomAndPresets) {
     app_Command(main, row.id);
     EXPECT_DOUBLE_EQ(view_Record()->zoom, row.zoom);
   }
+}
+
+namespace {
+
+// Writes mru_list.bin into folder as another Negora would store it: paths[i] in entry i ("" empty).
+bool writeRecentList(const std::wstring& folder, const std::vector<std::wstring>& paths) {
+  std::string bytes(kMruFileBytes, '\0');
+  const uint32_t version = kMruVersion;
+  memcpy(bytes.data(), &version, sizeof version);
+  for (size_t i = 0; i < paths.size() && i < size_t(kMruCount); ++i) {
+    const size_t at = sizeof version + i * sizeof(MruEntry) + offsetof(MruEntry, path);
+    memcpy(bytes.data() + at, paths[i].c_str(), paths[i].size() * sizeof(wchar_t));
+  }
+  return testkit::WriteFile(folder + L"\\mru_list.bin", bytes);
+}
+
+// The times the session started loading a file since the log was cleared.
+int loads() {
+  int n = 0;
+  for (int i = 0; i < announce_Count(); ++i) {
+    const AnnounceEntry* e = announce_Entry(i);
+    n += e->kind == kAnnounceStatusText && wcscmp(e->text, L"LOADER\nLoading file...") == 0;
+  }
+  return n;
+}
+
+}  // namespace
+
+// Open Recent reads the list again before it opens: what another Negora stored meanwhile counts, and
+// an entry that is empty there opens the most recent photo instead. Without a stored list nothing opens.
+TEST(Commands, OpenRecentReadsTheStoredListAgainAndFallsBackToTheFirstEntry) {
+  HWND main = mainWindow();
+  ASSERT_TRUE(main);
+  testkit::ScratchFolder scratch(L"shell_recent");
+  std::vector<uint8_t> dng;
+  const DngRecipe recipe = dng_DefaultRecipe();
+  ASSERT_EQ(dng_Build(&recipe, &dng), 1);
+  const std::wstring a = scratch.File(L"a.dng", std::string(dng.begin(), dng.end()));
+  const std::wstring b = scratch.File(L"b.dng", std::string(dng.begin(), dng.end()));
+  const std::wstring folder = scratch.Folder(L"store");
+  mru_SetFolder(folder.c_str());
+  mru_Clear();
+  ASSERT_EQ(app_OpenFile(a.c_str()), 1);
+  struct Row {
+    const char* name;
+    std::vector<std::wstring> stored;  // empty: no list file
+    int entry;
+    std::wstring opened;  // "": nothing opens
+  };
+  const Row rows[] = {
+      {"a later entry of the list stored meanwhile", {a, L"", b}, 2, b},
+      {"an empty entry opens the first", {a, L"", b}, 1, a},
+      {"the list stored by another Negora, not the one read before", {b}, 0, b},
+      {"an entry past the stored ones", {a}, 9, a},
+      {"no stored list", {}, 0, L""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DeleteFileW((folder + L"\\mru_list.bin").c_str());
+    if (!row.stored.empty()) {
+      ASSERT_TRUE(writeRecentList(folder, row.stored));
+    }
+    const std::wstring before = app_Session()->current_path;
+    announce_Clear();
+    app_Command(main, CMD_RECENT_FIRST + row.entry);
+    EXPECT_EQ(loads(), row.opened.empty() ? 0 : 1);
+    EXPECT_EQ(std::wstring(app_Session()->current_path), row.opened.empty() ? before : row.opened);
+  }
+  mru_SetFolder(nullptr);
+  mru_Load();
 }

@@ -2,6 +2,9 @@
 // indicator's areas, and what the real bar shows for texts and progress.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "negora/app/develop/announce.h"
 #include "negora/app/shell.h"
 #include "negora/app/statusbar.h"
@@ -10,6 +13,7 @@
 #include "shared/lang.h"
 #include "shared/lang_internal.h"
 #include "tests/shell/fixture.h"
+#include "tests/shell/taskbar_fake.h"
 
 using namespace shelltest;
 
@@ -232,4 +236,43 @@ TEST(StatusBar, ProgressIsDrawnAndGoesAway) {
   // A full bar is painted once and then cleared.
   app_SetProgress(5, 5);
   EXPECT_EQ(statusbar_Progress(), 0) << "cleared by the synchronous paint";
+}
+
+// The taskbar button shows the progress too, in steps of a thousandth: a value within the step shown
+// changes nothing there, none or a full bar takes the progress off, and so does the bar's clearing
+// after two seconds without news.
+TEST(StatusBar, TheTaskbarButtonShowsTheProgressInThousandths) {
+  HWND main = mainWindow();
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(RegisterTaskbarFake());
+  app_SetProgress(0, 0);
+  struct Row {
+    const char* name;
+    int done, total;
+    std::vector<std::wstring> calls;  // on the main window
+  } rows[] = {
+      {"half", 1, 2, {L"state 2", L"value 5000/10000"}},
+      {"the same thousandth", 5004, 10000, {}},
+      {"the next thousandth", 5010, 10000, {L"state 2", L"value 5010/10000"}},
+      {"none", 0, 0, {L"state 0"}},
+      {"none again", 0, 0, {}},
+      {"a quarter", 1, 4, {L"state 2", L"value 2500/10000"}},
+      {"full", 4, 4, {L"state 0"}},
+      {"three quarters", 3, 4, {L"state 2", L"value 7500/10000"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ClearTaskbarCalls();
+    app_SetProgress(row.done, row.total);
+    std::vector<std::wstring> calls;
+    for (const TaskbarCall& c : TaskbarCalls()) {
+      EXPECT_EQ(c.window, main);
+      calls.push_back(c.call);
+    }
+    EXPECT_EQ(calls, row.calls);
+  }
+  ClearTaskbarCalls();
+  ASSERT_TRUE(testkit::WaitUntil([] { return !TaskbarCalls().empty(); }, 3500, 5, true)) << "never cleared";
+  EXPECT_EQ(TaskbarCalls()[0].call, L"state 0");
+  app_SetProgress(0, 0);
 }

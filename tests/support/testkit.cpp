@@ -1,5 +1,8 @@
 #include "testkit.h"
 
+#include <objbase.h>
+#include <shlobj.h>
+
 #include <algorithm>
 #include <cwchar>
 
@@ -240,6 +243,21 @@ bool MakeLink(const std::wstring& linkPath, const std::wstring& target) {
   return !from.empty() && !to.empty() && UnixShell("ln -sfn " + ShellQuoted(from) + " " + ShellQuoted(to));
 }
 
+bool MakeShortcut(const std::wstring& lnk, const std::wstring& target) {
+  const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IShellLinkW* link = nullptr;
+  IPersistFile* file = nullptr;
+  const bool ok = SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                             reinterpret_cast<void**>(&link))) &&
+                  SUCCEEDED(link->SetPath(target.c_str())) &&
+                  SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+                  SUCCEEDED(file->Save(lnk.c_str(), TRUE));
+  if (file) file->Release();
+  if (link) link->Release();
+  if (SUCCEEDED(init)) CoUninitialize();
+  return ok;
+}
+
 bool RemoveLink(const std::wstring& linkPath) {
   if (!UnderWine()) {
     return DeleteFileW(linkPath.c_str()) || RemoveDirectoryW(linkPath.c_str());
@@ -272,6 +290,18 @@ std::vector<std::wstring> ListTree(const std::wstring& root, bool withFolders) {
   ListInto(root, L"", withFolders, &out);
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// ---- GDI objects ---------------------------------------------------------------------------------
+
+int GdiObjects() {
+  const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  if (counted > 0 || !UnderWine()) return static_cast<int>(counted);
+  int live = 0;
+  for (UINT_PTR index = 1; index <= 0xFFFF; ++index) {
+    if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0) ++live;
+  }
+  return live;
 }
 
 // ---- pictures ------------------------------------------------------------------------------------

@@ -72,12 +72,21 @@ bool MakeLink(const std::wstring& linkPath, const std::wstring& target);
 // Removes the link at linkPath as a name, never what it points to (Wine's own DeleteFileW and
 // RemoveDirectoryW on a Unix link remove the target). True when a link was removed.
 bool RemoveLink(const std::wstring& linkPath);
+// Makes lnk a shell shortcut (.lnk) to target through the system's shell link object. True when saved.
+bool MakeShortcut(const std::wstring& lnk, const std::wstring& target);
 // Runs a script with the Unix shell under Wine and waits until it is done (10 s at most). True when it
 // ended with status 0; always false outside Wine.
 bool UnixShell(const std::string& script);
 // The final path of what path opens (every link resolved), without the "\\?\" prefix; "" when it
 // cannot be opened.
 std::wstring FinalPath(const std::wstring& path);
+
+// ---- GDI objects ---------------------------------------------------------------------------------
+
+// The number of GDI objects this process holds. Where the system counts them (GetGuiResources) that
+// count; Wine answers 0 there, and its handle table takes a handle's index alone (the low 16 bits), so
+// every index is asked for its object type and the live ones are counted.
+int GdiObjects();
 
 // ---- pictures ------------------------------------------------------------------------------------
 

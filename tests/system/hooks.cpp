@@ -9,7 +9,8 @@
 // ".pixels" as width, height, then the pixel words; the Open Recent items, brought up to date first,
 // to TESSARO_TEST_STATE + ".recent"; the decoder's develop parameters of the last development, one
 // "name<TAB>value" line each, to TESSARO_TEST_STATE + ".develop"; the timed Apply and development
-// append "apply<TAB>ms" or "develop<TAB>ms" lines to TESSARO_TEST_STATE + ".times".
+// append "apply<TAB>ms" or "develop<TAB>ms" lines to TESSARO_TEST_STATE + ".times". The explorer is
+// not started: what Negora would open it with goes to "explorer.exe.log" beside the program.
 #include <winsock2.h>  // before windows.h, as the decoder's header needs
 #include <windows.h>
 
@@ -331,6 +332,20 @@ int on_command(HWND main, int id) {
   return 0;
 }
 
+// The shell's open of a system program: its parameters appended to "<file>.log" beside the program,
+// one line, as the stand-ins of the suite's programs log their command lines.
+int on_shell_open(const wchar_t* file, const wchar_t* parameters) {
+  wchar_t log[MAX_PATH] = L"";
+  GetModuleFileNameW(nullptr, log, MAX_PATH);
+  wchar_t* cut = wcsrchr(log, L'\\');
+  if (!cut) return 0;
+  cut[1] = 0;
+  const std::wstring path = std::wstring(log) + file + L".log";
+  const std::wstring line = std::wstring(parameters ? parameters : L"") + L"\r\n";
+  testkit::AppendFile(path, std::string(reinterpret_cast<const char*>(line.data()), line.size() * sizeof(wchar_t)));
+  return 1;
+}
+
 struct Register {
   Register() {
     GetEnvironmentVariableW(L"TESSARO_TEST_TRACE", g_trace, MAX_PATH);
@@ -338,7 +353,7 @@ struct Register {
     GetEnvironmentVariableW(L"TESSARO_TEST_TIMES", g_times, MAX_PATH);
     wchar_t fail[16] = L"";
     if (GetEnvironmentVariableW(L"TESSARO_TEST_FAIL_STEP", fail, 16)) g_fail_step = _wtoi(fail);
-    AppTestHooks hooks = {on_step, fail_step, on_command};
+    AppTestHooks hooks = {on_step, fail_step, on_command, on_shell_open};
     app_SetTestHooks(&hooks);
   }
 } g_register;

@@ -9,6 +9,7 @@
 #include "tests/support/sample.h"
 #include "tests/system/driver.h"
 #include "tests/system/hook_commands.h"
+#include "tools/dng/dng_writer.h"
 
 using namespace systest;
 
@@ -96,6 +97,45 @@ TEST(StartUp, WithoutAFileOrWithAMissingOneTheWorkspaceIsEmpty) {
     if (!*a) screenshot(n.main(), L"main_empty");
     EXPECT_EQ(n.close(), 0);
   }
+}
+
+// The Plugins folder is made beside the program at start: the driver makes none (without the shipped
+// formats), and with its start-up step skipped there is none.
+TEST(StartUp, MakesThePluginsFolderBesideTheProgram) {
+  for (const bool skipped : {false, true}) {
+    SCOPED_TRACE(skipped ? "step skipped" : "normal start");
+    Options o;
+    o.failStep = skipped ? 2 : 0;  // the plug-in folder step
+    Negora n(o);
+    ASSERT_TRUE(n.main());
+    EXPECT_EQ(testkit::IsFolder(n.folder() + L"\\Plugins"), !skipped);
+    EXPECT_EQ(n.close(), 0);
+  }
+}
+
+// A shortcut chosen in the Open dialog opens the photo it points to, not the shortcut file.
+TEST(OpenDialog, AShortcutOpensThePhotoItPointsTo) {
+  testkit::ScratchFolder scratch(L"open_lnk");
+  std::vector<uint8_t> dng;
+  const DngRecipe recipe = dng_DefaultRecipe();
+  ASSERT_EQ(dng_Build(&recipe, &dng), 1);
+  const std::wstring photo = scratch.File(L"photos\\target.dng", std::string(dng.begin(), dng.end()));
+  const std::wstring lnk = scratch.Folder(L"links") + L"\\shortcut to photo.lnk";
+  ASSERT_TRUE(testkit::MakeShortcut(lnk, photo));
+  Negora n(Options{});
+  ASSERT_TRUE(n.main());
+  PostMessageW(n.main(), WM_COMMAND, CMD_OPEN, 0);
+  HWND dlg = testkit::WaitForDialog(n.pid(), L"Load RAW camera file", 10000);
+  ASSERT_TRUE(dlg);
+  HWND edit = findDescendant(dlg, L"Edit");
+  ASSERT_TRUE(edit);
+  DWORD_PTR r = 0;
+  SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lnk.c_str()), SMTO_NORMAL, 5000, &r);
+  PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(testkit::WaitUntil([&] { return !IsWindow(dlg); }, 10000, 20));
+  EXPECT_TRUE(testkit::WaitUntil([&] { return n.title() == L"target.dng | Tessaro Negora"; }, 20000, 50))
+      << "title: " << testing::PrintToString(n.title());
+  EXPECT_EQ(n.close(), 0);
 }
 
 TEST(StartUp, StepsRunInOrderAndShutdownWritesTheSettings) {
@@ -216,11 +256,16 @@ TEST(StatusBar, ZoomIndicatorButtonsZoomInAndOut) {
 TEST(StatusBar, ProgressShowsAndIsClearedAfterTwoSeconds) {
   Negora n(Options{});
   ASSERT_TRUE(n.main());
+  // The bar's timer looks once a second and clears a progress older than two seconds: between 2 and
+  // 3 s, later only on a busy machine, never sooner (timed from before the progress was set).
+  const ULONGLONG shown = GetTickCount64();
   n.command(kHookProgressHalf);
   EXPECT_EQ(n.stateValue(L"progress"), L"5000");
   screenshot(n.statusBar(), L"statusbar_progress");
-  testkit::WaitUntil([&] { return n.stateValue(L"progress") == L"0"; }, 3300, 100);
-  EXPECT_EQ(n.stateValue(L"progress"), L"0");
+  EXPECT_TRUE(testkit::WaitUntil([&] { return n.stateValue(L"progress") == L"0"; }, 6000, 20));
+  const ULONGLONG clearedMs = GetTickCount64() - shown;
+  EXPECT_GE(clearedMs, 1950u) << "cleared too soon";
+  EXPECT_LE(clearedMs, 4500u);
   EXPECT_EQ(n.close(), 0);
 }
 
@@ -370,8 +415,8 @@ TEST(Screens, MenusAndAboutBox) {
   // The File menu, opened as the keyboard would.
   SetForegroundWindow(n.main());
   PostMessageW(n.main(), WM_SYSCOMMAND, SC_KEYMENU, L'f');
-  testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) > 0; }, 5000, 20);
-  testkit::WaitForRounds(n.main(), 3, 5000);  // the menu drawn
+  ASSERT_TRUE(testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) > 0; }, 5000, 20)) << "no menu opened";
+  EXPECT_TRUE(testkit::WaitForRounds(n.main(), 3, 5000));  // the menu drawn
   screenshot(nullptr, L"menu_file");
   // The menu is cancelled; Escape only when that did not close it: a key left in the queue would
   // reach the About box, as input comes after the posted command that opens it.
@@ -381,13 +426,13 @@ TEST(Screens, MenusAndAboutBox) {
     keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
     keybd_event(VK_ESCAPE, 0, 0, 0);
     keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-    testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) == 0; }, 5000, 20);
+    ASSERT_TRUE(testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) == 0; }, 5000, 20)) << "the menu stays";
   }
   PostMessageW(n.main(), WM_COMMAND, CMD_ABOUT, 0);
   HWND about = testkit::WaitForDialog(n.pid(), L"About Tessaro Negora", 10000);
   ASSERT_TRUE(about);
   // The credits scroll in from the bottom: wait until their first lines show for the screenshot.
-  testkit::WaitUntil(
+  const bool credits = testkit::WaitUntil(
       [&] {
         const testkit::Capture c = clientPixels(about);
         int dark = 0;
@@ -400,6 +445,7 @@ TEST(Screens, MenusAndAboutBox) {
         return dark > 20;
       },
       5000, 50);
+  EXPECT_TRUE(credits) << "no credits scrolled into the lower quarter";
   RECT r;
   GetClientRect(about, &r);
   EXPECT_GT(r.bottom, 300);

@@ -470,8 +470,8 @@ TEST_F(ImageButton, PaintsLeakNoGdiObjects) {
   ASSERT_EQ(1, imgbtn_Attach(button));
   AnswerWith(0x2080E0, 0);
   Paint(button);
-  const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-  if (before == 0) GTEST_SKIP() << "this system does not count GDI objects";
+  const int before = testkit::GdiObjects();
+  ASSERT_GT(before, 0);
   for (int i = 0; i < 50; ++i) Paint(button);
-  EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before + 2);
+  EXPECT_LE(testkit::GdiObjects(), before + 2);
 }
