@@ -29,7 +29,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   HWND wizard = WaitWindow(program.pid, IsWizard, 30000);
   if (!wizard) {
-    KillProgram(&program);
+    testkit::EndProgram(&program);
     fwprintf(stderr, L"no wizard window\n");
     return 2;
   }
@@ -66,7 +66,7 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring caption = box ? TextOf(box) : L"(none)";
   if (box) Press(box, IDOK);
   DWORD code = WaitExit(&program, 30000);
-  if (code == STILL_ACTIVE) KillProgram(&program);
+  if (code == STILL_ACTIVE) testkit::EndProgram(&program);
   wprintf(L"build_seconds=%.3f longest_wait_ms=%.0f answers=%d message=\"%ls\" exit=%lu\n", seconds, longest * 1000,
           answers, caption.c_str(), code);
   return code == 1 ? 0 : 1;

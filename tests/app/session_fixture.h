@@ -14,7 +14,7 @@
 #include "tests/support/testkit.h"
 #include "tools/dng/dng_writer.h"
 
-constexpr wchar_t kSampleCr2[] = L"Z:\\usr\\share\\doc\\rawtran\\IMG_5952.CR2";
+constexpr const wchar_t* kSampleCr2 = testkit::kSamplePhoto;
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 struct TempFolder {

@@ -45,7 +45,6 @@ std::wstring Build(const std::wstring& rel) { return std::wstring(L"" TESSARO_BI
 std::wstring Package() { return Build(L"dist\\" JOURNEY_PACKAGE L".exe"); }
 std::wstring StandaloneSetup() { return Build(L"installer\\tessaro_installer.exe"); }
 std::wstring OutFolder() { return Build(L"tests\\journey\\out"); }
-std::wstring SamplePhoto() { return L"Z:\\usr\\share\\doc\\rawtran\\IMG_5952.CR2"; }
 
 std::wstring TempFolder() {
   wchar_t temp[MAX_PATH] = L"";
@@ -55,50 +54,6 @@ std::wstring TempFolder() {
   return t;
 }
 std::wstring SetupLog() { return TempFolder() + L"\\Tessaro-Setup.log"; }
-
-// ---- processes ------------------------------------------------------------------------------------
-
-struct Process {
-  HANDLE handle = nullptr;
-  DWORD pid = 0;
-  ~Process() {
-    if (!handle) return;
-    if (WaitForSingleObject(handle, 0) != WAIT_OBJECT_0) {
-      TerminateProcess(handle, 99);
-      WaitForSingleObject(handle, 5000);
-    }
-    CloseHandle(handle);
-  }
-};
-
-bool Start(const std::wstring& program, const std::wstring& args, Process* out) {
-  std::wstring cmd = L"\"" + program + L"\"";
-  if (!args.empty()) cmd += L" " + args;
-  STARTUPINFOW si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return false;
-  CloseHandle(pi.hThread);
-  out->handle = pi.hProcess;
-  out->pid = pi.dwProcessId;
-  return true;
-}
-
-// The exit code, or -1 when the program did not end within ms (it is then ended).
-long WaitExit(Process* p, DWORD ms) {
-  if (WaitForSingleObject(p->handle, ms) != WAIT_OBJECT_0) return -1;
-  DWORD code = 0;
-  GetExitCodeProcess(p->handle, &code);
-  return long(code);
-}
-
-// Runs the program to its end; the exit code, -1 on timeout, -2 when it could not start.
-long RunToEnd(const std::wstring& program, const std::wstring& args, DWORD ms = kSetupMs) {
-  Process p;
-  if (!Start(program, args, &p)) return -2;
-  return WaitExit(&p, ms);
-}
 
 // A window of the class: visible, top-level and of the process (pid) or any descendant (pid 0).
 struct FindWindowOf {
@@ -141,7 +96,7 @@ void SetText(HWND control, const std::wstring& text) {
 // Message boxes it shows on the way are answered and kept.
 struct Negora {
   explicit Negora(const std::wstring& program) {
-    if (!Start(program, L"\"" + SamplePhoto() + L"\"", &process)) return;
+    if (!testkit::StartProgram(program, L"\"" + std::wstring(testkit::kSamplePhoto) + L"\"", &process)) return;
     testkit::WaitUntil(
         [&] {
           if (HWND box = testkit::FindMessageBox(process.pid)) {
@@ -153,7 +108,7 @@ struct Negora {
           if (!main) main = TopWindow(process.pid, L"TessGlass_Main");
           if (main && !bar) bar = FindWindowExW(main, nullptr, L"TessGlass_StatusBar", nullptr);
           return (bar && Status().find(L"All Systems GO!!") != std::wstring::npos) ||
-                 WaitForSingleObject(process.handle, 0) == WAIT_OBJECT_0;
+                 WaitForSingleObject(process.process, 0) == WAIT_OBJECT_0;
         },
         kStartMs, 50);
   }
@@ -170,10 +125,10 @@ struct Negora {
     return testkit::WaitUntil([&] { return Status().find(L"Image saved successfully") != std::wstring::npos; }, kSaveMs,
                               50);
   }
-  // Closes the main window; the exit code, or -1.
+  // Closes the main window; the exit code, or STILL_ACTIVE.
   long Close() {
     PostMessageW(main, WM_CLOSE, 0, 0);
-    return WaitExit(&process, 20000);
+    return long(testkit::WaitExit(&process, 20000));
   }
   // The workspace's pixels as shown on the screen, with the window on top.
   testkit::Capture Shown() const {
@@ -192,7 +147,7 @@ struct Negora {
     }
     return out;
   }
-  Process process;
+  testkit::Program process;
   HWND main = nullptr, bar = nullptr;
   std::vector<std::wstring> boxes;
 };
@@ -268,7 +223,7 @@ TEST(Journey, SilentSetupInstallsTheSuite) {
   RegCloseKey(cr2);
 
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(RunToEnd(Package(), L"/silent"), 0);
+  EXPECT_EQ(testkit::RunProgram(Package(), L"/silent", kSetupMs), 0);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("install time: %.1f s\n", seconds);
 
@@ -300,7 +255,7 @@ TEST(Journey, SilentSetupInstallsTheSuite) {
 
 TEST(Journey, InstalledNegoraSavesTheSamplePhotoAsJpeg) {
   ASSERT_TRUE(g_installed);
-  ASSERT_TRUE(testkit::IsFile(SamplePhoto())) << "sample photo missing (rawtran-doc)";
+  ASSERT_TRUE(testkit::IsFile(std::wstring(testkit::kSamplePhoto))) << "sample photo missing (rawtran-doc)";
   testkit::RemoveTree(OutFolder());
   ASSERT_TRUE(testkit::MakeFolders(OutFolder()));
   Negora n(std::wstring(kInstallDir) + L"\\Negora.exe");
@@ -330,7 +285,7 @@ TEST(Journey, SetupAgainReplacesTheProgramsAndKeepsTheUsersData) {
   const auto recentBefore = testkit::ReadFile(recent);
   ASSERT_TRUE(testkit::WriteFile(negora, "damaged program"));
 
-  EXPECT_EQ(RunToEnd(Package(), L"/silent"), 0);
+  EXPECT_EQ(testkit::RunProgram(Package(), L"/silent", kSetupMs), 0);
   EXPECT_EQ(testkit::ReadFile(negora).value_or(""), shipped);
   EXPECT_EQ(testkit::ListTree(kInstallDir), ExpectedInstallation());
   EXPECT_EQ(testkit::ListTree(kMenuDir), (std::vector<std::wstring>{L"Negora.lnk", L"Portable Wizard.lnk"}));
@@ -341,8 +296,8 @@ TEST(Journey, SetupAgainReplacesTheProgramsAndKeepsTheUsersData) {
 
 TEST(Journey, InstalledWizardMakesAPortableCopyThatSavesAPng) {
   ASSERT_TRUE(g_installed);
-  Process wizard;
-  ASSERT_TRUE(Start(std::wstring(kInstallDir) + L"\\roamkit.exe", L"", &wizard));
+  testkit::Program wizard;
+  ASSERT_TRUE(testkit::StartProgram(std::wstring(kInstallDir) + L"\\roamkit.exe", L"", &wizard));
   HWND dialog = testkit::WaitForDialog(wizard.pid, nullptr, kStartMs, IDC_DESTINATION);
   ASSERT_TRUE(dialog);
   SetText(GetDlgItem(dialog, IDC_DESTINATION), kPortableRoot);
@@ -351,7 +306,7 @@ TEST(Journey, InstalledWizardMakesAPortableCopyThatSavesAPng) {
   ASSERT_TRUE(done.box);
   EXPECT_EQ(done.text, L"Portable copy created successfully.");
   testkit::PressButton(done.box, IDOK);
-  EXPECT_EQ(WaitExit(&wizard, 20000), 1);
+  EXPECT_EQ(long(testkit::WaitExit(&wizard, 20000)), 1);
 
   const std::wstring copy = std::wstring(kPortableDir) + L"\\Negora.exe";
   ASSERT_TRUE(testkit::IsFile(copy));
@@ -381,11 +336,11 @@ TEST(Journey, SetupRefusesWhileNegoraRunsFromTheFolder) {
   DeleteFileW(SetupLog().c_str());
   Negora n(negora);
   ASSERT_TRUE(n.main);
-  EXPECT_EQ(RunToEnd(setup, L"/silent"), 3);
+  EXPECT_EQ(testkit::RunProgram(setup, L"/silent", kSetupMs), 3);
   EXPECT_NE(testkit::ReadWide(SetupLog()).find(L"Negora.exe is running from C:\\Program Files\\Tessaro"),
             std::wstring::npos)
       << testing::PrintToString(testkit::ReadWide(SetupLog()));
-  EXPECT_EQ(WaitForSingleObject(n.process.handle, 0), DWORD(WAIT_TIMEOUT)) << "Negora was ended";
+  EXPECT_EQ(WaitForSingleObject(n.process.process, 0), DWORD(WAIT_TIMEOUT)) << "Negora was ended";
   EXPECT_EQ(n.Close(), 0);
   EXPECT_EQ(testkit::ReadFile(negora).value_or(""), before);
 }
@@ -393,7 +348,7 @@ TEST(Journey, SetupRefusesWhileNegoraRunsFromTheFolder) {
 TEST(Journey, UninstallRemovesWhatSetupMadeAndKeepsThePortableCopy) {
   ASSERT_TRUE(g_installed);
   const std::wstring settings = std::wstring(kDataDir) + L"\\Negora\\settings.bin";
-  EXPECT_EQ(RunToEnd(std::wstring(kInstallDir) + L"\\Uninstall.exe", L"/S"), 0);
+  EXPECT_EQ(testkit::RunProgram(std::wstring(kInstallDir) + L"\\Uninstall.exe", L"/S", kSetupMs), 0);
   // The uninstaller goes on from a copy of itself in the temporary folder.
   EXPECT_TRUE(testkit::WaitUntil([] { return !testkit::Exists(kInstallDir); }, 60000, 100))
       << testing::PrintToString(testkit::ListTree(kInstallDir));
@@ -431,14 +386,14 @@ TEST(Journey, ADamagedPackageInstallsNothing) {
   const std::wstring damaged = scratch / L"Damaged-Setup.exe";
   ASSERT_TRUE(testkit::WriteFile(damaged, bytes));
 
-  Process p;
-  ASSERT_TRUE(Start(damaged, L"/silent", &p));
+  testkit::Program p;
+  ASSERT_TRUE(testkit::StartProgram(damaged, L"/silent", &p));
   const testkit::MessageBoxView box = testkit::WaitForMessageBox(p.pid, nullptr, kSetupMs);
   ASSERT_TRUE(box.box);
   EXPECT_EQ(box.caption, L"Payload Extraction Failed");
   EXPECT_EQ(box.text, L"Setup was unable to extract its payload package");
   testkit::PressButton(box.box, IDOK);
-  EXPECT_EQ(WaitExit(&p, 20000), -99);
+  EXPECT_EQ(long(testkit::WaitExit(&p, 20000)), -99);
   EXPECT_FALSE(testkit::Exists(kInstallDir));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kPathKey));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
@@ -461,7 +416,7 @@ TEST(Journey, SetupIntoAFolderThatCannotBeWrittenLeavesNothing) {
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.folder));
     DeleteFileW(SetupLog().c_str());
-    EXPECT_EQ(RunToEnd(setup, std::wstring(L"/silent /D=") + row.folder), 3);
+    EXPECT_EQ(testkit::RunProgram(setup, std::wstring(L"/silent /D=") + row.folder, kSetupMs), 3);
     EXPECT_NE(testkit::ReadWide(SetupLog()).find(row.message), std::wstring::npos)
         << testing::PrintToString(testkit::ReadWide(SetupLog()));
     EXPECT_FALSE(testkit::Exists(L"Z:\\proc\\Tessaro"));
@@ -479,9 +434,9 @@ TEST(Journey, RemovingTheDataAtUninstallNeverFollowsALink) {
   testkit::ScratchFolder scratch(L"journey_setup");
   const std::wstring setup = scratch / L"Setup.exe";
   ASSERT_TRUE(CopyFileW(StandaloneSetup().c_str(), setup.c_str(), FALSE));
-  ASSERT_EQ(RunToEnd(setup, L"/S"), 0);
+  ASSERT_EQ(testkit::RunProgram(setup, L"/S", kSetupMs), 0);
   ASSERT_TRUE(testkit::IsFile(std::wstring(kInstallDir) + L"\\Uninstall.exe"));
-  EXPECT_EQ(RunToEnd(std::wstring(kInstallDir) + L"\\Uninstall.exe", L"/S /removedata"), 0);
+  EXPECT_EQ(testkit::RunProgram(std::wstring(kInstallDir) + L"\\Uninstall.exe", L"/S /removedata", kSetupMs), 0);
   EXPECT_TRUE(testkit::WaitUntil([] { return !testkit::Exists(kInstallDir); }, 60000, 100));
   EXPECT_FALSE(testkit::Exists(std::wstring(kDataDir) + L"\\Negora")) << "the data stayed";
   EXPECT_TRUE(testkit::IsFile(kept)) << "the uninstaller went through the link";

@@ -36,37 +36,6 @@ static_assert(sizeof(UnixDrive) == 32, "layout of the mount manager's request");
 
 }  // namespace
 
-bool StartProgram(const std::wstring& exe, const std::wstring& arguments, Program* program) {
-  std::wstring line = L"\"" + exe + L"\"";
-  if (!arguments.empty()) line += L" " + arguments;
-  STARTUPINFOW si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  CloseHandle(pi.hThread);
-  program->process = pi.hProcess;
-  program->pid = pi.dwProcessId;
-  return true;
-}
-
-DWORD WaitExit(Program* program, DWORD timeoutMs) {
-  if (!program->process) return STILL_ACTIVE;
-  if (WaitForSingleObject(program->process, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
-  DWORD code = STILL_ACTIVE;
-  GetExitCodeProcess(program->process, &code);
-  CloseHandle(program->process);
-  program->process = nullptr;
-  return code;
-}
-
-void KillProgram(Program* program) {
-  if (!program->process) return;
-  TerminateProcess(program->process, 99);
-  WaitForSingleObject(program->process, 5000);
-  CloseHandle(program->process);
-  program->process = nullptr;
-}
-
 bool IsWizard(HWND wnd) { return testkit::IsDialog(wnd) && GetDlgItem(wnd, IDC_DESTINATION); }
 
 bool IsMessageBox(HWND wnd) { return testkit::IsMessageBox(wnd) && !GetDlgItem(wnd, IDC_DESTINATION); }

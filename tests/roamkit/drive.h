@@ -1,4 +1,4 @@
-// Driving the real roamkit.exe from another process: starting it, finding its windows, reading and
+// Driving the real roamkit.exe from another process: finding its windows, reading and
 // setting control texts, pressing buttons, and defining drives in Wine's mount manager.
 #pragma once
 
@@ -6,16 +6,12 @@
 
 #include <string>
 
-struct Program {
-  HANDLE process = nullptr;
-  DWORD pid = 0;
-};
+#include "tests/support/testkit.h"
 
-// Starts the program (no window of ours waits for it); false when it cannot be started.
-bool StartProgram(const std::wstring& exe, const std::wstring& arguments, Program* program);
-// The exit code, or STILL_ACTIVE when it has not ended within the time. Closes the handle once ended.
-DWORD WaitExit(Program* program, DWORD timeoutMs);
-void KillProgram(Program* program);
+// Programs are started, waited for and ended through the test kit.
+using testkit::Program;
+using testkit::StartProgram;
+using testkit::WaitExit;
 
 bool IsWizard(HWND wnd);      // dialog 103: it has the destination edit
 bool IsMessageBox(HWND wnd);  // a message box: it has the message text control

@@ -40,7 +40,7 @@ struct Wizard {
   explicit Wizard(const std::wstring& suite) {
     if (StartProgram(Join(suite, L"roamkit.exe"), L"", &program)) window = WaitWindow(program.pid, IsWizard, kStartMs);
   }
-  ~Wizard() { KillProgram(&program); }
+  ~Wizard() { testkit::EndProgram(&program); }
   HWND Edit() const { return GetDlgItem(window, IDC_DESTINATION); }
   // Presses Build with the destination and waits for the closing message box.
   HWND Build(const std::wstring& destination) {
@@ -232,9 +232,10 @@ TEST_F(System, NegoraCopyRunsAsPortableCopy) {
   std::wstring installed = Join(ProgramData(), L"Negora\\settings.bin");
   DeleteFileW(installed.c_str());
   Program program;
-  ASSERT_TRUE(StartProgram(Join(tessaro, L"Negora.exe"), L"\"Z:\\usr\\share\\doc\\rawtran\\IMG_5952.CR2\"", &program));
+  ASSERT_TRUE(
+      StartProgram(Join(tessaro, L"Negora.exe"), L"\"" + std::wstring(testkit::kSamplePhoto) + L"\"", &program));
   HWND main = WaitWindow(program.pid, IsNegoraMain, kBuildMs);
-  if (!main) KillProgram(&program);
+  if (!main) testkit::EndProgram(&program);
   ASSERT_TRUE(main);
   // The title names the photo once it is open.
   std::wstring title;
@@ -247,7 +248,7 @@ TEST_F(System, NegoraCopyRunsAsPortableCopy) {
   EXPECT_NE(title.find(L"IMG_5952"), std::wstring::npos) << Utf8(title);
   EXPECT_TRUE(title.size() >= 11 && title.compare(title.size() - 11, 11, L" (Portable)") == 0) << Utf8(title);
   PostMessageW(main, WM_CLOSE, 0, 0);
-  if (WaitExit(&program, kStartMs) == STILL_ACTIVE) KillProgram(&program);
+  if (WaitExit(&program, kStartMs) == STILL_ACTIVE) testkit::EndProgram(&program);
   EXPECT_TRUE(testkit::IsFile(Join(data, L"settings.bin")));
   EXPECT_FALSE(testkit::IsFile(installed));
 }

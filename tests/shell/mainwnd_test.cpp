@@ -174,7 +174,7 @@ TEST(Docking, ToolWindowsStackAtTheLowerRightTwelvePixelsApart) {
 TEST(MainWindow, DroppedFilesOpenOnlyTheFirst) {
   HWND main = mainWindow();
   ASSERT_TRUE(main);
-  const wchar_t* first = L"Z:\\usr\\share\\doc\\rawtran\\IMG_5952.CR2";
+  const wchar_t* first = testkit::kSamplePhoto;
   TESTKIT_REQUIRE_SAMPLE(first);
   testkit::ScratchFolder scratch(L"shell_test");
   std::vector<uint8_t> dng;

@@ -619,4 +619,44 @@ bool WaitForRounds(HWND window, int rounds, DWORD timeoutMs) {
   return true;
 }
 
+// ---- programs ------------------------------------------------------------------------------------
+
+Program::~Program() { EndProgram(this); }
+
+bool StartProgram(const std::wstring& exe, const std::wstring& arguments, Program* program) {
+  std::wstring line = L"\"" + exe + L"\"";
+  if (!arguments.empty()) line += L" " + arguments;
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  CloseHandle(pi.hThread);
+  program->process = pi.hProcess;
+  program->pid = pi.dwProcessId;
+  return true;
+}
+
+DWORD WaitExit(Program* program, DWORD timeoutMs) {
+  if (!program->process || WaitForSingleObject(program->process, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(program->process, &code);
+  return code;
+}
+
+void EndProgram(Program* program) {
+  if (!program->process) return;
+  if (WaitForSingleObject(program->process, 0) != WAIT_OBJECT_0) {
+    TerminateProcess(program->process, 99);
+    WaitForSingleObject(program->process, 5000);
+  }
+  CloseHandle(program->process);
+  program->process = nullptr;
+}
+
+long RunProgram(const std::wstring& exe, const std::wstring& arguments, DWORD timeoutMs) {
+  Program program;
+  if (!StartProgram(exe, arguments, &program)) return -long(ERROR_FILE_NOT_FOUND);
+  return long(WaitExit(&program, timeoutMs));
+}
+
 }  // namespace testkit

@@ -1,6 +1,7 @@
 // The tests' own kit: scratch folders, file bytes and trees, screen captures as 24-bit BMP files,
-// message boxes of other windows or processes, and waiting for a condition with a deadline. It uses
-// the Windows API only, never the code under test.
+// message boxes of other windows or processes, programs started, waited for and ended, the paths of
+// the build and the sample photo, and waiting for a condition with a deadline. It uses the Windows
+// API only, never the code under test.
 #pragma once
 
 #include <windows.h>
@@ -181,5 +182,40 @@ void Pump();
 // after the other: each is sent and handled before the next goes. False when one took longer than
 // timeoutMs or the window went away.
 bool WaitForRounds(HWND window, int rounds, DWORD timeoutMs);
+
+// ---- programs ------------------------------------------------------------------------------------
+
+// A program a test started. The destructor ends it (exit code 99) when it still runs.
+struct Program {
+  HANDLE process = nullptr;
+  DWORD pid = 0;
+  Program() = default;
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+};
+// Starts exe with the arguments ("exe" quoted first on the command line), in the test's own folder
+// and environment. False when it cannot be started.
+bool StartProgram(const std::wstring& exe, const std::wstring& arguments, Program* program);
+// The exit code once the program has ended, or STILL_ACTIVE when it has not within timeoutMs (it
+// then keeps running).
+DWORD WaitExit(Program* program, DWORD timeoutMs);
+// Ends the program (exit code 99) when it still runs, and lets it go.
+void EndProgram(Program* program);
+// Runs the program to its end: the exit code; STILL_ACTIVE when it did not end within timeoutMs (it
+// is ended), -2 when it could not be started.
+long RunProgram(const std::wstring& exe, const std::wstring& arguments, DWORD timeoutMs);
+
+// ---- the build and the sample photo --------------------------------------------------------------
+
+// The sample photo that make test installs (a Canon raw file of Debian's rawtran-doc).
+inline constexpr wchar_t kSamplePhoto[] = L"Z:\\usr\\share\\doc\\rawtran\\IMG_5952.CR2";
+
+#ifdef TESSARO_BINARY_DIR
+// A path in the build folder of this build (tests get TESSARO_BINARY_DIR from their target).
+inline std::wstring BuildPath(const std::wstring& relative) {
+  return std::wstring(L"" TESSARO_BINARY_DIR) + L"\\" + relative;
+}
+#endif
 
 }  // namespace testkit
