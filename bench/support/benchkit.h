@@ -3,6 +3,7 @@
 // for the thread's messages between steps. Built into every benchmark (bench/CMakeLists.txt).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
