@@ -111,11 +111,11 @@ fetch_all() {
 }
 
 apply_series() {  # debian folder, source folder
-  local deb=$1 tree=$2
+  local deb=$1 src=$2
   [ -f "$deb/patches/series" ] || return 0
   while read -r p; do
     case "$p" in ''|'#'*) continue ;; esac
-    patch -d "$tree" -p1 -s --forward <"$deb/patches/${p%% *}"
+    patch -d "$src" -p1 -s --forward <"$deb/patches/${p%% *}"
   done <"$deb/patches/series"
 }
 
