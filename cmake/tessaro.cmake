@@ -13,6 +13,9 @@
 #   tessaro_test(name PURE a_test.cpp ... WINDOWS b_test.cpp ... LIBS lib ... [GUI])
 #     One GoogleTest executable and one CTest entry per build. Windows tests run through Wine.
 #     GUI marks tests that open windows (they run under Xvfb; see scripts/run-tests.sh).
+#   tessaro_fuzz_test(name WHAT text SEEDS seeds.cpp SEEDS_LIBS lib ... SOURCES a.cpp ... DEPENDS a.h ...
+#                     MAX_LEN bytes)
+#     A libFuzzer target and its corpus, in the native sanitizer build only (see the function).
 
 set(TESSARO_WARNINGS -Wall -Wextra)
 
@@ -172,4 +175,56 @@ function(tessaro_dll name)
   endif()
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${D_OUTPUT_NAME}
     LIBRARY_OUTPUT_DIRECTORY "${D_OUTPUT_DIRECTORY}")
+endfunction()
+
+# tessaro_fuzz_test: a libFuzzer target of the native sanitizer build (nothing elsewhere), in two tests.
+#   <name>_seeds   runs the program made of SEEDS (linked with SEEDS_LIBS), which writes its seed inputs
+#                  into <corpus>/seeds; it empties <corpus> first and makes <corpus>/found. <corpus> is
+#                  the seeds program's name with "_seeds" made "_corpus", in the current build folder,
+#                  and also the name of the test fixture that the setup test provides.
+#   <name>         the target, compiled by clang from SOURCES (DEPENDS: the headers they include), runs
+#                  for TESSARO_FUZZ_SECONDS on the corpus with inputs of up to MAX_LEN bytes.
+# WHAT names the code under test in the build's messages. Sets <name>_CORPUS (the corpus folder) and
+# <name>_FIXTURE (its fixture) in the caller, for further tests of the same corpus.
+set(TESSARO_FUZZ_SECONDS 60 CACHE STRING "Seconds each fuzz test runs")
+function(tessaro_fuzz_test name)
+  cmake_parse_arguments(F "" "WHAT;SEEDS;MAX_LEN" "SEEDS_LIBS;SOURCES;DEPENDS" ${ARGN})
+  if(NOT (TESSARO_NATIVE AND TESSARO_SANITIZE))
+    return()
+  endif()
+  get_filename_component(seeds_program "${F_SEEDS}" NAME_WE)
+  string(REGEX REPLACE "_seeds$" "_corpus" fixture "${seeds_program}")
+  set(corpus "${CMAKE_CURRENT_BINARY_DIR}/${fixture}")
+  set(${name}_CORPUS "${corpus}" PARENT_SCOPE)
+  set(${name}_FIXTURE "${fixture}" PARENT_SCOPE)
+
+  add_executable(${seeds_program} ${F_SEEDS})
+  target_compile_options(${seeds_program} PRIVATE ${TESSARO_WARNINGS})
+  target_link_libraries(${seeds_program} PRIVATE ${F_SEEDS_LIBS})
+  add_test(NAME ${name}_seeds
+    COMMAND sh -c "rm -rf '${corpus}' && mkdir -p '${corpus}/seeds' '${corpus}/found' && \"$0\" '${corpus}/seeds'"
+            $<TARGET_FILE:${seeds_program}>)
+  set_tests_properties(${name}_seeds PROPERTIES FIXTURES_SETUP ${fixture})
+
+  find_program(TESSARO_CLANGXX NAMES clang++ clang++-14)
+  if(NOT TESSARO_CLANGXX)
+    message(STATUS "clang++ not found: the ${F_WHAT} fuzz test is left out")
+    return()
+  endif()
+  set(sources "")
+  foreach(source IN LISTS F_SOURCES)
+    get_filename_component(source "${source}" ABSOLUTE)
+    list(APPEND sources "${source}")
+  endforeach()
+  set(fuzz_exe "${CMAKE_CURRENT_BINARY_DIR}/${name}")
+  add_custom_command(OUTPUT ${fuzz_exe}
+    COMMAND ${TESSARO_CLANGXX} -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined
+            -fno-sanitize-recover=all -I${PROJECT_SOURCE_DIR} ${sources} -o ${fuzz_exe}
+    DEPENDS ${sources} ${F_DEPENDS}
+    COMMENT "Building the ${F_WHAT} fuzz target with clang")
+  add_custom_target(${name}_build ALL DEPENDS ${fuzz_exe})
+  add_test(NAME ${name}
+    COMMAND ${fuzz_exe} -max_total_time=${TESSARO_FUZZ_SECONDS} -max_len=${F_MAX_LEN} -rss_limit_mb=2048
+            -print_final_stats=1 ${corpus}/found ${corpus}/seeds)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${fixture} TIMEOUT 600)
 endfunction()

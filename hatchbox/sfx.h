@@ -15,7 +15,7 @@ struct SfxState {
   HGDIOBJ previousBitmap;  // what pictureDc held before the picture was selected
   int pictureWidth;        // picture size in pixels
   int pictureHeight;
-  int wantedWidth;  // picture size scaled for the display's DPI: the splash's client size
+  int wantedWidth;  // picture size scaled for the display's DPI (shared/dpi.h): the splash's client size
   int wantedHeight;
   bool silent;  // "/silent" was on the command line
 };
@@ -41,12 +41,6 @@ LRESULT CALLBACK sfx_SplashProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
 // Decodes a picture file (JPEG and the other formats the system's picture loader knows) into a
 // bitmap that the caller deletes; null for fewer than 4 bytes or anything the loader refuses.
 HBITMAP sfx_LoadPicture(const void* bytes, DWORD length);
-
-// The DPI the splash is scaled for: multiples of 24 from 96 up, rounded down (110 gives 96).
-int sfx_ScalingDpi(int logPixelsX);
-
-// A length in picture pixels at 96 DPI scaled to the given DPI, rounded to nearest.
-int sfx_ScaleToDpi(int length, int dpi);
 
 // Writes every entry of the payload resource below folder (at most 259 characters), reporting
 // progress in the splash title. False on the first entry that fails; what was written stays.

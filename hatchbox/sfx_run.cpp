@@ -217,6 +217,8 @@ bool sfx_Run(bool silent) {
   if (sfx->splash) ShowWindow(sfx->splash, SW_SHOW);
   wnd_PumpMessages();
 
+  // From here on every way ends at the one clean-up below: the failure's message, then the folder's
+  // hold, the folder and the splash released in the reverse order of their making.
   wchar_t folder[MAX_PATH] = {};
   // Without a fresh folder of its own nothing may be extracted: the files would land elsewhere.
   HANDLE hold = sfx_MakeExtractionFolder(folder) ? hold_folder(folder) : nullptr;
@@ -228,6 +230,7 @@ bool sfx_Run(bool silent) {
   wchar_t text[260] = {};
   const wchar_t* caption = nullptr;
   wchar_t installer[260] = {};
+  bool ran = false;
   if (!folder[0] || !sfx_ExtractPayload(folder)) {
     str_Copy(text, L"Setup was unable to extract its payload package");
     caption = L"Payload Extraction Failed";
@@ -246,22 +249,21 @@ bool sfx_Run(bool silent) {
       wnd_DrainMessages(250);
       if (sfx->splash) ShowWindow(sfx->splash, SW_HIDE);
       wchar_t error[260] = {};
-      if (sfx_RunInstaller(installer, silent ? L"/silent" : nullptr, error)) {
-        CloseHandle(hold);
-        path_DeleteTree(folder);
-        close_splash();
-        return true;
+      ran = sfx_RunInstaller(installer, silent ? L"/silent" : nullptr, error);
+      if (!ran) {
+        if (sfx->splash) ShowWindow(sfx->splash, SW_SHOW);
+        sfx_InstallerErrorText(installer, error, text);
+        caption = L"Installer Error";
       }
-      if (sfx->splash) ShowWindow(sfx->splash, SW_SHOW);
-      sfx_InstallerErrorText(installer, error, text);
-      caption = L"Installer Error";
     }
   }
 
-  drop_quit_messages();
-  MessageBoxW(sfx->splash, text, caption, kWarningStyle);
+  if (!ran) {
+    drop_quit_messages();
+    MessageBoxW(sfx->splash, text, caption, kWarningStyle);
+  }
   if (hold) CloseHandle(hold);
   if (folder[0]) path_DeleteTree(folder);
   close_splash();
-  return false;
+  return ran;
 }

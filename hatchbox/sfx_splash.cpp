@@ -4,6 +4,7 @@
 #include "hatchbox/sfx.h"
 
 #include "hatchbox/resource.h"
+#include "shared/dpi.h"
 #include "shared/wnd.h"
 
 #include <objbase.h>
@@ -52,9 +53,9 @@ LRESULT on_create(HWND wnd) {
   }
   sfx->pictureWidth = std::abs(bm.bmWidth);
   sfx->pictureHeight = std::abs(bm.bmHeight);
-  int dpi = sfx_ScalingDpi(logPixels);
-  sfx->wantedWidth = sfx_ScaleToDpi(sfx->pictureWidth, dpi);
-  sfx->wantedHeight = sfx_ScaleToDpi(sfx->pictureHeight, dpi);
+  const int dpi = dpi_FromReading(logPixels);
+  sfx->wantedWidth = dpi_Scale(sfx->pictureWidth, dpi);
+  sfx->wantedHeight = dpi_Scale(sfx->pictureHeight, dpi);
   wnd_SetClientSize(wnd, sfx->wantedWidth, sfx->wantedHeight);
   wnd_CenterOver(wnd, GetDesktopWindow());
   BringWindowToTop(wnd);
@@ -85,13 +86,6 @@ void on_destroy(HWND wnd) {
 }
 
 }  // namespace
-
-int sfx_ScalingDpi(int logPixelsX) {
-  int q = logPixelsX / 24;
-  return q < 4 ? 96 : q * 24;
-}
-
-int sfx_ScaleToDpi(int length, int dpi) { return static_cast<int>((static_cast<long long>(length) * dpi + 48) / 96); }
 
 HBITMAP sfx_LoadPicture(const void* bytes, DWORD length) {
   if (!bytes || length < 4) return nullptr;

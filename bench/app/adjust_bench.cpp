@@ -4,7 +4,6 @@
 // the sample photo); without it a synthetic 3522 x 2348 buffer stands in.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include <omp.h>
 #endif
 
+#include "bench/support/benchkit.h"
 #include "negora/app/develop/adjust.h"
 #include "negora/app/develop/curve.h"
 
@@ -68,15 +68,7 @@ double g_bare_lookup = 0, g_bare_sharpen = 0;
 
 template <class Work>
 void Measure(benchmark::State& state, Work work, double* baseline_out, double baseline) {
-  double total_ns = 0;
-  int64_t runs = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    total_ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    ++runs;
-  }
-  const double ns = total_ns / double(runs);
+  const double ns = bench_MeanNanoseconds(state, work);
   const double per_pixel = ns / TheBuffer().Pixels();
   if (baseline_out) *baseline_out = per_pixel;
   state.counters["ms"] = ns / 1e6;

@@ -16,6 +16,7 @@
 
 #include <libraw/libraw.h>
 
+#include "bench/support/benchkit.h"
 #include "negora/app/develop/adjust.h"
 #include "negora/app/develop/develop.h"
 #include "negora/app/develop/devset.h"
@@ -30,22 +31,10 @@ int save_Image(const wchar_t*, LayerEntry*, SaveRequest*) { return 0; }
 
 namespace {
 
-double Now() {
-  static LARGE_INTEGER f = {};
-  if (!f.QuadPart) QueryPerformanceFrequency(&f);
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) / double(f.QuadPart);
-}
-
 struct Stats {
   std::vector<double> ms;
   double Min() const { return *std::min_element(ms.begin(), ms.end()); }
-  double Median() const {
-    std::vector<double> s = ms;
-    std::sort(s.begin(), s.end());
-    return s[s.size() / 2];
-  }
+  double Median() const { return bench_Median(ms); }
 };
 
 // The decoder alone, reading the file with its own Windows file reader (mapped: false) or as the
@@ -101,12 +90,12 @@ template <class Work>
 Stats Time(int runs, Work work) {
   Stats s;
   for (int i = 0; i < runs; ++i) {
-    const double t = Now();
+    const double t = bench_Now();
     if (!work()) {
       std::printf("  a run failed\n");
       return s;
     }
-    s.ms.push_back((Now() - t) * 1000);
+    s.ms.push_back((bench_Now() - t) * 1000);
   }
   return s;
 }

@@ -7,14 +7,10 @@
 # 2. Wine: the develop session against the decoder alone and against dcraw_emu.exe of the same build.
 # 3. Native: the host build's dcraw_emu (same LibRaw version and patches, 2 threads) on the same photo
 #    with the same parameters, image to a file in /tmp, for the cross-platform comparison.
-set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
-out=$(cd "${1:-$top/build}" && pwd)
+. "$(dirname "$0")/../lib.sh"
 runs=${RUNS:-5}
-photo=/usr/share/doc/rawtran/IMG_5952.CR2
 args=(-6 -w -g 2.2222 4.5 -r 1 1 1 1 -A 0 0 9999 9999 -q 3)
-work=$(mktemp -d /tmp/negora_app_bench.XXXX)
-trap 'rm -rf "$work"' EXIT
+bench_work negora_app_bench
 deps=$(bash "$top/scripts/build-deps.sh" | tail -n 1)
 native_emu=$deps/native/bin/dcraw_emu
 
@@ -27,10 +23,7 @@ else
 fi
 
 echo "== develop session under Wine"
-. "$top/scripts/wine-env.sh"
-wine_use_prefix "$out"
-wine_server_start
-winpath() { echo "Z:$(echo "$1" | sed 's#/#\\#g')"; }
+bench_wine
 "$WINE" "$out/x86_64/bench/app/develop_bench.exe" "$(winpath "$photo")" \
   "$(winpath "$deps/x86_64/bin/dcraw_emu.exe")" "$runs"
 wine_session_end

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
-#include <vector>
 
+#include "bench/support/benchkit.h"
 #include "negora/app/tools/curvectl.h"
 #include "negora/engine/draw.h"
 #include "negora/engine/pixel.h"
@@ -35,28 +35,6 @@ static LRESULT CALLBACK ParentProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     return 0;
   }
   return DefWindowProcW(wnd, msg, wp, lp);
-}
-
-static void pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-// Median microseconds of one call of f over n runs.
-template <class F>
-static double median_us(int n, F f) {
-  std::vector<double> t;
-  t.reserve(size_t(n));
-  for (int i = 0; i < n; ++i) {
-    const int64_t a = clock_Now();
-    f(i);
-    t.push_back(clock_Seconds(a, clock_Now()) * 1e6);
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
 }
 
 static void report(const wchar_t* name, double us, double base) {
@@ -87,11 +65,11 @@ static void time_parts(HWND control, int runs, int s) {
   if (!surface_create(&work, w, h, kCreateExact) || !surface_create(&small, kSide, kSide, kCreateExact)) return;
   double values[3][256], at[256];
   for (int n = 0; n < 256; ++n) at[n] = n;
-  report_part(L"curve values (3 x 256, one walk each)", median_us(runs, [&](int) {
+  report_part(L"curve values (3 x 256, one walk each)", bench_MedianUs(runs, [&](int) {
                 for (int c = 0; c < 3; ++c) curve_EvaluateRising(&g_set, c, at, 256, values[c]);
               }));
   surface_lock(&work);
-  report_part(L"background, diagonal, frame, grid", median_us(runs, [&](int) {
+  report_part(L"background, diagonal, frame, grid", bench_MedianUs(runs, [&](int) {
                 fill_rect_alpha(&work, 0, 0, w - 1, h - 1, 0xF0F0F0, 0);
                 draw_line_alpha(&work, 0, h - 1, w - 1, 0, 0xB0664400, 0);
                 draw_line_alpha(&work, 0, 0, w - 1, 0, 0xE0004466, 0);
@@ -107,7 +85,7 @@ static void time_parts(HWND control, int runs, int s) {
   const uint32_t colours[3] = {0xFFFF00, 0xFF00FF, 0x00FFFF};
   Path path = {};
   path_reset(&path);
-  report_part(L"three strokes (path_stroke_smooth)", median_us(runs, [&](int) {
+  report_part(L"three strokes (path_stroke_smooth)", bench_MedianUs(runs, [&](int) {
                 for (int c = 0; c < 3; ++c) {
                   path.count = 0;
                   for (int n = 0; n < 256; ++n) {
@@ -120,7 +98,7 @@ static void time_parts(HWND control, int runs, int s) {
   surface_lock(&work);
   const int radius = ui_Scale(10 * s) / 3, ring = ui_Scale(7 * s);
   report_part(
-      L"15 points (fill_ellipse_rop) and a ring", median_us(runs, [&](int) {
+      L"15 points (fill_ellipse_rop) and a ring", bench_MedianUs(runs, [&](int) {
         for (int c = 0; c < 3; ++c) {
           for (int i = 0; i < g_set.counts[c]; ++i) {
             const int x = (w - 1) * g_set.points[c][i].x / 255, y = (255 - g_set.points[c][i].y) * (h - 1) / 255;
@@ -130,11 +108,12 @@ static void time_parts(HWND control, int runs, int s) {
         draw_ellipse_smooth(&work, w / 2 - ring, h / 2 - ring, w / 2 + ring, h / 2 + ring, ui_Scale(2 * s) / 3, 0);
       }));
   surface_unlock(&work);
-  report_part(L"high-quality reduction (stretch_copy)", median_us(runs, [&](int) {
+  report_part(L"high-quality reduction (stretch_copy)", bench_MedianUs(runs, [&](int) {
                 stretch_copy(&small, 0, 0, kSide - 1, kSide - 1, &work, 0, 0, w - 1, h - 1, kFlagHighQuality);
               }));
-  report_part(L"paint of the control (blit_to_dc)",
-              median_us(runs, [&](int) { RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }));
+  report_part(L"paint of the control (blit_to_dc)", bench_MedianUs(runs, [&](int) {
+                RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+              }));
   surface_destroy(&small);
   surface_destroy(&work);
 }
@@ -161,14 +140,14 @@ int wmain(int argc, wchar_t** argv) {
     fwprintf(stderr, L"no windows\n");
     return 1;
   }
-  pump();
+  bench_Pump();
   // The blue curve's middle point grabbed (with only blue edited, so that the others get no new
   // point), then all three channels edited again: their strokes and points are drawn bold.
   const int grab_x = 128 * kSide / 255 + 1, grab_y = (255 - 100) * kSide / 255 + 1;
   g_set.channel_mask = kCurveMaskBlue;
   SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grab_x, grab_y));
   g_set.channel_mask = kCurveMaskRed | kCurveMaskGreen | kCurveMaskBlue;
-  pump();
+  bench_Pump();
 
   const int dpi = ui_Dpi(), s = curvectl_Supersampling(dpi);
   wprintf(L"curve editor under Wine: %d x %d control at %d dpi (drawn at %d x %d); median of %d runs each\n", kSide,
@@ -180,23 +159,23 @@ int wmain(int argc, wchar_t** argv) {
     fwprintf(stderr, L"no Surface\n");
     return 1;
   }
-  const double base =
-      median_us(runs, [&](int i) { fill_rect(&fill, 0, 0, fill.width - 1, fill.height - 1, 0xF0F0F0u + i % 2, 0); });
+  const double base = bench_MedianUs(
+      runs, [&](int i) { fill_rect(&fill, 0, 0, fill.width - 1, fill.height - 1, 0xF0F0F0u + i % 2, 0); });
   surface_unlock(&fill);
   surface_destroy(&fill);
   wprintf(L"%-44ls %9.1f us  (baseline)\n", L"fill of the supersampled Surface", base);
 
   report(L"redraw (grid, curves, points, ring, reduction)",
-         median_us(runs, [&](int) { SendMessageW(control, kCurveRedrawMessage, 0, 0); }), base);
+         bench_MedianUs(runs, [&](int) { SendMessageW(control, kCurveRedrawMessage, 0, 0); }), base);
   wprintf(L"the redraw's parts:\n");
   time_parts(control, runs, s);
   report(L"drag step (move, then the posted redraw)",
-         median_us(runs,
-                   [&](int i) {
-                     const int y = grab_y + (i % 40) - 20;
-                     SendMessageW(control, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(grab_x, y));
-                     pump();
-                   }),
+         bench_MedianUs(runs,
+                        [&](int i) {
+                          const int y = grab_y + (i % 40) - 20;
+                          SendMessageW(control, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(grab_x, y));
+                          bench_Pump();
+                        }),
          base);
 
   SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(grab_x, grab_y));

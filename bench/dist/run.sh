@@ -4,9 +4,7 @@
 # uninstaller that setup writes is left out of both sides), deflated at the highest level by Python's
 # zipfile. The package must stay within 1.1x of that ZIP.
 #   bench/dist/run.sh [build folder]     (default: build; make dist first)
-set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
-out=$(cd "${1:-$top/build}" && pwd)
+. "$(dirname "$0")/../lib.sh"
 name=$(sed -n 's/^TESSARO_PACKAGE_NAME:INTERNAL=//p' "$out/x86_64/CMakeCache.txt" 2>/dev/null || true)
 package=$out/dist/$name.exe
 [ -n "$name" ] && [ -f "$package" ] || { echo "no release package in $out/dist: run make dist first" >&2; exit 1; }

@@ -2,10 +2,10 @@
 // same bytes measured first in the same run (these machines are noisy; the ratio is what counts).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "bench/support/benchkit.h"
 #include "negora/engine/blit.h"
 
 namespace {
@@ -41,15 +41,7 @@ struct Pair {
 // Runs work once per iteration, timing it by hand, and reports ns/pixel and the memcpy ratio.
 template <class Work>
 void Measure(benchmark::State& state, Work work, bool is_baseline = false) {
-  double total_ns = 0;
-  int64_t runs = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    total_ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    ++runs;
-  }
-  const double ns_per_pixel = total_ns / double(runs) / kPixels;
+  const double ns_per_pixel = bench_MeanNanoseconds(state, work) / kPixels;
   if (is_baseline) g_memcpy_ns_per_pixel = ns_per_pixel;
   state.counters["ns_per_pixel"] = ns_per_pixel;
   if (g_memcpy_ns_per_pixel > 0) state.counters["x_memcpy"] = ns_per_pixel / g_memcpy_ns_per_pixel;

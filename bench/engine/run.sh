@@ -3,9 +3,7 @@
 # and under Wine.
 #   bench/engine/run.sh [build folder]   (default: build; needs its bench and x86_64 builds:
 #                                         scripts/build.sh x86_64 bench)
-set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
-out=$(cd "${1:-$top/build}" && pwd)
+. "$(dirname "$0")/../lib.sh"
 runs=${RUNS:-15}
 
 if [ -x "$out/bench/bench/engine/stretch_bench" ]; then
@@ -19,9 +17,6 @@ fi
 
 if [ -f "$out/x86_64/bench/engine/stretch_bench.exe" ]; then
   echo "== stretch under Wine"
-  . "$top/scripts/wine-env.sh"
-  wine_use_prefix "$out"
-  wine_server_start
+  bench_wine
   "$WINE" "$out/x86_64/bench/engine/stretch_bench.exe" "$runs"
-  wine_session_end
 fi

@@ -5,11 +5,11 @@
 // measured in the same run. Plain main without a benchmark library, so the same program runs
 // natively and under Wine:  stretch_bench [repetitions]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/support/benchkit.h"
 #include "negora/engine/pixel.h"
 #include "negora/engine/stretch.h"
 
@@ -36,14 +36,7 @@ struct Picture {
 template <class Work>
 double MedianMs(int repetitions, Work work) {
   work();  // warm-up: first touches of the destination and the coordinate tables
-  std::vector<double> ms;
-  for (int i = 0; i < repetitions; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
+  return bench_MedianMs(repetitions, work);
 }
 
 // Nearest neighbour by plain loops over precomputed source columns.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/benchkit.h"
 #include "negora/app/develop/adjust.h"
 #include "negora/app/develop/devset.h"
 #include "negora/app/develop/session.h"
@@ -22,13 +23,6 @@
 #include "negora/output/plghost/plugin_host.h"
 
 namespace {
-
-double now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return double(c.QuadPart) / double(f.QuadPart);
-}
 
 bool write_ppm(const std::wstring& path, Surface* s) {
   FILE* f = _wfopen(path.c_str(), L"wb");
@@ -86,13 +80,12 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<double> t;
     for (int i = 0; i < 5; ++i) {
       DeleteFileW(target.c_str());
-      const double start = now();
+      const double start = bench_Now();
       const int ok = app_SaveImage(target.c_str(), 1);
-      t.push_back(now() - start);
+      t.push_back(bench_Now() - start);
       if (!ok) ++failed;
     }
-    std::sort(t.begin(), t.end());
-    printf("negora %-4ls %9.1f ms %12lld bytes\n", ext, t[2] * 1000.0, file_size(target));
+    printf("negora %-4ls %9.1f ms %12lld bytes\n", ext, bench_Median(t) * 1000.0, file_size(target));
   }
   plg_Shutdown();
   return failed ? 1 : 0;

@@ -4,25 +4,16 @@
 # cwebp at the plug-in's default quality, ImageMagick's PNG (its default and at level 1) and TIFF with
 # deflate. Prints each time and size and the ratios to the tool.
 #   bench/formats/run.sh [build folder]     (default: build; the x86_64 build must exist)
-set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
-out=$(cd "${1:-$top/build}" && pwd)
-. "$top/scripts/wine-env.sh"
-wine_use_prefix "$out"
+. "$(dirname "$0")/../lib.sh"
 bench=$out/x86_64/bench/formats/formats_bench.exe
 bin=$out/x86_64/bin
-for f in "$bench" "$bin/tes_Core.dll" "$bin/Plugins/fxmod02.dll"; do
-  [ -f "$f" ] || { echo "missing $f: build x86_64 first" >&2; exit 1; }
-done
+bench_require "$bench" "$bin/tes_Core.dll" "$bin/Plugins/fxmod02.dll"
 for tool in cjpeg cwebp /usr/bin/convert /usr/bin/python3; do
   command -v $tool >/dev/null || { echo "missing $tool: run scripts/install-packages.sh" >&2; exit 1; }
 done
-photo=/usr/share/doc/rawtran/IMG_5952.CR2
 webp_quality=${WEBP_QUALITY:-$(grep -o "kDefaultQuality = [0-9]*" "$top"/negora/plugins/fxmod08/*.cpp | head -1 | grep -o "[0-9]*$" || echo 92)}
-work=$(mktemp -d /tmp/formats_bench.XXXX)
-trap 'rm -rf "$work"; wine_session_end' EXIT
-winpath() { echo "Z:$(echo "$1" | sed 's#/#\\#g')"; }
-wine_server_start
+bench_work formats_bench
+bench_wine
 "$WINE" "$bench" "$(winpath "$work")" "$(winpath "$photo")" "$(winpath "$bin")" | tee "$work/negora.txt"
 
 # The median of 5 runs of a command, in milliseconds.

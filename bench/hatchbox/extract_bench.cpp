@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/support/benchkit.h"
 #include "hatchbox/sfx.h"
 #include "shared/path.h"
 #include "tests/hatchbox/driver.h"
@@ -23,12 +24,6 @@
 #include "tests/support/testkit.h"
 
 namespace {
-
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-  LARGE_INTEGER f;
-  QueryPerformanceFrequency(&f);
-  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 double Mb(SIZE_T bytes) { return static_cast<double>(bytes) / 1048576.0; }
 
@@ -65,8 +60,7 @@ bool RunProgram(const std::wstring& program, const std::wstring& tmp, double* se
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  LARGE_INTEGER t0, t1;
-  QueryPerformanceCounter(&t0);
+  const double start = bench_Now();
   if (!CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, env.data(),
                       nullptr, &si, &pi))
     return false;
@@ -82,8 +76,7 @@ bool RunProgram(const std::wstring& program, const std::wstring& tmp, double* se
     if (!ended && GetProcessMemoryInfo(pi.hProcess, &pmc, sizeof pmc) && pmc.PeakWorkingSetSize > *peak)
       *peak = pmc.PeakWorkingSetSize;
   }
-  QueryPerformanceCounter(&t1);
-  *seconds = Seconds(t0, t1);
+  *seconds = bench_Now() - start;
   DWORD code = 1;
   if (!ended)
     TerminateProcess(pi.hProcess, 1);
@@ -137,15 +130,13 @@ int Extract(const std::wstring& work, int rounds) {
   int files = 0;
   for (int round = 1; round <= rounds; ++round) {
     RemoveTree(folder);
-    LARGE_INTEGER t0, t1;
-    QueryPerformanceCounter(&t0);
+    const double start = bench_Now();
     bool ok = sfx_ExtractPayload(folder.c_str());
-    QueryPerformanceCounter(&t1);
+    const double s = bench_Now() - start;
     if (!ok) {
       fwprintf(stderr, L"extraction failed in round %d\n", round);
       return 1;
     }
-    double s = Seconds(t0, t1);
     files = 0;
     written = TreeBytes(folder, &files);
     if (round == 1 || s < best) best = s;

@@ -8,21 +8,14 @@
 # take turns on a warm cache, five rounds each; the best of each counts. hatchbox_bench extracts with
 # the program's own code in a fresh process per round (sfx_ExtractPayload on the payload resource of
 # a copy of hatchbox.exe), and then runs that copy end to end once, sampling its peak working set.
-set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
-out=$(cd "${1:-$top/build}" && pwd)
-. "$top/scripts/wine-env.sh"
-wine_use_prefix "$out"
+. "$(dirname "$0")/../lib.sh"
 
 bench=$out/x86_64/bench/hatchbox/hatchbox_bench.exe
 setup=$out/x86_64/hatchbox/demo/Setup.exe
-for f in "$bench" "$setup" "$out/x86_64/bin/hatchbox.exe"; do
-  [ -f "$f" ] || { echo "missing $f: build x86_64 first" >&2; exit 1; }
-done
+bench_require "$bench" "$setup" "$out/x86_64/bin/hatchbox.exe"
 command -v unzip >/dev/null || { echo "unzip is not installed" >&2; exit 1; }
 
-work=$(mktemp -d /tmp/hatchbox_bench.XXXX)
-trap 'wine_session_end; rm -rf "$work"' EXIT
+bench_work hatchbox_bench
 
 python3 - "$top/tools/packer" "$setup" "$work" <<'PY'
 import os, random, sys
@@ -85,10 +78,8 @@ read -r files bytes largest payload_bytes < "$work/facts"
 mb() { echo "scale=1; $1 / 1048576" | bc -l; }
 echo "payload: $(mb "$payload_bytes") MB archive, $files files, $(mb "$bytes") MB extracted, largest entry $(mb "$largest") MB"
 
-start_display
-wine_server_start
+bench_wine display
 
-winpath() { echo "Z:${1//\//\\}"; }
 "$WINE" "$bench" prepare "$(winpath "$work/payload.bin")" "$(winpath "$work/hb")"
 field() { echo "$2" | sed -E "s/.* $1=([0-9.]+).*/\1/"; }
 faster() { [ -z "$1" ] || [ "$(echo "$2 < $1" | bc -l)" = 1 ]; }

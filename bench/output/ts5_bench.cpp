@@ -7,7 +7,6 @@
 // The picture is the sample raw photo developed by LibRaw's dcraw_emu (8-bit, camera white
 // balance) when that tool and the photo are there, else a synthetic gradient with noise; the
 // program says which. A PPM given as the only argument is used instead.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +21,7 @@
 #include <png.h>
 #endif
 
+#include "bench/support/benchkit.h"
 #include "negora/engine/surface.h"
 #include "negora/output/ts5/ts5_write.h"
 #include "tools/ts5/ts5_image.h"
@@ -93,10 +93,6 @@ void loadPicture(int argc, char** argv, const std::string& folder, Picture* pict
     }
   }
   picture->source = std::string("sample photo developed by dcraw_emu -w (") + kPhoto + ")";
-}
-
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 long fileSize(const std::string& path) {
@@ -192,15 +188,15 @@ int main(int argc, char** argv) {
     for (int thorough = 0; thorough < 2; ++thorough) {
       const std::wstring wide(ts5Path[thorough].begin(), ts5Path[thorough].end());
       SaveRequest request{};
-      const auto start = std::chrono::steady_clock::now();
+      const double start = bench_Now();
       if (ts5_WriteFile(&layer, &request, wide.c_str(), thorough) != 1) {
         fprintf(stderr, "TS5 write failed\n");
         return 1;
       }
-      results[size_t(thorough)].best = std::min(results[size_t(thorough)].best, seconds(start));
+      results[size_t(thorough)].best = std::min(results[size_t(thorough)].best, bench_Now() - start);
     }
     {
-      const auto start = std::chrono::steady_clock::now();
+      const double start = bench_Now();
       std::vector<uint8_t> png;
       std::string error;
       if (!ts5img_EncodePng(picture.pixels.data(), picture.width, picture.height, 6, &png, &error) ||
@@ -208,27 +204,27 @@ int main(int argc, char** argv) {
         fprintf(stderr, "PNG failed: %s\n", error.c_str());
         return 1;
       }
-      results[2].best = std::min(results[2].best, seconds(start));
+      results[2].best = std::min(results[2].best, bench_Now() - start);
     }
 #ifdef TS5_BENCH_LIBPNG
     {
-      const auto start = std::chrono::steady_clock::now();
+      const double start = bench_Now();
       if (!writeLibpng(libpngPath, picture, &row)) {
         fprintf(stderr, "libpng failed\n");
         return 1;
       }
-      results[3].best = std::min(results[3].best, seconds(start));
+      results[3].best = std::min(results[3].best, bench_Now() - start);
     }
 #endif
 #ifdef TS5_BENCH_ZSTD
     {
-      const auto start = std::chrono::steady_clock::now();
+      const double start = bench_Now();
       const size_t n = ZSTD_compress(packed.data(), packed.size(), picture.pixels.data(), size_t(rawBytes), 3);
       if (ZSTD_isError(n) || !writeFile(zstdPath, packed.data(), n)) {
         fprintf(stderr, "zstd failed\n");
         return 1;
       }
-      results[zstdAt].best = std::min(results[zstdAt].best, seconds(start));
+      results[zstdAt].best = std::min(results[zstdAt].best, bench_Now() - start);
     }
 #endif
   }

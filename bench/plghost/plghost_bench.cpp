@@ -14,36 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/benchkit.h"
 #include "negora/output/hostsvc/pistore.h"
 #include "negora/output/plghost/plugin_host.h"
 
 namespace {
 
-double now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return double(c.QuadPart) / double(f.QuadPart);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 uint32_t g_tick = 1000;
 uint32_t tick() { return g_tick; }
-
-template <typename Fn>
-double time_ms(int rounds, Fn fn) {
-  std::vector<double> t;
-  for (int i = 0; i < rounds; ++i) {
-    const double start = now();
-    fn();
-    t.push_back((now() - start) * 1000.0);
-  }
-  return median(t);
-}
 
 bool write_file(const std::wstring& path, const char* text) {
   HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -95,7 +73,7 @@ int wmain(int argc, wchar_t** argv) {
   plg_Startup();
 
   const std::wstring one = plugins + L"\\plgtest_b.dll";
-  const double load = time_ms(41, [&] {
+  const double load = bench_MedianMs(41, [&] {
     HMODULE m = LoadLibraryW(one.c_str());
     FreeLibrary(m);
   });
@@ -105,17 +83,17 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 0; png[i]; ++i) check.extension[i] = png[i];
   std::vector<PlgCandidate> list(kPlgMaxCandidates + 1);
   int found = 0;
-  const double cold = time_ms(15, [&] {
+  const double cold = bench_MedianMs(15, [&] {
     g_tick += 31000;
     found = plg_FindSavers(list.data(), &check);
   });
-  const double warm = time_ms(15, [&] { found = plg_FindSavers(list.data(), &check); });
+  const double warm = bench_MedianMs(15, [&] { found = plg_FindSavers(list.data(), &check); });
 
   // The save: a 1024 x 768 layer.
   LayerEntry layer = {};
   surface_create(&layer.surface, 1024, 768, kCreateExact);
   const std::wstring target = work + L"\\out.png";
-  const double direct = time_ms(15, [&] {
+  const double direct = bench_MedianMs(15, [&] {
     HMODULE m = LoadLibraryW(one.c_str());
     SaveRequest request = {};
     request.quiet = 1;
@@ -131,7 +109,7 @@ int wmain(int argc, wchar_t** argv) {
   const int saved = plg_SaveImage(&layer, &first, target.c_str());  // remembers the plug-in (score 300)
   wchar_t known_path[MAX_PATH];
   const int known_found = plg_LookupSaver(L".png", known_path);
-  const double known = time_ms(15, [&] {
+  const double known = bench_MedianMs(15, [&] {
     SaveRequest request = {};
     request.quiet = 1;
     plg_SaveImage(&layer, &request, target.c_str());

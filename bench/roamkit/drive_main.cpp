@@ -8,13 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/support/benchkit.h"
 #include "tests/roamkit/drive.h"
-
-static double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-  LARGE_INTEGER f;
-  QueryPerformanceFrequency(&f);
-  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
@@ -37,8 +32,7 @@ int wmain(int argc, wchar_t** argv) {
   SendMessageTimeoutW(GetDlgItem(wizard, 1001), BM_SETCHECK, resources ? BST_CHECKED : BST_UNCHECKED, 0,
                       SMTO_ABORTIFHUNG, 5000, nullptr);
 
-  LARGE_INTEGER start, now;
-  QueryPerformanceCounter(&start);
+  const double start = bench_Now();
   Press(wizard, IDOK);
   // While the build runs, ask the wizard for an answer again and again: how long it keeps us waiting
   // shows whether the log's pumping keeps it responsive.
@@ -46,23 +40,19 @@ int wmain(int argc, wchar_t** argv) {
   int answers = 0;
   HWND box = nullptr;
   while (!box) {
-    LARGE_INTEGER asked, answered;
-    QueryPerformanceCounter(&asked);
+    const double asked = bench_Now();
     DWORD_PTR result = 0;
     SendMessageTimeoutW(wizard, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
-    QueryPerformanceCounter(&answered);
-    double waited = Seconds(asked, answered);
+    const double waited = bench_Now() - asked;
     if (waited > longest) longest = waited;
     ++answers;
     box = WaitWindow(program.pid, IsMessageBox, 0);
     if (!box) {
-      QueryPerformanceCounter(&now);
-      if (Seconds(start, now) > 600) break;
+      if (bench_Now() - start > 600) break;
       Sleep(5);
     }
   }
-  QueryPerformanceCounter(&now);
-  double seconds = Seconds(start, now);
+  const double seconds = bench_Now() - start;
   std::wstring caption = box ? TextOf(box) : L"(none)";
   if (box) Press(box, IDOK);
   DWORD code = WaitExit(&program, 30000);

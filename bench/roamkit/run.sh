@@ -7,18 +7,14 @@
 # about 1,200 small files and two large ones. Each side runs three times; the best of each counts.
 # Wine's own xcopy of the same trees is timed as well: it shows what any Windows program pays under
 # Wine per file, the floor below which no copy made through the Windows API can go here.
-set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
-out=$(cd "${1:-$top/build}" && pwd)
-. "$top/scripts/wine-env.sh"
+. "$(dirname "$0")/../lib.sh"
+# The content folder lies inside the build's prefix: make it ready now.
 wine_use_prefix "$out"
 
 bin=$out/x86_64/bin
 tests=$out/x86_64/tests/roamkit
 drive=$out/x86_64/bench/roamkit/roamkit_drive.exe
-for f in "$bin/roamkit.exe" "$drive" "$tests/fake_admin.exe"; do
-  [ -f "$f" ] || { echo "missing $f: build x86_64 first" >&2; exit 1; }
-done
+bench_require "$bin/roamkit.exe" "$drive" "$tests/fake_admin.exe"
 
 work=/tmp/roamkit_bench
 suite=$work/suite
@@ -61,13 +57,10 @@ files=$(find "$suite" "$content" -type f | wc -l)
 bytes=$(du -sbc "$suite" "$content" | tail -n 1 | cut -f1)
 echo "suite: $files files, $((bytes / 1048576)) MB"
 
-start_display
-wine_server_start
-trap 'wine_session_end' EXIT
+bench_wine display
 
 cat $(find "$suite" "$content" -type f) > /dev/null  # the same warm cache for both sides
 best_cp=; best_rk=; best_xc=
-winpath() { echo "Z:${1//\//\\}"; }
 for round in 1 2 3; do
   rm -rf "$work/cp"; mkdir -p "$work/cp"; sync
   t0=$(date +%s.%N)

@@ -19,19 +19,13 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/support/benchkit.h"
 #include "negora/app/develop/adjust.h"
 #include "negora/app/develop/devset.h"
 #include "negora/app/develop/session.h"
 #include "negora/engine/surface.h"
 
 namespace {
-
-double now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return double(c.QuadPart) / double(f.QuadPart);
-}
 
 struct Found {
   DWORD pid;
@@ -55,20 +49,20 @@ double startup(const std::wstring& program, const std::wstring& args) {
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  const double start = now();
+  const double start = bench_Now();
   if (!CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     return -1;
   }
   double seconds = -1;
   Found f = {pi.dwProcessId, nullptr};
-  while (now() - start < 60) {
+  while (bench_Now() - start < 60) {
     if (!f.bar) EnumWindows(findBar, reinterpret_cast<LPARAM>(&f));
     if (f.bar) {
       wchar_t text[256] = {};
       DWORD_PTR got = 0;
       SendMessageTimeoutW(f.bar, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 1000, &got);
       if (wcsstr(text, L"All Systems GO!!")) {
-        seconds = now() - start;
+        seconds = bench_Now() - start;
         break;
       }
     }
@@ -86,12 +80,12 @@ double runAndEnd(const std::wstring& program) {
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  const double start = now();
+  const double start = bench_Now();
   if (!CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     return -1;
   }
   WaitForSingleObject(pi.hProcess, 30000);
-  const double seconds = now() - start;
+  const double seconds = bench_Now() - start;
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
   return seconds;
@@ -102,9 +96,9 @@ double develop_here(const std::wstring& photo) {
   lstrcpynW(s->current_path, photo.c_str(), MAX_PATH);
   delete s->decoder;
   s->decoder = new LibRaw();
-  const double start = now();
+  const double start = bench_Now();
   const int ok = app_Develop();
-  return ok ? now() - start : -1;
+  return ok ? bench_Now() - start : -1;
 }
 
 // Runs this program in its development mode and reads the seconds it prints.

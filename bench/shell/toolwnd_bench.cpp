@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/benchkit.h"
 #include "tests/system/hook_commands.h"
 
 namespace {
@@ -53,12 +54,6 @@ bool waitReady(Found* f, HANDLE process) {
     if (WaitForSingleObject(process, 10) == WAIT_OBJECT_0) return false;
   }
   return false;
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 // The "name<TAB>ms" lines of the times file, by name.
@@ -125,12 +120,12 @@ void reportLive(const wchar_t* what, std::map<std::wstring, std::vector<double>>
   }
   std::vector<double> ratios;
   for (int i = 0; i < kRounds; ++i) ratios.push_back(live[size_t(i)] / bare[size_t(i)]);
-  const double l = median(live), ratio = median(ratios), fps = 1000.0 / l;
+  const double l = bench_Median(live), ratio = bench_Median(ratios), fps = 1000.0 / l;
   printf("%ls\n", what);
-  printf("  bare look-up loop                %8.1f ms\n", median(bare));
+  printf("  bare look-up loop                %8.1f ms\n", bench_Median(bare));
   printf("  live-update step                 %8.1f ms   (ratio %.2f, %.1f frames per second)\n", l, ratio, fps);
-  printf("    of which tables %.1f ms, render %.1f ms, workspace redraw %.1f ms\n", median(t[L"tables"]),
-         median(t[L"render"]), median(t[L"redraw"]));
+  printf("    of which tables %.1f ms, render %.1f ms, workspace redraw %.1f ms\n", bench_Median(t[L"tables"]),
+         bench_Median(t[L"render"]), bench_Median(t[L"redraw"]));
   if (goal > 0) printf("  %s\n", ratio <= goal ? "ratio goal met (within 1.5x)" : "ratio goal NOT met (above 1.5x)");
   printf("  %s (%d frames per second)\n", fps >= fpsGoal ? "frame-rate goal met" : "frame-rate goal NOT met", fpsGoal);
 }
@@ -152,7 +147,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   std::vector<double> above;
   for (int i = 0; i < kRounds; ++i) above.push_back(apply[size_t(i)] - develop[size_t(i)]);
-  const double a = median(apply), d = median(develop), extra = median(above);
+  const double a = bench_Median(apply), d = bench_Median(develop), extra = bench_Median(above);
   printf("camera setup window, sample photo\n");
   printf("  development alone                %8.1f ms\n", d);
   printf("  Apply                            %8.1f ms   (ratio %.3f)\n", a, a / d);

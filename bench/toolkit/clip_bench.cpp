@@ -19,16 +19,11 @@
 
 #include <libraw/libraw.h>
 
+#include "bench/support/benchkit.h"
 #include "negora/engine/surface.h"
 #include "negora/toolkit/clip.h"
-#include "negora/toolkit/ui.h"
 
 namespace {
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // The photo developed into the Surface; false when it cannot be.
 bool develop(const wchar_t* photo, Surface* s) {
@@ -82,26 +77,26 @@ int wmain(int argc, wchar_t** argv) {
   const uint32_t* pixels = surface_lock(&picture);
   std::vector<double> copy, plain, fresh, floor;
   for (int i = 0; i < runs; ++i) {
-    int64_t t = clock_Now();
+    double t = bench_Now();
     if (!clip_CopyImage(owner, &picture, L"IMG_5952.CR2", nullptr, 0)) {
       printf("clip_CopyImage failed\n");
       return 1;
     }
-    copy.push_back(clock_Seconds(t, clock_Now()));
+    copy.push_back(bench_Now() - t);
 
-    t = clock_Now();
+    t = bench_Now();
     memcpy(target.data(), pixels, bytes);
-    plain.push_back(clock_Seconds(t, clock_Now()));
+    plain.push_back(bench_Now() - t);
 
-    t = clock_Now();
+    t = bench_Now();
     for (int k = 0; k < 2; ++k) {
       void* block = VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
       if (block) memcpy(block, pixels, bytes);
       if (block) VirtualFree(block, 0, MEM_RELEASE);
     }
-    fresh.push_back(clock_Seconds(t, clock_Now()));
+    fresh.push_back(bench_Now() - t);
 
-    t = clock_Now();
+    t = bench_Now();
     if (OpenClipboard(owner)) {
       EmptyClipboard();
       const UINT formats[2] = {RegisterClipboardFormatW(L"Tessaro.Bench"), CF_DIB};
@@ -117,10 +112,11 @@ int wmain(int argc, wchar_t** argv) {
       }
       CloseClipboard();
     }
-    floor.push_back(clock_Seconds(t, clock_Now()));
+    floor.push_back(bench_Now() - t);
   }
   surface_unlock(&picture);
-  const double c = median(copy) * 1000, m = median(plain) * 1000, f = median(fresh) * 1000, w = median(floor) * 1000;
+  const double c = bench_Median(copy) * 1000, m = bench_Median(plain) * 1000, f = bench_Median(fresh) * 1000,
+               w = bench_Median(floor) * 1000;
   printf("memcpy of the %.1f MB of pixels                  %8.1f ms  (baseline)\n", bytes / 1e6, m);
   printf("memcpy into two fresh blocks                     %8.1f ms  %7.2fx baseline\n", f, f / m);
   printf("two blocks placed on the clipboard, unconverted  %8.1f ms  %7.2fx baseline\n", w, w / m);

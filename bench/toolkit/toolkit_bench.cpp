@@ -13,13 +13,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
-#include <vector>
 
+#include "bench/support/benchkit.h"
 #include "negora/engine/surface.h"
 #include "negora/toolkit/fader.h"
 #include "negora/toolkit/imgbtn.h"
 #include "negora/toolkit/theme.h"
-#include "negora/toolkit/ui.h"
 
 constexpr wchar_t kParentClass[] = L"tes_ToolkitBench";
 constexpr double kGoalUs = 1000.0;
@@ -37,30 +36,8 @@ static LRESULT CALLBACK ParentProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 static uint32_t bench_clock() { return g_now; }
 
-static void pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-// Median microseconds of one call of f over n runs.
-template <class F>
-static double median_us(int n, F f) {
-  std::vector<double> t;
-  t.reserve(size_t(n));
-  for (int i = 0; i < n; ++i) {
-    const int64_t a = clock_Now();
-    f(i);
-    t.push_back(clock_Seconds(a, clock_Now()) * 1e6);
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
-
 static double paint_us(HWND button, int n) {
-  return median_us(n, [&](int) {
+  return bench_MedianUs(n, [&](int) {
     RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE);
     UpdateWindow(button);
   });
@@ -123,7 +100,7 @@ int wmain(int argc, wchar_t** argv) {
     fwprintf(stderr, L"image buttons cannot be attached (themes %ls)\n", themes ? L"available" : L"unavailable");
     return 1;
   }
-  pump();
+  bench_Pump();
 
   wprintf(L"toolkit under Wine: median of %d runs each; goal: each under 1 ms\n", runs);
   wprintf(L"theme data for buttons: %ls\n", has_theme_data ? L"yes" : L"no (both image buttons take the plain path)");
@@ -139,9 +116,9 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
   SetLayeredWindowAttributes(tool, 0, 255, LWA_ALPHA);
-  pump();
+  bench_Pump();
   const double base_alpha =
-      median_us(runs, [&](int i) { SetLayeredWindowAttributes(tool, 0, BYTE(64 + i % 160), LWA_ALPHA); });
+      bench_MedianUs(runs, [&](int i) { SetLayeredWindowAttributes(tool, 0, BYTE(64 + i % 160), LWA_ALPHA); });
   wprintf(L"%-44ls %9.1f us  (baseline)\n", L"SetLayeredWindowAttributes", base_alpha);
   // In the slide between 2 s and 4 s after the last activity, 2 ms further on every tick.
   Fader fader = {tool, 7, 0, 0, 64, 255, false, false};
@@ -150,11 +127,11 @@ int wmain(int argc, wchar_t** argv) {
   fader_Start(&fader);
   const uint32_t start = g_now;
   report(L"fader_Tick on a layered window",
-         median_us(runs,
-                   [&](int i) {
-                     g_now = start + 2000 + uint32_t(i % 1000) * 2;
-                     fader_Tick(&fader);
-                   }),
+         bench_MedianUs(runs,
+                        [&](int i) {
+                          g_now = start + 2000 + uint32_t(i % 1000) * 2;
+                          fader_Tick(&fader);
+                        }),
          base_alpha);
   fader_SetClock(nullptr);
 

@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
-#include <vector>
 
+#include "bench/support/benchkit.h"
 #include "negora/app/develop/session.h"
 #include "negora/app/shell.h"
 #include "negora/app/develop/uiopt.h"
@@ -27,30 +27,8 @@
 #include "negora/engine/blit.h"
 #include "negora/engine/surface.h"
 #include "negora/toolkit/fonts.h"
-#include "negora/toolkit/ui.h"
 
 static int kWidth = 1920, kHeight = 1080;
-
-static void pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-// Median milliseconds of one call of f over n runs.
-template <class F>
-static double median_ms(int n, F f) {
-  std::vector<double> t;
-  for (int i = 0; i < n; ++i) {
-    const int64_t a = clock_Now();
-    f();
-    t.push_back(clock_Seconds(a, clock_Now()) * 1000.0);
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) {
@@ -68,20 +46,20 @@ int wmain(int argc, wchar_t** argv) {
   }
   app_StartSession();
   ShowWindow(s->main, SW_RESTORE);
-  pump();
+  bench_Pump();
   // The workspace's client area at 1920 x 1080 (the main window may be larger than the screen).
   RECT w, c;
   GetWindowRect(s->workspace, &w);
   GetClientRect(s->workspace, &c);
   SetWindowPos(s->workspace, nullptr, 0, 0, (w.right - w.left) - c.right + kWidth,
                (w.bottom - w.top) - c.bottom + kHeight, SWP_NOZORDER | SWP_NOMOVE);
-  pump();
+  bench_Pump();
   GetClientRect(s->workspace, &c);
   if (!app_OpenFile(argv[1])) {
     fwprintf(stderr, L"cannot open the photo\n");
     return 1;
   }
-  pump();
+  bench_Pump();
   const Surface* image = &app_Session()->display;
   wprintf(L"workspace %ldx%ld, photo %dx%d, %d frames each (median)\n", c.right, c.bottom, image->width, image->height,
           frames);
@@ -89,7 +67,7 @@ int wmain(int argc, wchar_t** argv) {
   Surface from = {}, to = {};
   surface_create(&from, c.right, c.bottom, kCreateExact);
   surface_create(&to, c.right, c.bottom, kCreateExact);
-  const double base = median_ms(
+  const double base = bench_MedianMs(
       frames, [&] { blit_copy(&to, 0, 0, c.right - 1, c.bottom - 1, &from, 0, 0, c.right - 1, c.bottom - 1, 0); });
   wprintf(L"baseline blit_copy of the client area: %.3f ms\n", base);
 
@@ -111,9 +89,9 @@ int wmain(int argc, wchar_t** argv) {
     view_Centre();
     // A redraw from outside filters the photo again; the workspace's own repaints (scrolling,
     // dragging, the timer) reuse the reduced picture below 99 %.
-    const double redraw = median_ms(frames, [] { view_Paint(nullptr, kViewPaintOnly); });
-    const double paint = median_ms(frames, [] { view_Repaint(nullptr, kViewPaintOnly); });
-    const double shown = median_ms(frames, [] { view_Repaint(nullptr, kViewPaintNow); });
+    const double redraw = bench_MedianMs(frames, [] { view_Paint(nullptr, kViewPaintOnly); });
+    const double paint = bench_MedianMs(frames, [] { view_Repaint(nullptr, kViewPaintOnly); });
+    const double shown = bench_MedianMs(frames, [] { view_Repaint(nullptr, kViewPaintNow); });
     wprintf(
         L"%-18ls zoom %.4f: repaint %.3f ms (%.1fx baseline), redraw %.3f ms (%.1fx), repaint with the copy to "
         L"the window %.3f ms (%.1fx)\n",
@@ -133,16 +111,17 @@ int wmain(int argc, wchar_t** argv) {
     wprintf(
         L"  parts: background %.3f, stretch %.3f, stretch unclipped %.3f, rulers %.3f, finish %.3f, "
         L"histogram %.3f, strip %.3f ms\n",
-        median_ms(frames, [&] { fill_rect(back, 0, 0, c.right - 1, c.bottom - 1, 0x485460, kFlagClip); }),
-        median_ms(frames,
-                  [&] { stretch_copy(back, l, t, r, b, img, 0, 0, img->width - 1, img->height - 1, kFlagClip); }),
-        median_ms(frames, [&] { stretch_copy(back, l, t, r, b, img, 0, 0, img->width - 1, img->height - 1, 0); }),
-        median_ms(frames, [&] { view_DrawRulers(back, c); }), median_ms(frames, [&] { view_DrawFinish(back, c); }),
-        median_ms(frames, [&] { view_DrawHistogram(back, c); }),
-        median_ms(frames, [&] { view_DrawInfoStrip(back, c, c); }));
+        bench_MedianMs(frames, [&] { fill_rect(back, 0, 0, c.right - 1, c.bottom - 1, 0x485460, kFlagClip); }),
+        bench_MedianMs(frames,
+                       [&] { stretch_copy(back, l, t, r, b, img, 0, 0, img->width - 1, img->height - 1, kFlagClip); }),
+        bench_MedianMs(frames, [&] { stretch_copy(back, l, t, r, b, img, 0, 0, img->width - 1, img->height - 1, 0); }),
+        bench_MedianMs(frames, [&] { view_DrawRulers(back, c); }),
+        bench_MedianMs(frames, [&] { view_DrawFinish(back, c); }),
+        bench_MedianMs(frames, [&] { view_DrawHistogram(back, c); }),
+        bench_MedianMs(frames, [&] { view_DrawInfoStrip(back, c, c); }));
     view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
     view_ImageRect(img, &l, &t, &r, &b);
-    wprintf(L"  at 100 %%: blit_copy %.3f ms\n", median_ms(frames, [&] {
+    wprintf(L"  at 100 %%: blit_copy %.3f ms\n", bench_MedianMs(frames, [&] {
               blit_copy(back, l, t, r, b, img, 0, 0, img->width - 1, img->height - 1, kFlagClip);
             }));
     surface_unlock(back);
@@ -150,11 +129,11 @@ int wmain(int argc, wchar_t** argv) {
 
   if (getenv("VIEW_BENCH_PARTS")) {
     wprintf(L"  view_PlacePoint %.3f ms, view_UpdateScrollBars %.3f ms, view_Centre %.3f ms\n",
-            median_ms(frames, [] { view_PlacePoint(100, 100, 500, 400); }),
-            median_ms(frames, [] { view_UpdateScrollBars(1); }), median_ms(frames, [] { view_Centre(); }));
+            bench_MedianMs(frames, [] { view_PlacePoint(100, 100, 500, 400); }),
+            bench_MedianMs(frames, [] { view_UpdateScrollBars(1); }), bench_MedianMs(frames, [] { view_Centre(); }));
     static int flip = 0;
     for (BOOL redraw : {FALSE, TRUE}) {
-      wprintf(L"  SetScrollInfo redraw %d: %.3f ms\n", redraw, median_ms(frames, [&] {
+      wprintf(L"  SetScrollInfo redraw %d: %.3f ms\n", redraw, bench_MedianMs(frames, [&] {
                 SCROLLINFO si = {};
                 si.cbSize = sizeof si;
                 si.fMask = SIF_POS;

@@ -262,8 +262,7 @@ int32_t corebmp_Save(HBITMAP bitmap, const wchar_t* file) {
   uint32_t w = 0, h = 0;
   const int32_t read = corepix_Read(bitmap, &pixels, &w, &h);
   if (read != PLUGIN_OKAY) return read;
-  bool alpha = false;
-  for (uint64_t i = 0; i < uint64_t(w) * h && !alpha; ++i) alpha = (pixels[i] >> 24) != 0;
+  const bool alpha = corepix_HasTransparency(pixels, uint64_t(w) * h);
   const uint32_t stride = alpha ? w * 4 : (w * 3 + 3) & ~3u;
   uint8_t* chunk = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, kWriteChunkBytes + stride));
   if (!chunk) {

@@ -65,3 +65,10 @@ int32_t corepix_Read(HBITMAP bitmap, uint32_t** pixels, uint32_t* width, uint32_
   *height = uint32_t(h);
   return PLUGIN_OKAY;
 }
+
+bool corepix_HasTransparency(const uint32_t* pixels, uint64_t count) {
+  for (uint64_t i = 0; i < count; ++i) {
+    if (pixels[i] >> 24) return true;
+  }
+  return false;
+}

@@ -38,3 +38,7 @@ HBITMAP corepix_MakeDib(uint32_t width, uint32_t height, uint32_t** bits);
 // with HeapFree. PLUGIN_OKAY; PLUGIN_ERR_BAD_IMAGE for a bitmap that cannot be read or is outside the
 // limits; PLUGIN_ERR_OUT_OF_MEM.
 int32_t corepix_Read(HBITMAP bitmap, uint32_t** pixels, uint32_t* width, uint32_t* height);
+
+// Whether any of the count pixels is not fully opaque (transparency byte above 0): the savers write
+// an alpha channel only then.
+bool corepix_HasTransparency(const uint32_t* pixels, uint64_t count);

@@ -40,12 +40,9 @@ int32_t corepng_Save(HBITMAP bitmap, const wchar_t* file) {
   uint32_t w = 0, h = 0;
   const int32_t read = corepix_Read(bitmap, &pixels, &w, &h);
   if (read != PLUGIN_OKAY) return read;
-  bool alpha = false;
   const uint64_t count = uint64_t(w) * h;
-  for (uint64_t i = 0; i < count; ++i) {
-    alpha = alpha || (pixels[i] >> 24) != 0;
-    pixels[i] ^= 0xFF000000u;  // transparency to alpha
-  }
+  const bool alpha = corepix_HasTransparency(pixels, count);
+  for (uint64_t i = 0; i < count; ++i) pixels[i] ^= 0xFF000000u;  // transparency to alpha
   FILE* f = _wfopen(file, L"wb");
   if (!f) {
     HeapFree(GetProcessHeap(), 0, pixels);

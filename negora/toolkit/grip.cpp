@@ -5,12 +5,13 @@
 
 #include "negora/engine/draw.h"
 #include "negora/toolkit/ui.h"
+#include "shared/dpi.h"
 
 constexpr uint32_t kGripColour = 0x00002040;  // opaque (0, 32, 64)
 
 void grip_Squares(const RECT& area, int dpi, RECT squares[kGripSquares]) {
-  const int size = ui_ScaleAt(2, dpi), pitch = ui_ScaleAt(3, dpi);
-  const int right = area.right - ui_ScaleAt(4, dpi), bottom = area.bottom - ui_ScaleAt(10, dpi);
+  const int size = dpi_Scale(2, dpi), pitch = dpi_Scale(3, dpi);
+  const int right = area.right - dpi_Scale(4, dpi), bottom = area.bottom - dpi_Scale(10, dpi);
   int n = 0;
   for (int row = 0; row < 3; ++row) {
     const int row_bottom = bottom - (2 - row) * pitch;

@@ -4,29 +4,23 @@
 
 #include <windows.h>
 
-#include <cmath>
 #include <cstdint>
+
+#include "shared/dpi.h"
 
 static int g_dpi;
 static int64_t g_frequency;  // counts per second; 1000 for the tick count
 
-int ui_DpiFromReading(int logPixelsX) {
-  int dpi = logPixelsX / 24 * 24;
-  return dpi < 96 ? 96 : dpi;
-}
-
 int ui_Dpi() {
   if (!g_dpi) {
     HDC screen = GetDC(nullptr);
-    g_dpi = ui_DpiFromReading(screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96);
+    g_dpi = dpi_FromReading(screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96);
     if (screen) ReleaseDC(nullptr, screen);
   }
   return g_dpi;
 }
 
-int ui_ScaleAt(int length96, int dpi) { return int(std::lround(double(length96) * dpi / 96.0)); }
-
-int ui_Scale(int length96) { return ui_ScaleAt(length96, ui_Dpi()); }
+int ui_Scale(int length96) { return dpi_Scale(length96, ui_Dpi()); }
 
 static int64_t frequency() {
   if (!g_frequency) {

@@ -5,14 +5,10 @@
 #include <cstdint>
 
 // Horizontal logical pixels per inch of the screen, read once and kept: rounded down to a multiple
-// of 24, at least 96.
+// of 24, at least 96 (dpi_FromReading).
 int ui_Dpi();
-// length x ui_Dpi / 96, rounded to nearest.
+// length x ui_Dpi / 96, rounded to nearest (dpi_Scale at ui_Dpi).
 int ui_Scale(int length96);
-// The same for a given resolution (what ui_Scale does once the resolution is known).
-int ui_ScaleAt(int length96, int dpi);
-// The resolution rule of ui_Dpi applied to a raw reading.
-int ui_DpiFromReading(int logPixelsX);
 
 // The performance counter, or the tick count where there is none.
 int64_t clock_Now();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hatchbox/sfx.h"
+#include "shared/dpi.h"
 #include "tests/hatchbox/testing.h"
 #include "tests/support/testkit.h"
 
@@ -24,13 +25,13 @@ TEST(SplashSize, ScalesInStepsOf24DpiRoundedDown) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.logPixels);
-    int dpi = sfx_ScalingDpi(row.logPixels);
+    int dpi = dpi_FromReading(row.logPixels);
     EXPECT_EQ(dpi, row.dpi);
-    EXPECT_EQ(sfx_ScaleToDpi(400, dpi), row.width);
-    EXPECT_EQ(sfx_ScaleToDpi(300, dpi), row.height);
+    EXPECT_EQ(dpi_Scale(400, dpi), row.width);
+    EXPECT_EQ(dpi_Scale(300, dpi), row.height);
   }
-  EXPECT_EQ(sfx_ScaleToDpi(1, 120), 1);  // 1.25 rounds down
-  EXPECT_EQ(sfx_ScaleToDpi(2, 120), 3);  // 2.5 rounds up
+  EXPECT_EQ(dpi_Scale(1, 120), 1);  // 1.25 rounds down
+  EXPECT_EQ(dpi_Scale(2, 120), 3);  // 2.5 rounds up
 }
 
 TEST(LoadPicture, DecodesTheSplashArtwork) {

@@ -7,6 +7,7 @@
 #include "negora/toolkit/help.h"
 #include "negora/toolkit/shield.h"
 #include "negora/toolkit/ui.h"
+#include "shared/dpi.h"
 #include "tests/shell/fixture.h"
 
 using namespace shelltest;
@@ -17,12 +18,13 @@ TEST(Scaling, ResolutionRoundsDownToMultiplesOf24AndNeverBelow96) {
   } rows[] = {{72, 96}, {96, 96}, {119, 96}, {120, 120}, {143, 120}, {144, 144}, {192, 192}, {200, 192}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.reading);
-    EXPECT_EQ(ui_DpiFromReading(row.reading), row.dpi);
+    EXPECT_EQ(dpi_FromReading(row.reading), row.dpi);
   }
-  EXPECT_EQ(ui_ScaleAt(28, 96), 28);
-  EXPECT_EQ(ui_ScaleAt(28, 144), 42);
-  EXPECT_EQ(ui_ScaleAt(5, 120), 6);    // 6.25
-  EXPECT_EQ(ui_ScaleAt(10, 120), 13);  // 12.5 rounds to nearest, away from zero
+  EXPECT_EQ(dpi_Scale(28, 96), 28);
+  EXPECT_EQ(dpi_Scale(28, 144), 42);
+  EXPECT_EQ(dpi_Scale(5, 120), 6);    // 6.25
+  EXPECT_EQ(dpi_Scale(10, 120), 13);  // 12.5 rounds to nearest, away from zero
+  EXPECT_EQ(dpi_Scale(-2, 120), -3);  // -2.5
   EXPECT_GE(ui_Dpi(), 96);
   EXPECT_EQ(ui_Dpi() % 24, 0);
 }
