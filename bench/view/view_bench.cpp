@@ -127,7 +127,7 @@ int wmain(int argc, wchar_t** argv) {
     Surface* back = &view_Record()->back;
     Surface* img = &app_Session()->display;
     int l, t, r, b;
-    view_ImageRect(img, &l, &t, &r, &b);
+    view_ImageRect(img->width, img->height, &l, &t, &r, &b);
     engine_set_clip(0, 0, c.right - 1, c.bottom - 1);
     surface_lock(back);
     wprintf(
@@ -141,7 +141,7 @@ int wmain(int argc, wchar_t** argv) {
         median_ms(frames, [&] { view_DrawHistogram(back, c); }),
         median_ms(frames, [&] { view_DrawInfoStrip(back, c, c); }));
     view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
-    view_ImageRect(img, &l, &t, &r, &b);
+    view_ImageRect(img->width, img->height, &l, &t, &r, &b);
     wprintf(L"  at 100 %%: blit_copy %.3f ms\n", median_ms(frames, [&] {
               blit_copy(back, l, t, r, b, img, 0, 0, img->width - 1, img->height - 1, kFlagClip);
             }));

@@ -167,6 +167,21 @@ static void fit_and_redraw() {
 
 static void redraw() { view_Paint(nullptr, kViewPaintNow); }
 
+// The view before a camera preview took the workspace, given back when that development fails.
+struct ViewBefore {
+  double zoom, scroll_x, scroll_y;
+};
+static ViewBefore g_view_before;
+
+static void show_preview() {
+  const ViewRecord* v = view_Record();
+  g_view_before = ViewBefore{v->zoom, v->scroll_x, v->scroll_y};
+  view_FitPresetNow();
+  if (g_hooks.preview) g_hooks.preview();
+}
+
+static void drop_preview() { view_Restore(g_view_before.zoom, g_view_before.scroll_x, g_view_before.scroll_y); }
+
 int app_StartSession() {
   view_Reset(g_state.workspace);
   if (!plg_Startup()) return 0;
@@ -177,6 +192,8 @@ int app_StartSession() {
   shell.show_popups = app_ShowOwnedPopups;
   shell.refresh_markup = app_RefreshMarkup;
   shell.redraw = redraw;
+  shell.show_preview = show_preview;
+  shell.drop_preview = drop_preview;
   app_SetShell(&shell);
   clip_SetStatusSink(app_ShowStatus);
   return 1;

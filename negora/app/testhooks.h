@@ -33,6 +33,7 @@ struct AppTestHooks {
   void (*step)(int step);             // an AppStartupStep begins
   int (*fail_step)(int step);         // nonzero: the step fails as if its work had failed
   int (*command)(HWND main, int id);  // nonzero: the command was taken by the test build
+  void (*preview)();                  // the camera preview has just been painted in the workspace
 };
 
 void app_SetTestHooks(const AppTestHooks* hooks);

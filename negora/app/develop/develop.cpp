@@ -1,10 +1,14 @@
 // Development of the current path by the raw decoder: output parameters from the develop settings,
-// the four decoder steps with their announcements and error handling, the developed buffer, the
-// mark-up text and metadata block. Rendering and what follows belong to the session (session.cpp).
+// the camera's preview once the file is open, the four decoder steps with their announcements and
+// error handling, the developed buffer, the mark-up text and metadata block. Rendering and what
+// follows belong to the session (session.cpp). Development runs on the user-interface thread; its
+// progress callback lets the windows repaint meanwhile (paint messages only: no input is taken
+// while a development runs).
 // The decoder's headers bring winsock2.h, which must come before windows.h.
 #include <winsock2.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <new>
 
@@ -14,6 +18,7 @@
 #include "negora/app/develop/announce.h"
 #include "negora/app/develop/develop.h"
 #include "negora/app/develop/markup.h"
+#include "negora/app/develop/preview.h"
 #include "negora/app/develop/rawfile.h"
 #include "negora/app/develop/session.h"
 #include "negora/app/develop/session_internal.h"
@@ -22,6 +27,8 @@
 
 constexpr int kErrorTextChars = 512;
 constexpr int kNarrowPathBytes = MAX_PATH * 2;
+constexpr DWORD kPaintEveryMs = 40;
+constexpr int kPaintsPerPump = 16;
 
 // The narrow file names the decoder's parameters point at; they must outlive the development.
 static char g_dark_frame[kNarrowPathBytes];
@@ -156,8 +163,22 @@ static void data_error_handler(void*, const char*, const int offset) {
   if (offset >= 0 && g_data_error == kNoDataError) g_data_error = offset;
 }
 
+// Hands the waiting paint messages to their windows, at most every 40 ms: the workspace keeps
+// showing the preview (or the photo) when it is uncovered or resized during a development.
+static void pump_paint() {
+  static DWORD last;
+  const DWORD now = GetTickCount();
+  if (now - last < kPaintEveryMs) return;
+  last = now;
+  MSG msg;
+  for (int i = 0; i < kPaintsPerPump && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) {
+    DispatchMessageW(&msg);
+  }
+}
+
 int app_ProgressHandler(void*, enum LibRaw_progress, int iteration, int expected) {
   app_SetProgress(iteration, expected);
+  pump_paint();
   return 0;
 }
 
@@ -255,6 +276,105 @@ static int run_open(LibRaw* raw, const RawFile* input) {
   }
 }
 
+// --- the camera's preview ----------------------------------------------------------------------------
+
+// The thumbnail formats the preview can show: JPEG and the plain bitmaps.
+static bool showable(int format) {
+  return format == LIBRAW_INTERNAL_THUMBNAIL_JPEG || format == LIBRAW_INTERNAL_THUMBNAIL_PPM ||
+         format == LIBRAW_INTERNAL_THUMBNAIL_PPM16 || format == LIBRAW_INTERNAL_THUMBNAIL_LAYER;
+}
+
+// The largest showable preview the file lists that lies within the file and the bounds, or -1.
+static int pick_preview(const LibRaw* raw, size_t file_bytes) {
+  const libraw_thumbnail_list_t& list = raw->imgdata.thumbs_list;
+  int best = -1;
+  int64_t best_score = 0;
+  for (int i = 0; i < list.thumbcount && i < LIBRAW_THUMBNAIL_MAXCOUNT; ++i) {
+    const libraw_thumbnail_item_t& t = list.thumblist[i];
+    const int64_t pixels = int64_t(t.twidth) * t.theight;
+    if (!showable(t.tformat) || !t.tlength || int64_t(t.tlength) > kPreviewMaxBytes || pixels > kPreviewMaxPixels ||
+        t.toffset < 0 || uint64_t(t.toffset) + t.tlength > file_bytes) {
+      continue;
+    }
+    // A JPEG's size may be unknown before decoding: its bytes stand in for its pixels then.
+    const int64_t score = pixels ? pixels : int64_t(t.tlength);
+    if (score > best_score) {
+      best = i;
+      best_score = score;
+    }
+  }
+  return best;
+}
+
+static int run_unpack_preview(LibRaw* raw, int index) {
+  try {
+    return raw->unpack_thumb_ex(index);
+  } catch (...) {
+    return LIBRAW_UNSPECIFIED_ERROR;
+  }
+}
+
+// The size the developed image will have: the decoder's output size, turned by its flip, stretched
+// to square pixels as development stretches them. (A sensor laid at 45 degrees develops larger; the
+// fit after development then places the photo anew.) False without a size.
+static bool photo_size(const LibRaw* raw, int* w, int* h) {
+  const libraw_image_sizes_t& z = raw->imgdata.sizes;
+  if (!z.width || !z.height) return false;
+  double width = z.width, height = z.height;
+  if (raw->imgdata.params.use_fuji_rotate && z.pixel_aspect > 0 && z.pixel_aspect != 1) {
+    if (z.pixel_aspect < 1) height = height / z.pixel_aspect + 0.5;
+    if (z.pixel_aspect > 1) width = width * z.pixel_aspect + 0.5;
+  }
+  *w = int(width);
+  *h = int(height);
+  if (z.flip & 4) std::swap(*w, *h);
+  return true;
+}
+
+// Shows the camera's preview of the open file; nothing when it has none, or one that fails any
+// check, which is then left out without a word.
+static void show_preview(LibRaw* raw, const RawFile* input) {
+  int photo_w = 0, photo_h = 0;
+  if (!photo_size(raw, &photo_w, &photo_h)) return;
+  const int index = pick_preview(raw, input->size);
+  if (index < 0 || run_unpack_preview(raw, index) != LIBRAW_SUCCESS) return;
+  const libraw_thumbnail_t& t = raw->imgdata.thumbnail;
+  if (!t.thumb || !t.tlength) return;
+  const int flip = raw->imgdata.sizes.flip;
+  int cover_w = 0, cover_h = 0;
+  session_CoverSize(&cover_w, &cover_h);
+  if (flip & 4) std::swap(cover_w, cover_h);
+  PreviewPixels pixels = {};
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(t.thumb);
+  int result = kPreviewDamaged;
+  if (t.tformat == LIBRAW_THUMBNAIL_JPEG) {
+    result = preview_DecodeJpeg(data, t.tlength, cover_w, cover_h, 0, &pixels);
+  } else if (t.tformat == LIBRAW_THUMBNAIL_BITMAP || t.tformat == LIBRAW_THUMBNAIL_BITMAP16) {
+    result = preview_FromBitmap(data, t.tlength, t.twidth, t.theight, t.tcolors,
+                                t.tformat == LIBRAW_THUMBNAIL_BITMAP16 ? 16 : 8, &pixels);
+  }
+  if (result != kPreviewOk) return;
+  Surface surface = {};
+  const int turned = preview_Orient(&pixels, flip, &surface);
+  preview_Free(&pixels);
+  if (!turned) return;
+  // A preview whose shape is far from the photo's is not a picture of it.
+  const double photo_aspect = double(photo_w) / photo_h, preview_aspect = double(surface.width) / surface.height;
+  if (preview_aspect > photo_aspect * 1.5 || preview_aspect < photo_aspect / 1.5) {
+    surface_destroy(&surface);
+    return;
+  }
+  session_ShowPreview(&surface, photo_w, photo_h);
+}
+
+// The file's last write time and size, for telling later whether it changed on disk.
+static void note_file(AppSession* s, const RawFile* input) {
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(input->file, &info)) return;
+  s->file_time = uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime;
+  s->file_bytes = uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+}
+
 // The mapped raw file of one development: the decoder's stream over it goes first, then the mapping.
 struct InputGuard {
   LibRaw* raw;
@@ -290,7 +410,7 @@ static libraw_processed_image_t* run_make_image(LibRaw* raw, int* code) {
   }
 }
 
-int develop_Run() {
+int develop_Run(int preview) {
   AppSession* s = app_Session();
   LibRaw* raw = s->decoder;
   if (!raw) return 0;
@@ -310,6 +430,7 @@ int develop_Run() {
     raw->recycle();
     return 0;
   }
+  if (preview) show_preview(raw, &input.file);
   app_ShowStatus(L"RAW\nUnpacking image...");
   code = run_unpack(raw);
   if (code != LIBRAW_SUCCESS) {
@@ -342,6 +463,7 @@ int develop_Run() {
   }
   app_SetProgress(0, 0);
   build_metadata(s);
+  note_file(s, &input.file);
   app_ShowStatus(L"RAW\nRefreshing buffers...");
   return 1;
 }
