@@ -445,3 +445,40 @@ TEST_F(SessionPreview, TheSamplePhotosJpegPreviewShowsAndADamagedOneIsSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// Once a photo is developed, the decoder keeps nothing of its working memory: no raw data and no
+// preview; the developed buffer is its processed image written over in place where the photo needs
+// no turn, else a block of its own with the decoder recycled.
+TEST_F(SessionPreview, TheDecoderKeepsOnlyTheDevelopedBuffer) {
+  std::vector<uint8_t> rgb;
+  struct Row {
+    const char* name;
+    std::wstring path;
+    bool in_place;
+  } rows[] = {
+      {"the sample photo", kSampleCr2, true},
+      {"a DNG as the sensor sees it", temp.WriteDng(L"upright.dng", PreviewRecipe(&rgb, 1)), true},
+      {"a DNG turned a quarter", temp.WriteDng(L"quarter.dng", PreviewRecipe(&rgb, 6)), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(1, app_OpenFile(row.path.c_str()));
+    const AppSession* s = app_Session();
+    const LibRaw* raw = s->decoder;
+    ASSERT_NE(nullptr, raw);
+    EXPECT_EQ(nullptr, raw->imgdata.rawdata.raw_alloc);
+    EXPECT_EQ(nullptr, raw->imgdata.thumbnail.thumb);
+    ASSERT_NE(nullptr, s->developed.pixels);
+    if (row.in_place) {
+      EXPECT_EQ(reinterpret_cast<const void*>(raw->imgdata.image), reinterpret_cast<const void*>(s->developed.pixels));
+    } else {
+      EXPECT_EQ(nullptr, raw->imgdata.image);
+    }
+    // Rendering again (a curve changed) still reads good pixels.
+    EXPECT_EQ(1, app_Render());
+  }
+}
+
+}  // namespace

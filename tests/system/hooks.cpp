@@ -292,7 +292,8 @@ void timed_open() {
 }
 
 // The peak working set, the working set and the private bytes now: "peak", "shown" and "private"
-// lines of bytes in the times file.
+// lines of bytes in the times file. (Wine gives the first two from the system's resident set of
+// the process, and no private bytes.)
 void write_memory() {
   PROCESS_MEMORY_COUNTERS_EX m = {};
   m.cb = sizeof m;

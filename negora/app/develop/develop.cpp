@@ -41,6 +41,59 @@ static bool g_short_names = true;  // false stands for a volume that keeps no sh
 constexpr long long kNoDataError = -2;
 static long long g_data_error = kNoDataError;
 
+// The decoder as sessions make it (develop_NewDecoder): LibRaw with two steps about memory that its
+// public interface lacks. A plain LibRaw (tests, benchmarks) develops the same way without them.
+class Decoder : public LibRaw {
+ public:
+  // Releases the raw data (and the preview) once the image is processed: nothing after processing
+  // reads them, and every development opens the file again.
+  void ReleaseRaw() {
+    libraw_rawdata_t& r = imgdata.rawdata;
+    if (r.raw_alloc) free(r.raw_alloc);
+    r.raw_alloc = nullptr;
+    r.raw_image = nullptr;
+    r.color4_image = nullptr;
+    r.color3_image = nullptr;
+    r.float_image = nullptr;
+    r.float3_image = nullptr;
+    r.float4_image = nullptr;
+    ReleasePreview();
+  }
+  // Releases the unpacked camera preview (shown, or found unusable by then).
+  void ReleasePreview() {
+    if (imgdata.thumbnail.thumb) free(imgdata.thumbnail.thumb);
+    imgdata.thumbnail.thumb = nullptr;
+    imgdata.thumbnail.tlength = 0;
+  }
+  // Writes the processed image as three 16-bit channels over its own four-channel memory: the
+  // developed buffer without a second full-size block. The decoder's own copy writes pixel i to
+  // bytes 6i.. after reading it from 8i.., so writing never overtakes reading, as long as the image
+  // needs no turn. The last quarter of the block is then of no interest: its pages are handed back
+  // (MEM_RESET: they leave the working set and read as anything), while the block keeps its size, so
+  // that no allocator ever puts anything there. The buffer stays the decoder's (freed when it is
+  // recycled or deleted). Null for an image that does not qualify; nothing has changed then.
+  uint16_t* DevelopInPlace(uint32_t* width, uint32_t* height) {
+    int w = 0, h = 0, colors = 0, bps = 0;
+    get_mem_image_format(&w, &h, &colors, &bps);
+    const libraw_image_sizes_t& z = imgdata.sizes;
+    if (!imgdata.image || w <= 0 || h <= 0 || colors != 3 || bps != 16 || (z.flip & 7) || z.iwidth != z.width ||
+        z.iheight != z.height || w != z.width || h != z.height) {
+      return nullptr;
+    }
+    if (copy_mem_image(imgdata.image, w * 6, 0) != 0) return nullptr;
+    SYSTEM_INFO system = {};
+    GetSystemInfo(&system);
+    const uintptr_t page = system.dwPageSize ? system.dwPageSize : 4096;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(imgdata.image);
+    const uintptr_t first = (base + size_t(w) * size_t(h) * 6 + page - 1) / page * page;
+    const uintptr_t last = (base + size_t(w) * size_t(h) * 8) / page * page;
+    if (last > first) VirtualAlloc(reinterpret_cast<void*>(first), last - first, MEM_RESET, PAGE_READWRITE);
+    *width = uint32_t(w);
+    *height = uint32_t(h);
+    return reinterpret_cast<uint16_t*>(imgdata.image);
+  }
+};
+
 // The developed buffer's memory is kept for the next development of a similar size: freshly
 // committed memory costs several milliseconds per megabyte to touch on first use.
 static uint8_t* g_block;
@@ -212,6 +265,14 @@ static uint8_t* developed_memory(size_t bytes) {
   return g_block;
 }
 
+LibRaw* develop_NewDecoder() {
+  try {
+    return new (std::nothrow) Decoder();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 void develop_FreeMemory() {
   free_image();
   if (g_block) GlobalFree(g_block);
@@ -368,11 +429,15 @@ static void show_preview(LibRaw* raw, const RawFile* input) {
 }
 
 // The file's last write time and size, for telling later whether it changed on disk.
-static void note_file(AppSession* s, const RawFile* input) {
+struct FileStamp {
+  uint64_t time, bytes;
+};
+
+static FileStamp file_stamp(const RawFile* input) {
   BY_HANDLE_FILE_INFORMATION info = {};
-  if (!GetFileInformationByHandle(input->file, &info)) return;
-  s->file_time = uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime;
-  s->file_bytes = uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+  if (!GetFileInformationByHandle(input->file, &info)) return FileStamp{};
+  return FileStamp{uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime,
+                   uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow};
 }
 
 // The mapped raw file of one development: the decoder's stream over it goes first, then the mapping.
@@ -398,6 +463,15 @@ static int run_process(LibRaw* raw) {
     return raw->dcraw_process();
   } catch (...) {
     return LIBRAW_UNSPECIFIED_ERROR;
+  }
+}
+
+static uint16_t* run_in_place(Decoder* raw, uint32_t* width, uint32_t* height) {
+  try {
+    raw->ReleaseRaw();
+    return raw->DevelopInPlace(width, height);
+  } catch (...) {
+    return nullptr;
   }
 }
 
@@ -430,13 +504,21 @@ int develop_Run(int preview) {
     raw->recycle();
     return 0;
   }
-  if (preview) show_preview(raw, &input.file);
+  const FileStamp stamp = file_stamp(&input.file);
+  if (preview) {
+    show_preview(raw, &input.file);
+    if (Decoder* own = dynamic_cast<Decoder*>(raw)) own->ReleasePreview();
+  }
   app_ShowStatus(L"RAW\nUnpacking image...");
   code = run_unpack(raw);
   if (code != LIBRAW_SUCCESS) {
     announce_error(code);
     if (LIBRAW_FATAL_ERROR(code)) return 0;
   }
+  // Processing reads no more of the file: its mapped pages leave the working set before processing
+  // needs the most memory.
+  raw->recycle_datastream();
+  rawfile_Close(&input.file);
   app_ShowStatus(L"RAW\nUnpacking data...");
   code = run_process(raw);
   if (code != LIBRAW_SUCCESS) {
@@ -444,26 +526,40 @@ int develop_Run(int preview) {
     if (LIBRAW_FATAL_ERROR(code)) return 0;
   }
   app_ShowStatus(L"RAW\nProcessing 48-bit image...");
-  code = 0;
-  libraw_processed_image_t* img = run_make_image(raw, &code);
-  if (!img) {
-    announce_error(code);
-    return 0;
-  }
-  app_ShowStatus(L"RAW\nGenerating final image...");
-  const int filled = fill_developed(s, img);
-  if (img != g_image) LibRaw::dcraw_clear_mem(img);
-  if (filled <= 0) {
-    if (filled == 0)
-      app_ShowStatus(L"RAW ERROR\nOut of Memory");
-    else
-      announce_error(LIBRAW_FILE_UNSUPPORTED);
-    app_SetProgress(0, 0);
-    return 0;
+  // The decoder's own processed image becomes the developed buffer where it can; otherwise the
+  // decoder makes a separate image, and its working memory goes once that is taken over.
+  Decoder* own = dynamic_cast<Decoder*>(raw);
+  uint32_t width = 0, height = 0;
+  uint16_t* in_place = own ? run_in_place(own, &width, &height) : nullptr;
+  if (in_place) {
+    app_ShowStatus(L"RAW\nGenerating final image...");
+    s->developed = {width, height, width * 6, in_place};
+  } else {
+    code = 0;
+    libraw_processed_image_t* img = run_make_image(raw, &code);
+    if (!img) {
+      announce_error(code);
+      return 0;
+    }
+    app_ShowStatus(L"RAW\nGenerating final image...");
+    const int filled = fill_developed(s, img);
+    if (img != g_image) LibRaw::dcraw_clear_mem(img);
+    if (filled <= 0) {
+      if (filled == 0)
+        app_ShowStatus(L"RAW ERROR\nOut of Memory");
+      else
+        announce_error(LIBRAW_FILE_UNSUPPORTED);
+      app_SetProgress(0, 0);
+      return 0;
+    }
   }
   app_SetProgress(0, 0);
   build_metadata(s);
-  note_file(s, &input.file);
+  s->file_time = stamp.time;
+  s->file_bytes = stamp.bytes;
+  // Nothing of the decoder's working memory is needed any more; the image made in place is the one
+  // part it keeps.
+  if (!in_place) raw->recycle();
   app_ShowStatus(L"RAW\nRefreshing buffers...");
   return 1;
 }

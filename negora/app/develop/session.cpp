@@ -47,18 +47,11 @@ void app_TitleText(const wchar_t* path, wchar_t* dst, int capacity) {
   lstrcpynW(dst, title, capacity);
 }
 
+// The developed buffer may live in the decoder's memory: it goes with the decoder.
 static void delete_decoder() {
+  g_session.developed = DevelopedBuffer{};
   delete g_session.decoder;
   g_session.decoder = nullptr;
-}
-
-// A new decoder with default options; none when memory runs out.
-static LibRaw* new_decoder() {
-  try {
-    return new (std::nothrow) LibRaw();
-  } catch (...) {
-    return nullptr;
-  }
 }
 
 static void free_preview() {
@@ -146,7 +139,7 @@ int app_OpenFile(const wchar_t* path) {
   if (length < 3 || length > MAX_PATH - 1 || !path_IsFile(path)) return 0;
 
   delete_decoder();
-  g_session.decoder = new_decoder();
+  g_session.decoder = develop_NewDecoder();
   app_ShowStatus(L"LOADER\nLoading file...");
   wchar_t previous[MAX_PATH];
   str_Copy(previous, g_session.current_path);

@@ -15,3 +15,6 @@ void session_CoverSize(int* w, int* h);
 void session_ShowPreview(Surface* preview, int photo_w, int photo_h);
 // Frees the memory kept for the developed buffer.
 void develop_FreeMemory();
+// A new decoder with default options, as development wants it (it may keep the developed buffer in
+// its own memory); null when memory runs out. The caller deletes it.
+LibRaw* develop_NewDecoder();
