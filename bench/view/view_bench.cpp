@@ -105,7 +105,7 @@ int wmain(int argc, wchar_t** argv) {
     Surface* back = &view_Record()->back;
     Surface* img = &app_Session()->display;
     int l, t, r, b;
-    view_ImageRect(img, &l, &t, &r, &b);
+    view_ImageRect(img->width, img->height, &l, &t, &r, &b);
     engine_set_clip(0, 0, c.right - 1, c.bottom - 1);
     surface_lock(back);
     wprintf(
@@ -120,7 +120,7 @@ int wmain(int argc, wchar_t** argv) {
         bench_MedianMs(frames, [&] { view_DrawHistogram(back, c); }),
         bench_MedianMs(frames, [&] { view_DrawInfoStrip(back, c, c); }));
     view_Zoom(kViewZoomTo, kViewAnchorClient, 1.0);
-    view_ImageRect(img, &l, &t, &r, &b);
+    view_ImageRect(img->width, img->height, &l, &t, &r, &b);
     wprintf(L"  at 100 %%: blit_copy %.3f ms\n", bench_MedianMs(frames, [&] {
               blit_copy(back, l, t, r, b, img, 0, 0, img->width - 1, img->height - 1, kFlagClip);
             }));

@@ -165,6 +165,21 @@ static void fit_and_redraw() {
 
 static void redraw() { view_Paint(nullptr, kViewPaintNow); }
 
+// The view before a camera preview took the workspace, given back when that development fails.
+struct ViewBefore {
+  double zoom, scroll_x, scroll_y;
+};
+static ViewBefore g_view_before;
+
+static void show_preview() {
+  const ViewRecord* v = view_Record();
+  g_view_before = ViewBefore{v->zoom, v->scroll_x, v->scroll_y};
+  view_FitPresetNow();
+  if (g_hooks.preview) g_hooks.preview();
+}
+
+static void drop_preview() { view_Restore(g_view_before.zoom, g_view_before.scroll_x, g_view_before.scroll_y); }
+
 int app_StartSession() {
   view_Reset(app_State()->workspace);
   if (!plg_Startup()) return 0;
@@ -178,6 +193,8 @@ int app_StartSession() {
   shell.status_text = statusbar_SetText;
   shell.workspace_message = panel_Show;
   shell.progress = statusbar_SetProgress;
+  shell.show_preview = show_preview;
+  shell.drop_preview = drop_preview;
   app_SetShell(&shell);
   return 1;
 }

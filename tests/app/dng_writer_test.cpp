@@ -1,6 +1,7 @@
 // The DNG fixture writer's file structure (the decoder's view of its files is in develop_test).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <array>
 #include <map>
@@ -62,6 +63,32 @@ TEST(DngWriter, WritesATiffWithTheCfaImageAndExifData) {
   EXPECT_EQ(400u, exif[34855][2] & 0xFFFF);
 }
 
+TEST(DngWriter, APreviewGoesIntoASubDirectoryAndTheOrientationIntoIfd0) {
+  DngRecipe recipe = dng_DefaultRecipe();
+  recipe.orientation = 6;
+  std::vector<uint8_t> rgb(16 * 12 * 3);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i);
+  recipe.preview = rgb.data();
+  recipe.preview_width = 16;
+  recipe.preview_height = 12;
+  std::vector<uint8_t> f;
+  ASSERT_EQ(1, dng_Build(&recipe, &f));
+  auto ifd0 = Directory(f, Read32(f, 4));
+  EXPECT_EQ(6u, ifd0[274][2] & 0xFFFF);
+  auto sub = Directory(f, ifd0[330][2]);
+  EXPECT_EQ(1u, sub[254][2]);
+  EXPECT_EQ(16u, sub[256][2]);
+  EXPECT_EQ(12u, sub[257][2]);
+  EXPECT_EQ(2u, sub[262][2] & 0xFFFF);
+  EXPECT_EQ(3u, sub[277][2] & 0xFFFF);
+  ASSERT_EQ(rgb.size(), sub[279][2]);
+  const uint32_t at = sub[273][2];
+  ASSERT_LE(at + rgb.size(), f.size());
+  EXPECT_TRUE(std::equal(rgb.begin(), rgb.end(), f.begin() + at));
+  // The raw image still follows, whole, at the end.
+  EXPECT_EQ(f.size(), ifd0[273][2] + 64u * 48 * 2);
+}
+
 TEST(DngWriter, RefusesUnusableRecipes) {
   std::vector<uint8_t> f;
   DngRecipe recipe = dng_DefaultRecipe();
@@ -72,6 +99,13 @@ TEST(DngWriter, RefusesUnusableRecipes) {
   EXPECT_EQ(0, dng_Build(&recipe, &f));
   recipe = dng_DefaultRecipe();
   recipe.cfa[2] = 3;
+  EXPECT_EQ(0, dng_Build(&recipe, &f));
+  recipe = dng_DefaultRecipe();
+  recipe.orientation = 9;
+  EXPECT_EQ(0, dng_Build(&recipe, &f));
+  const uint8_t rgb[3] = {1, 2, 3};
+  recipe = dng_DefaultRecipe();
+  recipe.preview = rgb;  // without a size
   EXPECT_EQ(0, dng_Build(&recipe, &f));
   EXPECT_EQ(0, dng_Build(nullptr, &f));
   EXPECT_TRUE(f.empty());

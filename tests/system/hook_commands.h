@@ -36,4 +36,17 @@ enum HookCommand : int {
   kHookTimeLive = 41027,        // one live-update render of the curves window, timed into ".times"
   kHookTimeBareRender = 41028,  // a bare table look-up loop over the developed buffer, timed likewise
   kHookTimeLiveParts = 41029,   // the live-update step's parts (tables, render, redraw), timed likewise
+  kHookDumpWorkspace = 41030,   // the workspace as painted to TESSARO_TEST_STATE + ".workspace"
+  kHookTimeOpen = 41031,        // app_OpenFile of the path in TESSARO_TEST_STATE + ".open", timed likewise
+  kHookMemory = 41032,          // the process's peak and present memory (bytes) into ".times"
+};
+
+// What kHookDumpWorkspace and the camera preview hook write (".workspace", ".preview"): this header,
+// then the workspace's client area as the screen shows it (testkit::CaptureClient), client_width x
+// client_height pixels of 3 bytes (blue, green, red), top row first.
+struct WorkspaceDump {
+  int32_t client_width, client_height;
+  int32_t left, top, right, bottom;   // where the shown image lies (inclusive; all 0 without one)
+  int32_t image_width, image_height;  // the shown image's size (the photo's, also for its preview)
+  int32_t preview;                    // 1 while the camera preview is shown
 };

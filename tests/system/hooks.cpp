@@ -9,10 +9,14 @@
 // ".pixels" as width, height, then the pixel words; the Open Recent items, brought up to date first,
 // to TESSARO_TEST_STATE + ".recent"; the decoder's develop parameters of the last development, one
 // "name<TAB>value" line each, to TESSARO_TEST_STATE + ".develop"; the timed Apply and development
-// append "apply<TAB>ms" or "develop<TAB>ms" lines to TESSARO_TEST_STATE + ".times". The explorer is
-// not started: what Negora would open it with goes to "explorer.exe.log" beside the program.
+// append "apply<TAB>ms" or "develop<TAB>ms" lines to TESSARO_TEST_STATE + ".times". When the camera
+// preview has been painted, the workspace goes to TESSARO_TEST_STATE + ".preview" (and kHookDumpWorkspace
+// writes it to ".workspace" on demand); a timed open appends "preview<TAB>ms" (from the open command to
+// the preview's first paint) and "open<TAB>ms". The explorer is not started: what Negora would open it
+// with goes to "explorer.exe.log" beside the program.
 #include <winsock2.h>  // before windows.h, as the decoder's header needs
 #include <windows.h>
+#include <psapi.h>
 
 #include <float.h>
 
@@ -31,6 +35,7 @@
 #include "negora/app/statusbar.h"
 #include "negora/app/testhooks.h"
 #include "negora/app/view/view.h"
+#include "negora/app/view/view_math.h"
 #include "negora/res/resource.h"
 #include "tests/support/testkit.h"
 #include "tests/system/hook_commands.h"
@@ -234,6 +239,73 @@ void write_adjust() {
   testkit::WriteFile(std::wstring(g_state) + L".adjust", bytes);
 }
 
+// The workspace as the screen shows it and where the shown image lies in it (see WorkspaceDump).
+void write_workspace(const wchar_t* suffix) {
+  const std::wstring path = std::wstring(g_state) + suffix;
+  const ViewRecord* v = view_Record();
+  testkit::Capture shot;
+  if (!testkit::CaptureClient(v->workspace, &shot)) return;
+  WorkspaceDump head = {};
+  head.client_width = shot.width;
+  head.client_height = shot.height;
+  const AppSession* s = app_Session();
+  head.preview = s->preview.kind ? 1 : 0;
+  head.image_width = head.preview ? s->preview_width : s->display.width;
+  head.image_height = head.preview ? s->preview_height : s->display.height;
+  if (head.image_width > 0 && head.image_height > 0) {
+    const double z = view_UsableZoom(v->zoom);
+    int l = 0, t = 0, r = 0, b = 0;
+    view_MapSpan(0, head.image_width - 1, z, v->scroll_x, &l, &r);
+    view_MapSpan(0, head.image_height - 1, z, v->scroll_y, &t, &b);
+    head.left = l, head.top = t, head.right = r, head.bottom = b;
+  }
+  std::string bytes(reinterpret_cast<const char*>(&head), sizeof head);
+  bytes += shot.bgr;
+  testkit::WriteFile(path, bytes);
+}
+
+LARGE_INTEGER g_open_start;
+
+double ms_since(const LARGE_INTEGER& start) {
+  LARGE_INTEGER f, now;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&now);
+  return double(now.QuadPart - start.QuadPart) * 1000.0 / double(f.QuadPart);
+}
+
+void on_preview() {
+  if (g_open_start.QuadPart) {
+    wchar_t line[64];
+    swprintf(line, 64, L"preview\t%.3f\r\n", ms_since(g_open_start));
+    append((std::wstring(g_state) + L".times").c_str(), line);
+  }
+  if (g_state[0]) write_workspace(L".preview");
+}
+
+void timed_open() {
+  const std::wstring path = testkit::ReadWide(std::wstring(g_state) + L".open");
+  QueryPerformanceCounter(&g_open_start);
+  app_OpenFile(path.c_str());
+  wchar_t line[64];
+  swprintf(line, 64, L"open\t%.3f\r\n", ms_since(g_open_start));
+  g_open_start.QuadPart = 0;
+  append((std::wstring(g_state) + L".times").c_str(), line);
+}
+
+// The peak working set, the working set and the private bytes now: "peak", "shown" and "private"
+// lines of bytes in the times file. (Wine gives the first two from the system's resident set of
+// the process, and no private bytes.)
+void write_memory() {
+  PROCESS_MEMORY_COUNTERS_EX m = {};
+  m.cb = sizeof m;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&m), sizeof m)) return;
+  wchar_t text[256];
+  swprintf(text, 256, L"peak\t%llu\r\nshown\t%llu\r\nprivate\t%llu\r\n",
+           static_cast<unsigned long long>(m.PeakWorkingSetSize), static_cast<unsigned long long>(m.WorkingSetSize),
+           static_cast<unsigned long long>(m.PrivateUsage));
+  append((std::wstring(g_state) + L".times").c_str(), text);
+}
+
 // Runs work and appends "name<TAB>milliseconds" to the times file.
 template <class Work>
 void timed(const wchar_t* name, Work work) {
@@ -328,6 +400,15 @@ int on_command(HWND main, int id) {
     case kHookTimeDevelop:
       timed(L"develop", [] { app_Develop(); });
       return 1;
+    case kHookDumpWorkspace:
+      write_workspace(L".workspace");
+      return 1;
+    case kHookTimeOpen:
+      timed_open();
+      return 1;
+    case kHookMemory:
+      write_memory();
+      return 1;
   }
   return 0;
 }
@@ -353,7 +434,7 @@ struct Register {
     GetEnvironmentVariableW(L"TESSARO_TEST_TIMES", g_times, MAX_PATH);
     wchar_t fail[16] = L"";
     if (GetEnvironmentVariableW(L"TESSARO_TEST_FAIL_STEP", fail, 16)) g_fail_step = _wtoi(fail);
-    AppTestHooks hooks = {on_step, fail_step, on_command, on_shell_open};
+    AppTestHooks hooks = {on_step, fail_step, on_command, on_shell_open, on_preview};
     app_SetTestHooks(&hooks);
   }
 } g_register;

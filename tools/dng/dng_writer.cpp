@@ -194,6 +194,9 @@ int dng_Build(const DngRecipe* s, std::vector<uint8_t>* out) {
   if (!s || !out || !s->width || !s->height || s->white_level <= s->black_level || s->white_level > 65535) return 0;
   for (uint8_t c : s->cfa)
     if (c > 2) return 0;
+  if (s->orientation > 8) return 0;
+  const uint64_t preview_bytes = s->preview ? uint64_t(s->preview_width) * s->preview_height * 3 : 0;
+  if (s->preview && (!preview_bytes || preview_bytes > 0x7FFFFFFF)) return 0;
   uint64_t strip_bytes = uint64_t(s->width) * s->height * 2;
   if (strip_bytes > 0x7FFFFFFF) return 0;
   std::vector<uint8_t> jpeg;
@@ -224,7 +227,7 @@ int dng_Build(const DngRecipe* s, std::vector<uint8_t>* out) {
   ifd0.ascii(271, s->make);
   ifd0.ascii(272, s->model);
   ifd0.longs(273, {0});  // strip offset, patched below
-  ifd0.shorts(274, {1});
+  ifd0.shorts(274, {s->orientation ? s->orientation : 1u});
   ifd0.shorts(277, {1});
   ifd0.longs(278, {s->height});
   ifd0.longs(279, {uint32_t(strip_bytes)});
@@ -244,10 +247,35 @@ int dng_Build(const DngRecipe* s, std::vector<uint8_t>* out) {
   ifd0.rationals(50721, kSRational, matrix, 9);
   ifd0.rationals(50728, kRational, s->neutral, 3);
   ifd0.shorts(50778, {21});
+  // The preview: a reduced-resolution image (new subfile type 1) in RGB, uncompressed, one strip.
+  Ifd preview;
+  if (s->preview) {
+    ifd0.longs(330, {0});  // sub-directory offset, patched below
+    preview.longs(254, {1});
+    preview.longs(256, {s->preview_width});
+    preview.longs(257, {s->preview_height});
+    preview.shorts(258, {8, 8, 8});
+    preview.shorts(259, {1});
+    preview.shorts(262, {2});
+    preview.longs(273, {0});  // strip offset, patched below
+    preview.shorts(277, {3});
+    preview.longs(278, {s->preview_height});
+    preview.longs(279, {uint32_t(preview_bytes)});
+    preview.shorts(284, {1});
+  }
 
   std::vector<uint8_t> file = {'I', 'I', 42, 0, 8, 0, 0, 0};
   const size_t ifd0_at = ifd0.write(file);
   const size_t exif_at = exif.write(file);
+  size_t preview_ifd_at = 0;
+  if (s->preview) {
+    preview_ifd_at = preview.write(file);
+    if (file.size() & 1) file.push_back(0);
+    const size_t preview_at = file.size();
+    // The strip offset is the preview directory's 7th entry in tag order (273), its value 8 bytes in.
+    set32(file, preview_ifd_at + 2 + 12 * 6 + 8, uint32_t(preview_at));
+    file.insert(file.end(), s->preview, s->preview + preview_bytes);
+  }
   if (file.size() & 1) file.push_back(0);
   const size_t strip_at = file.size();
 
@@ -258,6 +286,7 @@ int dng_Build(const DngRecipe* s, std::vector<uint8_t>* out) {
     const size_t value_at = ifd0_at + 2 + 12 * i + 8;
     if (sorted[i].tag == 273) set32(file, value_at, uint32_t(strip_at));
     if (sorted[i].tag == 34665) set32(file, value_at, uint32_t(exif_at));
+    if (sorted[i].tag == 330) set32(file, value_at, uint32_t(preview_ifd_at));
   }
 
   file.reserve(file.size() + strip_bytes);

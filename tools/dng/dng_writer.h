@@ -2,7 +2,9 @@
 // lossless JPEG stream (as cameras' and converters' DNG files hold it), with a
 // chosen 2 x 2 colour pattern, black and white levels, as-shot neutral, a fixed colour matrix and
 // the camera metadata (make, model, artist, date-time, exposure time, f-number, ISO, focal length),
-// which the raw decoder develops like a camera's file. Pure code; the caller writes the bytes.
+// which the raw decoder develops like a camera's file. A file may carry an orientation and an
+// uncompressed 8-bit RGB preview in a sub-directory, stored as a camera stores it: in the sensor's
+// orientation, like the raw image. Pure code; the caller writes the bytes.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,10 @@ struct DngRecipe {
   uint16_t iso;
   DngRational focal_length;  // millimetres
   bool lossless_jpeg;        // the image as one lossless JPEG stream (one component, left predictor)
+  uint16_t orientation;      // TIFF orientation 1..8 of the photo; 0 writes 1 (as the sensor sees it)
+  const uint8_t* preview;    // preview_width x preview_height RGB bytes row by row, or null for none
+  uint32_t preview_width;
+  uint32_t preview_height;
 };
 
 // A recipe with usable values for every field (64 x 48, RGGB, levels 256..16383, a fictional camera).
@@ -39,5 +45,6 @@ DngRecipe dng_DefaultRecipe();
 uint16_t dng_ScenePixel(const DngRecipe* recipe, uint32_t x, uint32_t y);
 
 // The whole file. 0 for an unusable recipe (no size, a level order that makes no sense, a pattern
-// colour outside 0..2, or for lossless JPEG a step between neighbours of 32768 or more).
+// colour outside 0..2, an orientation above 8, a preview without a size, or for lossless JPEG a step
+// between neighbours of 32768 or more).
 int dng_Build(const DngRecipe* recipe, std::vector<uint8_t>* out);

@@ -1,10 +1,14 @@
 // Development of the current path by the raw decoder: output parameters from the develop settings,
-// the four decoder steps with their announcements and error handling, the developed buffer, the
-// mark-up text and metadata block. Rendering and what follows belong to the session (session.cpp).
+// the camera's preview once the file is open, the four decoder steps with their announcements and
+// error handling, the developed buffer, the mark-up text and metadata block. Rendering and what
+// follows belong to the session (session.cpp). Development runs on the user-interface thread; its
+// progress callback lets the windows repaint meanwhile (paint messages only: no input is taken
+// while a development runs).
 // The decoder's headers bring winsock2.h, which must come before windows.h.
 #include <winsock2.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <new>
 
@@ -14,6 +18,7 @@
 #include "negora/app/develop/announce.h"
 #include "negora/app/develop/develop.h"
 #include "negora/app/develop/markup.h"
+#include "negora/app/develop/preview.h"
 #include "negora/app/develop/rawfile.h"
 #include "negora/app/develop/session.h"
 #include "negora/app/develop/session_internal.h"
@@ -22,6 +27,8 @@
 
 constexpr int kErrorTextChars = 512;
 constexpr int kNarrowPathBytes = MAX_PATH * 2;
+constexpr DWORD kPaintEveryMs = 40;
+constexpr int kPaintsPerPump = 16;
 
 // The narrow file names the decoder's parameters point at; they must outlive the development.
 static char g_dark_frame[kNarrowPathBytes];
@@ -33,6 +40,59 @@ static bool g_short_names = true;  // false stands for a volume that keeps no sh
 // the decoder reports it), or kNoDataError. The decoder goes on and develops what it could read.
 constexpr long long kNoDataError = -2;
 static long long g_data_error = kNoDataError;
+
+// The decoder as sessions make it (develop_NewDecoder): LibRaw with two steps about memory that its
+// public interface lacks. A plain LibRaw (tests, benchmarks) develops the same way without them.
+class Decoder : public LibRaw {
+ public:
+  // Releases the raw data (and the preview) once the image is processed: nothing after processing
+  // reads them, and every development opens the file again.
+  void ReleaseRaw() {
+    libraw_rawdata_t& r = imgdata.rawdata;
+    if (r.raw_alloc) free(r.raw_alloc);
+    r.raw_alloc = nullptr;
+    r.raw_image = nullptr;
+    r.color4_image = nullptr;
+    r.color3_image = nullptr;
+    r.float_image = nullptr;
+    r.float3_image = nullptr;
+    r.float4_image = nullptr;
+    ReleasePreview();
+  }
+  // Releases the unpacked camera preview (shown, or found unusable by then).
+  void ReleasePreview() {
+    if (imgdata.thumbnail.thumb) free(imgdata.thumbnail.thumb);
+    imgdata.thumbnail.thumb = nullptr;
+    imgdata.thumbnail.tlength = 0;
+  }
+  // Writes the processed image as three 16-bit channels over its own four-channel memory: the
+  // developed buffer without a second full-size block. The decoder's own copy writes pixel i to
+  // bytes 6i.. after reading it from 8i.., so writing never overtakes reading, as long as the image
+  // needs no turn. The last quarter of the block is then of no interest: its pages are handed back
+  // (MEM_RESET: they leave the working set and read as anything), while the block keeps its size, so
+  // that no allocator ever puts anything there. The buffer stays the decoder's (freed when it is
+  // recycled or deleted). Null for an image that does not qualify; nothing has changed then.
+  uint16_t* DevelopInPlace(uint32_t* width, uint32_t* height) {
+    int w = 0, h = 0, colors = 0, bps = 0;
+    get_mem_image_format(&w, &h, &colors, &bps);
+    const libraw_image_sizes_t& z = imgdata.sizes;
+    if (!imgdata.image || w <= 0 || h <= 0 || colors != 3 || bps != 16 || (z.flip & 7) || z.iwidth != z.width ||
+        z.iheight != z.height || w != z.width || h != z.height) {
+      return nullptr;
+    }
+    if (copy_mem_image(imgdata.image, w * 6, 0) != 0) return nullptr;
+    SYSTEM_INFO system = {};
+    GetSystemInfo(&system);
+    const uintptr_t page = system.dwPageSize ? system.dwPageSize : 4096;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(imgdata.image);
+    const uintptr_t first = (base + size_t(w) * size_t(h) * 6 + page - 1) / page * page;
+    const uintptr_t last = (base + size_t(w) * size_t(h) * 8) / page * page;
+    if (last > first) VirtualAlloc(reinterpret_cast<void*>(first), last - first, MEM_RESET, PAGE_READWRITE);
+    *width = uint32_t(w);
+    *height = uint32_t(h);
+    return reinterpret_cast<uint16_t*>(imgdata.image);
+  }
+};
 
 // The developed buffer's memory is kept for the next development of a similar size: freshly
 // committed memory costs several milliseconds per megabyte to touch on first use.
@@ -156,8 +216,22 @@ static void data_error_handler(void*, const char*, const int offset) {
   if (offset >= 0 && g_data_error == kNoDataError) g_data_error = offset;
 }
 
+// Hands the waiting paint messages to their windows, at most every 40 ms: the workspace keeps
+// showing the preview (or the photo) when it is uncovered or resized during a development.
+static void pump_paint() {
+  static DWORD last;
+  const DWORD now = GetTickCount();
+  if (now - last < kPaintEveryMs) return;
+  last = now;
+  MSG msg;
+  for (int i = 0; i < kPaintsPerPump && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) {
+    DispatchMessageW(&msg);
+  }
+}
+
 int app_ProgressHandler(void*, enum LibRaw_progress, int iteration, int expected) {
   app_SetProgress(iteration, expected);
+  pump_paint();
   return 0;
 }
 
@@ -189,6 +263,14 @@ static uint8_t* developed_memory(size_t bytes) {
     g_block_bytes = g_block ? bytes : 0;
   }
   return g_block;
+}
+
+LibRaw* develop_NewDecoder() {
+  try {
+    return new (std::nothrow) Decoder();
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 void develop_FreeMemory() {
@@ -255,6 +337,109 @@ static int run_open(LibRaw* raw, const RawFile* input) {
   }
 }
 
+// --- the camera's preview ----------------------------------------------------------------------------
+
+// The thumbnail formats the preview can show: JPEG and the plain bitmaps.
+static bool showable(int format) {
+  return format == LIBRAW_INTERNAL_THUMBNAIL_JPEG || format == LIBRAW_INTERNAL_THUMBNAIL_PPM ||
+         format == LIBRAW_INTERNAL_THUMBNAIL_PPM16 || format == LIBRAW_INTERNAL_THUMBNAIL_LAYER;
+}
+
+// The largest showable preview the file lists that lies within the file and the bounds, or -1.
+static int pick_preview(const LibRaw* raw, size_t file_bytes) {
+  const libraw_thumbnail_list_t& list = raw->imgdata.thumbs_list;
+  int best = -1;
+  int64_t best_score = 0;
+  for (int i = 0; i < list.thumbcount && i < LIBRAW_THUMBNAIL_MAXCOUNT; ++i) {
+    const libraw_thumbnail_item_t& t = list.thumblist[i];
+    const int64_t pixels = int64_t(t.twidth) * t.theight;
+    if (!showable(t.tformat) || !t.tlength || int64_t(t.tlength) > kPreviewMaxBytes || pixels > kPreviewMaxPixels ||
+        t.toffset < 0 || uint64_t(t.toffset) + t.tlength > file_bytes) {
+      continue;
+    }
+    // A JPEG's size may be unknown before decoding: its bytes stand in for its pixels then.
+    const int64_t score = pixels ? pixels : int64_t(t.tlength);
+    if (score > best_score) {
+      best = i;
+      best_score = score;
+    }
+  }
+  return best;
+}
+
+static int run_unpack_preview(LibRaw* raw, int index) {
+  try {
+    return raw->unpack_thumb_ex(index);
+  } catch (...) {
+    return LIBRAW_UNSPECIFIED_ERROR;
+  }
+}
+
+// The size the developed image will have: the decoder's output size, turned by its flip, stretched
+// to square pixels as development stretches them. (A sensor laid at 45 degrees develops larger; the
+// fit after development then places the photo anew.) False without a size.
+static bool photo_size(const LibRaw* raw, int* w, int* h) {
+  const libraw_image_sizes_t& z = raw->imgdata.sizes;
+  if (!z.width || !z.height) return false;
+  double width = z.width, height = z.height;
+  if (raw->imgdata.params.use_fuji_rotate && z.pixel_aspect > 0 && z.pixel_aspect != 1) {
+    if (z.pixel_aspect < 1) height = height / z.pixel_aspect + 0.5;
+    if (z.pixel_aspect > 1) width = width * z.pixel_aspect + 0.5;
+  }
+  *w = int(width);
+  *h = int(height);
+  if (z.flip & 4) std::swap(*w, *h);
+  return true;
+}
+
+// Shows the camera's preview of the open file; nothing when it has none, or one that fails any
+// check, which is then left out without a word.
+static void show_preview(LibRaw* raw, const RawFile* input) {
+  int photo_w = 0, photo_h = 0;
+  if (!photo_size(raw, &photo_w, &photo_h)) return;
+  const int index = pick_preview(raw, input->size);
+  if (index < 0 || run_unpack_preview(raw, index) != LIBRAW_SUCCESS) return;
+  const libraw_thumbnail_t& t = raw->imgdata.thumbnail;
+  if (!t.thumb || !t.tlength) return;
+  const int flip = raw->imgdata.sizes.flip;
+  int cover_w = 0, cover_h = 0;
+  session_CoverSize(&cover_w, &cover_h);
+  if (flip & 4) std::swap(cover_w, cover_h);
+  PreviewPixels pixels = {};
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(t.thumb);
+  int result = kPreviewDamaged;
+  if (t.tformat == LIBRAW_THUMBNAIL_JPEG) {
+    result = preview_DecodeJpeg(data, t.tlength, cover_w, cover_h, 0, &pixels);
+  } else if (t.tformat == LIBRAW_THUMBNAIL_BITMAP || t.tformat == LIBRAW_THUMBNAIL_BITMAP16) {
+    result = preview_FromBitmap(data, t.tlength, t.twidth, t.theight, t.tcolors,
+                                t.tformat == LIBRAW_THUMBNAIL_BITMAP16 ? 16 : 8, &pixels);
+  }
+  if (result != kPreviewOk) return;
+  Surface surface = {};
+  const int turned = preview_Orient(&pixels, flip, &surface);
+  preview_Free(&pixels);
+  if (!turned) return;
+  // A preview whose shape is far from the photo's is not a picture of it.
+  const double photo_aspect = double(photo_w) / photo_h, preview_aspect = double(surface.width) / surface.height;
+  if (preview_aspect > photo_aspect * 1.5 || preview_aspect < photo_aspect / 1.5) {
+    surface_destroy(&surface);
+    return;
+  }
+  session_ShowPreview(&surface, photo_w, photo_h);
+}
+
+// The file's last write time and size, for telling later whether it changed on disk.
+struct FileStamp {
+  uint64_t time, bytes;
+};
+
+static FileStamp file_stamp(const RawFile* input) {
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(input->file, &info)) return FileStamp{};
+  return FileStamp{uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime,
+                   uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow};
+}
+
 // The mapped raw file of one development: the decoder's stream over it goes first, then the mapping.
 struct InputGuard {
   LibRaw* raw;
@@ -281,6 +466,15 @@ static int run_process(LibRaw* raw) {
   }
 }
 
+static uint16_t* run_in_place(Decoder* raw, uint32_t* width, uint32_t* height) {
+  try {
+    raw->ReleaseRaw();
+    return raw->DevelopInPlace(width, height);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 static libraw_processed_image_t* run_make_image(LibRaw* raw, int* code) {
   try {
     return raw->dcraw_make_mem_image(code);
@@ -290,7 +484,7 @@ static libraw_processed_image_t* run_make_image(LibRaw* raw, int* code) {
   }
 }
 
-int develop_Run() {
+int develop_Run(int preview) {
   AppSession* s = app_Session();
   LibRaw* raw = s->decoder;
   if (!raw) return 0;
@@ -310,12 +504,21 @@ int develop_Run() {
     raw->recycle();
     return 0;
   }
+  const FileStamp stamp = file_stamp(&input.file);
+  if (preview) {
+    show_preview(raw, &input.file);
+    if (Decoder* own = dynamic_cast<Decoder*>(raw)) own->ReleasePreview();
+  }
   app_ShowStatus(L"RAW\nUnpacking image...");
   code = run_unpack(raw);
   if (code != LIBRAW_SUCCESS) {
     announce_error(code);
     if (LIBRAW_FATAL_ERROR(code)) return 0;
   }
+  // Processing reads no more of the file: its mapped pages leave the working set before processing
+  // needs the most memory.
+  raw->recycle_datastream();
+  rawfile_Close(&input.file);
   app_ShowStatus(L"RAW\nUnpacking data...");
   code = run_process(raw);
   if (code != LIBRAW_SUCCESS) {
@@ -323,25 +526,40 @@ int develop_Run() {
     if (LIBRAW_FATAL_ERROR(code)) return 0;
   }
   app_ShowStatus(L"RAW\nProcessing 48-bit image...");
-  code = 0;
-  libraw_processed_image_t* img = run_make_image(raw, &code);
-  if (!img) {
-    announce_error(code);
-    return 0;
-  }
-  app_ShowStatus(L"RAW\nGenerating final image...");
-  const int filled = fill_developed(s, img);
-  if (img != g_image) LibRaw::dcraw_clear_mem(img);
-  if (filled <= 0) {
-    if (filled == 0)
-      app_ShowStatus(L"RAW ERROR\nOut of Memory");
-    else
-      announce_error(LIBRAW_FILE_UNSUPPORTED);
-    app_SetProgress(0, 0);
-    return 0;
+  // The decoder's own processed image becomes the developed buffer where it can; otherwise the
+  // decoder makes a separate image, and its working memory goes once that is taken over.
+  Decoder* own = dynamic_cast<Decoder*>(raw);
+  uint32_t width = 0, height = 0;
+  uint16_t* in_place = own ? run_in_place(own, &width, &height) : nullptr;
+  if (in_place) {
+    app_ShowStatus(L"RAW\nGenerating final image...");
+    s->developed = {width, height, width * 6, in_place};
+  } else {
+    code = 0;
+    libraw_processed_image_t* img = run_make_image(raw, &code);
+    if (!img) {
+      announce_error(code);
+      return 0;
+    }
+    app_ShowStatus(L"RAW\nGenerating final image...");
+    const int filled = fill_developed(s, img);
+    if (img != g_image) LibRaw::dcraw_clear_mem(img);
+    if (filled <= 0) {
+      if (filled == 0)
+        app_ShowStatus(L"RAW ERROR\nOut of Memory");
+      else
+        announce_error(LIBRAW_FILE_UNSUPPORTED);
+      app_SetProgress(0, 0);
+      return 0;
+    }
   }
   app_SetProgress(0, 0);
   build_metadata(s);
+  s->file_time = stamp.time;
+  s->file_bytes = stamp.bytes;
+  // Nothing of the decoder's working memory is needed any more; the image made in place is the one
+  // part it keeps.
+  if (!in_place) raw->recycle();
   app_ShowStatus(L"RAW\nRefreshing buffers...");
   return 1;
 }

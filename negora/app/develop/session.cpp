@@ -60,37 +60,76 @@ void app_TitleText(const wchar_t* path, wchar_t* dst, int capacity) {
   lstrcpynW(dst, title, capacity);
 }
 
+// The developed buffer may live in the decoder's memory: it goes with the decoder.
 static void delete_decoder() {
+  g_session.developed = DevelopedBuffer{};
   delete g_session.decoder;
   g_session.decoder = nullptr;
 }
 
-// A new decoder with default options; none when memory runs out.
-static LibRaw* new_decoder() {
-  try {
-    return new (std::nothrow) LibRaw();
-  } catch (...) {
-    return nullptr;
-  }
+static void free_preview() {
+  if (g_session.preview.kind) surface_destroy(&g_session.preview);
+  g_session.preview = Surface{};
+  g_session.preview_width = g_session.preview_height = 0;
 }
 
-// Rendering with the redraw that fits the situation: a new photo is fitted to the workspace.
+void session_CoverSize(int* w, int* h) {
+  RECT r = {};
+  if (!g_shell.workspace || !GetClientRect(g_shell.workspace, &r)) r = RECT{};
+  *w = r.right - r.left;
+  *h = r.bottom - r.top;
+}
+
+void session_ShowPreview(Surface* preview, int photo_w, int photo_h) {
+  free_preview();
+  g_session.preview = *preview;
+  *preview = Surface{};
+  g_session.preview_width = photo_w;
+  g_session.preview_height = photo_h;
+  if (g_shell.show_preview) g_shell.show_preview();
+}
+
+// Rendering with the redraw that fits the situation: a new photo is fitted to the workspace. The
+// preview gives way to the rendered image in the same redraw.
 static int render(void (*redraw)()) {
   AppSession* s = app_Session();
   if (!s->developed.pixels) return 0;
   adj_BuildOutputTables();
   if (!adj_Render(&s->developed, &s->display)) return 0;
+  free_preview();
   if (redraw) redraw();
   return 1;
+}
+
+// A failed development takes its preview away and gives the view back as it was before it.
+static void withdraw_preview() {
+  if (!g_session.preview.kind) return;
+  free_preview();
+  if (g_shell.drop_preview) g_shell.drop_preview();
+}
+
+// Whether the current file differs on disk from what its last development read.
+static bool file_changed() {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!g_session.file_time || !GetFileAttributesExW(g_session.current_path, GetFileExInfoStandard, &data)) {
+    return false;
+  }
+  const uint64_t time = uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+  const uint64_t bytes = uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+  return time != g_session.file_time || bytes != g_session.file_bytes;
 }
 
 int app_Render() { return render(g_shell.redraw); }
 
 // Development, then rendering and the end of development; redraw as for render().
-static int develop_and_render(void (*redraw)()) {
-  if (!develop_Run()) return 0;
+static int develop_and_render(void (*redraw)(), int preview) {
+  if (!develop_Run(preview)) {
+    withdraw_preview();
+    return 0;
+  }
   if (!render(redraw)) {
     // The developed buffer is good, but nothing new could be shown: not a success.
+    withdraw_preview();
     app_ShowStatus(L"RAW ERROR\nOut of Memory");
     app_SetProgress(0, 0);
     return 0;
@@ -104,7 +143,7 @@ static int develop_and_render(void (*redraw)()) {
   return 1;
 }
 
-int app_Develop() { return develop_and_render(g_shell.redraw); }
+int app_Develop() { return develop_and_render(g_shell.redraw, file_changed() ? 1 : 0); }
 
 int app_OpenFile(const wchar_t* path) {
   app_ShowStatus(nullptr);
@@ -113,12 +152,12 @@ int app_OpenFile(const wchar_t* path) {
   if (length < 3 || length > MAX_PATH - 1 || !path_IsFile(path)) return 0;
 
   delete_decoder();
-  g_session.decoder = new_decoder();
+  g_session.decoder = develop_NewDecoder();
   app_ShowStatus(L"LOADER\nLoading file...");
   wchar_t previous[MAX_PATH];
   str_Copy(previous, g_session.current_path);
   str_Copy(g_session.current_path, path);
-  if (!develop_and_render(g_shell.fit_and_redraw)) {
+  if (!develop_and_render(g_shell.fit_and_redraw, 1)) {
     str_Copy(g_session.current_path, previous);
     app_ShowStatus(L"LOADER\nLoading FAILED!!...");
     return 0;
@@ -170,4 +209,5 @@ void app_FreeSession() {
   g_session.markup = MarkupFields{};
   if (g_session.display.kind) surface_destroy(&g_session.display);
   g_session.display = Surface{};
+  free_preview();
 }

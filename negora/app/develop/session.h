@@ -30,6 +30,14 @@ struct AppSession {
   // point into the three arrays below; all null before the first development.
   MarkupFields markup;
   char make[64], model[64], artist[64];
+  // The camera's preview, shown while a newly opened (or changed) file develops: its pixels and the
+  // photo's size as development will make it, which the workspace stretches the preview to. Empty
+  // (kind 0) at every other time; it is never saved, copied or counted in the histogram.
+  Surface preview;
+  int32_t preview_width, preview_height;
+  // The raw file as the last successful development read it (last write time, size), so that a
+  // Reload of a file changed on disk shows its new preview first.
+  uint64_t file_time, file_bytes;
 };
 
 AppSession* app_Session();
@@ -46,6 +54,8 @@ struct AppShell {
   void (*show_popups)();     // show the main window's owned pop-ups
   void (*refresh_markup)();  // reload the mark-up window, or create it
   void (*redraw)();          // redraw the workspace after the shown image changed
+  void (*show_preview)();    // the session's preview is new: place it as the photo, paint it now
+  void (*drop_preview)();    // development failed after the preview: back to the view before it
   // Where the announcements are shown (announce.h); every announcement is logged either way.
   int (*status_text)(const wchar_t* text);
   int (*workspace_message)(const wchar_t* text, int ms);
@@ -65,10 +75,13 @@ void app_SetSaveCalls(const AppSaveCalls* calls);
 // The photo path: app_OpenFile develops a new file (app_Develop the current one again), development
 // ends by rendering, and rendering ends with the workspace redraw.
 
-// Opens and develops path. 1 opened and developed; 0 otherwise (the current path and the shown image
-// stay; a path that fails the file checks is ignored without any message).
+// Opens and develops path, showing the camera's preview from the moment the file is open until the
+// developed image replaces it. 1 opened and developed; 0 otherwise (the current path and the shown
+// image stay, and the view comes back as it was; a path that fails the file checks is ignored
+// without any message).
 int app_OpenFile(const wchar_t* path);
-// Develops the current path again with the existing decoder, then renders. 1 developed, 0 otherwise.
+// Develops the current path again with the existing decoder, then renders; a file changed on disk
+// since its last development shows its camera preview first. 1 developed, 0 otherwise.
 int app_Develop();
 // Renders: the output tables from the curves, the developed buffer through them and the sharpness
 // filter into the display Surface, then the workspace redraw. For everything that changes how the

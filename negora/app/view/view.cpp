@@ -19,6 +19,17 @@ Surface* view_Image() {
   return surface_check(image) ? image : nullptr;
 }
 
+bool view_Shown(ViewShown* out) {
+  AppSession* s = app_Session();
+  if (surface_check(&s->preview) && s->preview_width > 0 && s->preview_height > 0) {
+    *out = ViewShown{&s->preview, s->preview_width, s->preview_height, true};
+    return true;
+  }
+  Surface* image = view_Image();
+  *out = image ? ViewShown{image, image->width, image->height, false} : ViewShown{};
+  return image != nullptr;
+}
+
 double view_CurrentZoom() { return view_UsableZoom(g_view.zoom); }
 
 RECT view_ClientRect() {
@@ -27,10 +38,10 @@ RECT view_ClientRect() {
   return r;
 }
 
-void view_ImageRect(const Surface* image, int* left, int* top, int* right, int* bottom) {
+void view_ImageRect(int w, int h, int* left, int* top, int* right, int* bottom) {
   const double z = view_CurrentZoom();
-  view_MapSpan(0, image->width - 1, z, g_view.scroll_x, left, right);
-  view_MapSpan(0, image->height - 1, z, g_view.scroll_y, top, bottom);
+  view_MapSpan(0, w - 1, z, g_view.scroll_x, left, right);
+  view_MapSpan(0, h - 1, z, g_view.scroll_y, top, bottom);
 }
 
 void view_Reset(HWND workspace) {

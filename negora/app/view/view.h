@@ -72,6 +72,11 @@ int view_Zoom(int mode, int anchor, double value);
 // Fit after opening (a preset, no-change band 10 %) and Fit To Window (exact, band 1 %). 1 changed.
 int view_FitPreset();
 int view_Fit();
+// The fit after opening at once, without animation, then the whole workspace painted now: the
+// camera preview takes the place the developed photo will have before any frame is lost.
+void view_FitPresetNow();
+// Sets the zoom and scroll position as they were (a view given back) and paints the workspace now.
+void view_Restore(double zoom, double scroll_x, double scroll_y);
 // What view_Paint does with the window once the back buffer is painted.
 enum ViewPaintFlags : int {
   kViewPaintOnly = 0,   // nothing: the window is not touched

@@ -7,12 +7,21 @@
 
 // The display Surface when it holds an image, else null.
 Surface* view_Image();
+// What the workspace shows: the display Surface, or while a photo develops its camera preview, which
+// stands in for the photo at the photo's size (width x height; surface holds the preview's own,
+// smaller pixels). False when there is nothing to show.
+struct ViewShown {
+  Surface* surface;
+  int width, height;
+  bool preview;
+};
+bool view_Shown(ViewShown* out);
 // The zoom as used (a value below 0.0001 counts as 1.0).
 double view_CurrentZoom();
 // The workspace's client rectangle (empty without a workspace).
 RECT view_ClientRect();
-// The client rectangle (inclusive corners) of the whole image at the current zoom and scroll.
-void view_ImageRect(const Surface* image, int* left, int* top, int* right, int* bottom);
+// The client rectangle (inclusive corners) of a whole w x h image at the current zoom and scroll.
+void view_ImageRect(int w, int h, int* left, int* top, int* right, int* bottom);
 
 // Runs an animation by the frame rule: frame(u) sets the state for fraction u (0..1) and paints;
 // the last call has u = 1 and its duration updates *average (limited to 10..1000 ms for scrolling).

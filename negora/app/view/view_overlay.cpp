@@ -85,8 +85,21 @@ static void append_name(wchar_t* dst, int capacity, const char* name) {
   dst[len] = 0;
 }
 
-// The strip's text for the shown image (translated " --- no image loaded --- " without one).
+// The strip's text for the shown image (translated " --- no image loaded --- " without one): its
+// size and camera, or while the photo develops its size and the translated "Camera preview".
 static void info_text(wchar_t* dst, int capacity) {
+  ViewShown shown;
+  if (view_Shown(&shown) && shown.preview) {
+    static wchar_t preview[kLangDestChars];
+    lang_Translate(preview, L"Camera preview");
+    view_InfoText(dst, capacity, shown.width, shown.height, nullptr, 0);
+    const int used = lstrlenW(dst);
+    if (used + 3 < capacity) {
+      lstrcpynW(dst + used, L" | ", capacity - used);
+      lstrcpynW(dst + used + 3, preview, capacity - used - 3);
+    }
+    return;
+  }
   const Surface* image = view_Image();
   if (!image) {
     wchar_t plain[64];

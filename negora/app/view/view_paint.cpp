@@ -121,14 +121,18 @@ static void draw_reduced(Surface* back, Surface* image, int l, int t, int r, int
   blit_copy(back, l, t, r, b, &k.store, 0, 0, w - 1, h - 1, kFlagClip);
 }
 
-static void draw_image(Surface* back, Surface* image, const RECT& update) {
+static void draw_image(Surface* back, const ViewShown& shown, const RECT& update) {
+  Surface* image = shown.surface;
   int l, t, r, b;
-  view_ImageRect(image, &l, &t, &r, &b);
+  view_ImageRect(shown.width, shown.height, &l, &t, &r, &b);
   const RECT reach = {l - kImageReach, t - kImageReach, r + 1 + kImageReach, b + 1 + kImageReach};
   RECT meet;
   if (!IntersectRect(&meet, &reach, &update)) return;
   draw_rect_alpha(back, l - 1, t - 1, r + 1, b + 1, kImageFrame);
-  if (view_CurrentZoom() < kFilteredBelow) {
+  if (shown.preview) {
+    // The preview is stretched over the photo's place; it is shown only briefly and never kept.
+    stretch_copy(back, l, t, r, b, image, 0, 0, image->width - 1, image->height - 1, kFlagClip);
+  } else if (view_CurrentZoom() < kFilteredBelow) {
     draw_reduced(back, image, l, t, r, b);
   } else {
     blit_copy(back, l, t, r, b, image, 0, 0, image->width - 1, image->height - 1, kFlagClip);
@@ -168,8 +172,9 @@ int view_Repaint(const RECT* rect, int flags) {
   if (!surface_lock(back)) return 0;
   g_back_stale = false;
   fill_rect(back, update.left, update.top, update.right - 1, update.bottom - 1, kBackground, kFlagClip);
-  if (Surface* image = view_Image()) {
-    draw_image(back, image, update);
+  ViewShown shown;
+  if (view_Shown(&shown)) {
+    draw_image(back, shown, update);
   } else {
     view_DrawEmpty(back, client, update);
   }

@@ -99,18 +99,19 @@ void view_DrawRulers(Surface* back, const RECT& client) {
   draw_line_alpha(back, g, g + 1, g, bottom, kRulerLine, kFlagClip);
 
   const RulerLine top = {true, g + 1, right, g}, left = {false, g + 1, bottom, g};
-  if (const Surface* image = view_Image()) {
+  ViewShown shown;
+  if (view_Shown(&shown)) {
     const ViewRecord* v = view_Record();
     const double z = view_CurrentZoom();
     int l, t, r, b;
-    view_ImageRect(image, &l, &t, &r, &b);
+    view_ImageRect(shown.width, shown.height, &l, &t, &r, &b);
     draw_extent(back, top, l, r);
     draw_extent(back, left, t, b);
     const double sx = double(kViewOrigin) - v->scroll_x, sy = double(kViewOrigin) - v->scroll_y;
-    draw_ticks(back, top, sx, view_ToClient(image->width / 2, z, v->scroll_x),
-               view_ToClient(image->width, z, v->scroll_x));
-    draw_ticks(back, left, sy, view_ToClient(image->height / 2, z, v->scroll_y),
-               view_ToClient(image->height, z, v->scroll_y));
+    draw_ticks(back, top, sx, view_ToClient(shown.width / 2, z, v->scroll_x),
+               view_ToClient(shown.width, z, v->scroll_x));
+    draw_ticks(back, left, sy, view_ToClient(shown.height / 2, z, v->scroll_y),
+               view_ToClient(shown.height, z, v->scroll_y));
   }
   draw_pointer(back, top, (client.left + client.right) / 2);
   draw_pointer(back, left, (client.top + client.bottom) / 2);

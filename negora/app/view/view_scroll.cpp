@@ -49,8 +49,9 @@ static int update_bars(int redraw) {
   ViewRecord* v = view_Record();
   if (!v->workspace) return 0;
   const RECT client = view_ClientRect();
-  const Surface* image = view_Image();
-  const int w = image ? image->width : 0, h = image ? image->height : 0;
+  ViewShown shown;
+  const bool any = view_Shown(&shown);
+  const int w = any ? shown.width : 0, h = any ? shown.height : 0;
   const int thumb = GetSystemMetrics(SM_CXHTHUMB);
   const double z = view_CurrentZoom();
   int written = 0;
@@ -132,8 +133,9 @@ int view_Centre() {
   ViewRecord* v = view_Record();
   if (!v->workspace) return 1;
   const RECT c = view_ClientRect();
-  const Surface* image = view_Image();
-  const int w = image ? image->width : 0, h = image ? image->height : 0;
+  ViewShown shown;
+  const bool any = view_Shown(&shown);
+  const int w = any ? shown.width : 0, h = any ? shown.height : 0;
   const int cx = (c.left + c.right + 15) / 2, cy = (c.top + c.bottom + 15) / 2;
   // The two placements of a bar that cannot take the wanted position leave it as the first one did:
   // each changed bar is drawn once, after both.

@@ -68,8 +68,9 @@ int view_Zoom(int mode, int anchor, double value) {
   const RECT c = view_ClientRect();
   POINT at = {(c.left + c.right) / 2, (c.top + c.bottom) / 2};
   if (anchor == kViewAnchorImage) {
-    const Surface* image = view_Image();
-    const int w = image ? image->width : 0, h = image ? image->height : 0;
+    ViewShown shown;
+    const bool any = view_Shown(&shown);
+    const int w = any ? shown.width : 0, h = any ? shown.height : 0;
     at = POINT{view_ToClient(w / 2, old, v->scroll_x), view_ToClient(h / 2, old, v->scroll_y)};
   } else if (anchor != kViewAnchorClient) {
     GetCursorPos(&at);
@@ -97,11 +98,11 @@ static void fit_frame(double u, void* context) {
 static int fit(bool preset) {
   // After opening, the image holds other pixels even when its size and the zoom stay the same.
   if (preset) view_DropReduced();
-  const Surface* image = view_Image();
+  ViewShown shown;
   const RECT c = view_ClientRect();
-  if (!image || !view_Record()->workspace) return 0;
+  if (!view_Shown(&shown) || !view_Record()->workspace) return 0;
   const double old = view_CurrentZoom();
-  const double next = view_FitZoom(image->width, image->height, c.right - c.left, c.bottom - c.top, preset);
+  const double next = view_FitZoom(shown.width, shown.height, c.right - c.left, c.bottom - c.top, preset);
   if (view_WithinBand(next, old, preset ? 1.1 : 1.01)) return 0;
   FitStep step = {old, next};
   view_Animate(&view_Timing()->zoom_ms, false, fit_frame, &step);
@@ -110,6 +111,29 @@ static int fit(bool preset) {
 }
 
 int view_FitPreset() { return fit(true); }
+
+void view_FitPresetNow() {
+  ViewShown shown;
+  const RECT c = view_ClientRect();
+  if (view_Shown(&shown) && view_Record()->workspace) {
+    const double old = view_CurrentZoom();
+    const double next = view_FitZoom(shown.width, shown.height, c.right - c.left, c.bottom - c.top, true);
+    if (!view_WithinBand(next, old, 1.1)) view_Record()->zoom = next;
+  }
+  view_Centre();
+  view_Paint(nullptr, kViewPaintNow);
+  repaint_status_bar();
+}
+
+void view_Restore(double zoom, double scroll_x, double scroll_y) {
+  ViewRecord* v = view_Record();
+  v->zoom = zoom;
+  v->scroll_x = scroll_x;
+  v->scroll_y = scroll_y;
+  view_UpdateScrollBars(1);
+  view_Paint(nullptr, kViewPaintNow);
+  repaint_status_bar();
+}
 
 int view_Fit() { return fit(false); }
 
