@@ -11,6 +11,7 @@
 #include "negora/app/session.h"
 #include "negora/app/shell.h"
 #include "negora/app/statusbar.h"
+#include "negora/app/toolwnd.h"
 #include "negora/app/view.h"
 #include "negora/res/resource.h"
 #include "negora/toolkit/ui.h"
@@ -27,6 +28,8 @@ constexpr int kDropChars = 552;
 constexpr int kDockGap = 12;
 constexpr int kDockRight = 28;
 constexpr int kDockBottom = 44;
+constexpr UINT_PTR kToolsAboveTimer = 3;
+constexpr UINT kToolsAboveMs = 100;
 
 static LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
 
@@ -212,6 +215,8 @@ int app_DockAll() {
     SendMessageW(t, UM_DOCK, 0, 0);
     ShowWindow(t, SW_SHOWNA);
   }
+  // Shown again where they were in the stacking, which may be below the main window.
+  toolwnd_RaiseAll(s->main);
   return 1;
 }
 
@@ -279,6 +284,21 @@ static void on_drop_files(HDROP drop) {
   if (n > 0) app_OpenFile(path);
 }
 
+// The tool windows go back above the main window when it is activated: at once, and once more a
+// moment later, since Wine may raise it over them only when it handles the screen's answer to a
+// modal window's end (the tool windows' own timers catch anything later still).
+static void on_activate(HWND wnd, WPARAM wp) {
+  if (LOWORD(wp) == WA_INACTIVE) return;
+  toolwnd_RaiseAll(wnd);
+  SetTimer(wnd, kToolsAboveTimer, kToolsAboveMs, nullptr);
+}
+
+static void on_timer(HWND wnd, WPARAM id) {
+  if (id != kToolsAboveTimer) return;
+  KillTimer(wnd, id);
+  toolwnd_RaiseAll(wnd);
+}
+
 static void on_destroy() {
   app_FreeMenuBitmaps();
   // The notification bubble's window joins here once the toolkit has it.
@@ -292,6 +312,12 @@ static LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SIZE:
       on_size(wnd, wp, lp);
+      break;
+    case WM_ACTIVATE:
+      on_activate(wnd, wp);
+      break;
+    case WM_TIMER:
+      on_timer(wnd, wp);
       break;
     case WM_SIZING:
       app_LimitWindowSizing(wnd, wp, reinterpret_cast<RECT*>(lp), ui_Scale(kMinClient96));
