@@ -36,10 +36,12 @@ void lang_MemFree(void* block);
 // The table as loaded; read-only for callers. Null when no table is loaded.
 const LangTable* lang_Table();
 
-// Makes a table of a language file's text (steps after reading the file): takes ownership of text
-// (allocated with lang_MemAlloc) whatever the result, copies path. Unloads any older table first.
+// Makes a table of a language file's text of lenChars characters (steps after reading the file):
+// takes ownership of text (allocated with lang_MemAlloc, terminated after lenChars) whatever the
+// result, copies path. Unloads any older table first. A zero character inside the text ends nothing:
+// it trims as a blank at the ends of a line, and a line that holds one within a phrase is skipped.
 // Returns 1 when loaded; 0 when the text has no "#XLAT_BEGIN" or memory ran out (nothing loaded).
-int lang_Install(const wchar_t* path, wchar_t* text);
+int lang_Install(const wchar_t* path, wchar_t* text, size_t lenChars);
 
 // Windows only: loads the table from a language file (steps after language.bin has named it).
 // Returns 1 when loaded; on failure no table is left.

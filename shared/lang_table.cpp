@@ -65,7 +65,12 @@ void prepare_fold() {
   g_fold_ready = true;
 }
 
-bool is_blank(wchar_t c) { return c == L' ' || c == L'\r' || c == L'\n' || c == L'\t'; }
+// A zero character trims as a blank does: a stray terminator at a line's end costs that line nothing.
+bool is_blank(wchar_t c) { return c == L' ' || c == L'\r' || c == L'\n' || c == L'\t' || c == 0; }
+
+// Phrases and codes are kept terminated, so one that holds a zero character would be read shorter
+// than it is (a source "ab<0>cd" would translate "ab"): such a line is no pair.
+bool holds_zero(const wchar_t* a, const wchar_t* b) { return wmemchr(a, 0, static_cast<size_t>(b - a)) != nullptr; }
 
 // Trims the range [*a, *b) of blank, CR, LF and TAB (and of the extra character, when non-zero).
 void trim_range(const wchar_t** a, const wchar_t** b, wchar_t extra) {
@@ -81,18 +86,18 @@ const wchar_t* find_in(const wchar_t* a, const wchar_t* b, const wchar_t* needle
 }
 
 // Step 5 of loading: the first "#CODE" line's value, kept when it has 2 to 7 characters.
-void read_code(const wchar_t* text) {
+void read_code(const wchar_t* text, const wchar_t* textEnd) {
   g_table.code[0] = 0;
-  const wchar_t* at = wcsstr(text, L"#CODE");
+  const wchar_t* at = find_in(text, textEnd, L"#CODE");
   if (!at) return;
   const wchar_t* end = at;
-  while (*end && *end != L'\n' && end - at < 64) ++end;
+  while (end < textEnd && *end != L'\n' && end - at < 64) ++end;
   const wchar_t* eq = at;
   while (eq < end && *eq != L'=') ++eq;
   const wchar_t* a = eq;
   const wchar_t* b = end;
   trim_range(&a, &b, L'=');
-  if (b - a >= 2 && b - a <= kLangMaxCode) {
+  if (b - a >= 2 && b - a <= kLangMaxCode && !holds_zero(a, b)) {
     wmemcpy(g_table.code, a, b - a);
     g_table.code[b - a] = 0;
   }
@@ -110,10 +115,8 @@ wchar_t* pack(wchar_t** write, const wchar_t* a, const wchar_t* b) {
 }
 
 // Step 7 of loading: the pairs between "#XLAT_BEGIN" and "#XLAT_END" (or the end of the text).
-void read_pairs(wchar_t* text, const wchar_t* begin) {
-  size_t total = wcslen(text);
-  const wchar_t* end = text + total;
-  const wchar_t* pos = wcschr(begin, L'\n');
+void read_pairs(wchar_t* text, const wchar_t* end, const wchar_t* begin) {
+  const wchar_t* pos = wmemchr(begin, L'\n', static_cast<size_t>(end - begin));
   pos = pos ? pos + 1 : end;
   wchar_t* write = text;
   // A final line is read only when more than 3 characters remain from its start.
@@ -138,6 +141,7 @@ void read_pairs(wchar_t* text, const wchar_t* begin) {
     trim_range(&srcA, &srcB, 0);
     trim_range(&tgtA, &tgtB, 0);
     if (srcA == srcB || tgtA == tgtB) continue;
+    if (holds_zero(srcA, srcB) || holds_zero(tgtA, tgtB)) continue;
     if (srcB - srcA > kLangMaxSide || tgtB - tgtA > kLangMaxSide) continue;
     int srcLen = static_cast<int>(srcB - srcA);
     g_table.sources[g_table.count] = pack(&write, srcA, srcB);
@@ -215,7 +219,7 @@ void lang_Unload() {
   g_table = LangTable{};
 }
 
-int lang_Install(const wchar_t* path, wchar_t* text) {
+int lang_Install(const wchar_t* path, wchar_t* text, size_t lenChars) {
   lang_Unload();
   if (!text) return 0;
   prepare_fold();
@@ -230,13 +234,15 @@ int lang_Install(const wchar_t* path, wchar_t* text) {
     return 0;
   }
   wmemcpy(g_table.path, path, pathLen + 1);
-  read_code(text);
-  const wchar_t* begin = wcsstr(text, L"#XLAT_BEGIN");
+  // The length bounds the text, not its first zero character: pairs after one are still read.
+  const wchar_t* end = text + lenChars;
+  read_code(text, end);
+  const wchar_t* begin = find_in(text, end, L"#XLAT_BEGIN");
   if (!begin) {
     lang_Unload();
     return 0;
   }
-  read_pairs(text, begin);
+  read_pairs(text, end, begin);
   if (!build_index()) {
     lang_Unload();
     return 0;

@@ -116,9 +116,10 @@ BOOL CALLBACK translate_child(HWND child, LPARAM param) {
 int lang_LoadFile(const wchar_t* path) {
   lang_Unload();
   if (!path) return 0;
-  wchar_t* text = text_ReadFile(path);
+  size_t len = 0;
+  wchar_t* text = text_ReadFile(path, &len);
   if (!text) return 0;
-  return lang_Install(path, text);
+  return lang_Install(path, text, len);
 }
 
 int lang_Load() {
@@ -126,12 +127,15 @@ int lang_Load() {
   wchar_t where[520] = {};
   if (!folder_Data(where)) return 0;
   path_Join(where, L"language.bin");
-  // language.bin holds the chosen file's full path and nothing else; nothing is trimmed.
-  wchar_t* chosen = text_ReadFile(where);
+  // language.bin holds the chosen file's full path and nothing else; nothing is trimmed. A writer
+  // may have stored the path's terminator as well, but a zero character with anything after it
+  // leaves no one path to take.
+  size_t n = 0;
+  wchar_t* chosen = text_ReadFile(where, &n);
   if (!chosen) return 0;
-  size_t n = wcslen(chosen);
+  while (n > 0 && chosen[n - 1] == 0) --n;
   int ok = 0;
-  if (n >= 3 && n <= 259 && path_IsFile(chosen)) ok = lang_LoadFile(chosen);
+  if (n >= 3 && n <= 259 && wcslen(chosen) == n && path_IsFile(chosen)) ok = lang_LoadFile(chosen);
   GlobalFree(chosen);
   return ok;
 }

@@ -1,6 +1,7 @@
 // Reading and writing whole text files. Reading accepts every encoding text_Decode recognises and
-// gives CR LF line breaks; writing picks UTF-8 (no mark) for texts that Latin-1 covers, else UTF-16LE
-// with its mark, so that files stay small and readable by the suite's older tools.
+// gives CR LF line breaks over the whole decoded length, zero characters included; writing picks
+// UTF-8 (no mark) for texts that Latin-1 covers, else UTF-16LE with its mark, so that files stay
+// small and readable by the suite's older tools.
 #include "shared/text.h"
 
 #include <windows.h>
@@ -12,6 +13,8 @@ namespace {
 constexpr DWORD kChunkBytes = 1 << 20;  // large files are read and written in 1 MB steps
 constexpr size_t kSpareBytes = 128;     // zeroed slack after the file's bytes
 constexpr LONGLONG kMaxFileBytes = 0x3FFFFFFF;
+// The longest text whose size in bytes, terminator included, a size_t holds (a 32-bit build's limit).
+constexpr size_t kMaxTextChars = static_cast<size_t>(-1) / sizeof(wchar_t) - 1;
 
 }  // namespace
 
@@ -27,7 +30,7 @@ static bool write_all(HANDLE file, const void* data, size_t size) {
   return true;
 }
 
-wchar_t* text_ReadFile(const wchar_t* path) {
+wchar_t* text_ReadFile(const wchar_t* path, size_t* lenChars) {
   if (!path || !*path) return nullptr;
   HANDLE file =
       CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -49,15 +52,22 @@ wchar_t* text_ReadFile(const wchar_t* path) {
   CloseHandle(file);
 
   wchar_t* result = nullptr;
-  wchar_t* decoded = ok ? text_Decode(bytes, total) : nullptr;
+  size_t len = 0;
+  wchar_t* decoded = ok ? text_Decode(bytes, total, &len) : nullptr;
   if (decoded) {
-    // Room for a CR before every LF, so that normalising always fits.
-    size_t len = wcslen(decoded), lf = 0;
-    for (size_t i = 0; i < len; ++i) lf += decoded[i] == L'\n';
-    result = static_cast<wchar_t*>(GlobalAlloc(GPTR, (len + lf + 1) * sizeof(wchar_t)));
+    // The decoded length, not the terminator, bounds the text: a zero character in the middle of
+    // the file must not end it. Room for a CR before every lone LF.
+    size_t added = 0;
+    for (size_t i = 0; i < len; ++i) added += decoded[i] == L'\n' && (i == 0 || decoded[i - 1] != L'\r');
+    if (len + added < kMaxTextChars)
+      result = static_cast<wchar_t*>(GlobalAlloc(GPTR, (len + added + 1) * sizeof(wchar_t)));
     if (result) {
-      wmemcpy(result, decoded, len);
-      text_NormaliseLineBreaks(result, len + lf + 1);
+      size_t w = 0;
+      for (size_t i = 0; i < len; ++i) {
+        if (decoded[i] == L'\n' && (i == 0 || decoded[i - 1] != L'\r')) result[w++] = L'\r';
+        result[w++] = decoded[i];
+      }
+      if (lenChars) *lenChars = w;
     }
     GlobalFree(decoded);
   }

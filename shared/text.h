@@ -7,8 +7,10 @@
 #include <cstddef>
 
 // The whole file decoded and with every line break made CR LF; null when the file cannot be opened
-// or read completely. The caller frees the text with GlobalFree.
-wchar_t* text_ReadFile(const wchar_t* path);
+// or read completely. The caller frees the text with GlobalFree. A zero character in the file is a
+// character of the text like any other: lenChars (may be null) receives the length, and only a
+// caller that passes null accepts that the terminator ends the text at the first one.
+wchar_t* text_ReadFile(const wchar_t* path, size_t* lenChars);
 
 // Writes the text (no terminator) as UTF-8 without byte-order mark when every character is below
 // U+0100, else as FF FE and UTF-16LE. Creates or truncates the file. True when every byte was written.
@@ -20,9 +22,10 @@ bool text_WriteFile(const wchar_t* path, const wchar_t* text);
 void* text_Encode(const wchar_t* text, size_t* size);
 
 // Decodes raw file bytes by their byte-order mark or, without one, by counting zero bytes. Always
-// gives a terminated text (empty for empty input) unless memory runs out. The caller frees it with
-// GlobalFree.
-wchar_t* text_Decode(const unsigned char* bytes, size_t size);
+// gives a terminated text (empty for empty input) unless memory runs out; lenChars (may be null)
+// receives its length, which counts the zero characters the bytes decode to. The caller frees the
+// text with GlobalFree.
+wchar_t* text_Decode(const unsigned char* bytes, size_t size, size_t* lenChars);
 
 // UTF-8 (text_Utf8ToWide) or system code page (text_AnsiToWide) to wide text. With no destination or
 // zero capacity: the characters needed including the terminator. Otherwise the converted count

@@ -28,16 +28,21 @@ static wchar_t* alloc_text(size_t chars) {
   return static_cast<wchar_t*>(GlobalAlloc(GPTR, (chars + 1) * sizeof(wchar_t)));
 }
 
-static wchar_t* bytes_as_chars(const unsigned char* bytes, size_t size) {
+static wchar_t* bytes_as_chars(const unsigned char* bytes, size_t size, size_t* len) {
   wchar_t* text = alloc_text(size);
   if (!text) return nullptr;
   for (size_t i = 0; i < size; ++i) text[i] = bytes[i];
+  *len = size;
   return text;
 }
 
 // Converts with the code page; null when the conversion reports failure (invalid bytes included).
-static wchar_t* convert(UINT codePage, const unsigned char* bytes, size_t size) {
-  if (size == 0) return alloc_text(0);
+// Zero bytes convert to zero characters and count in len.
+static wchar_t* convert(UINT codePage, const unsigned char* bytes, size_t size, size_t* len) {
+  if (size == 0) {
+    *len = 0;
+    return alloc_text(0);
+  }
   if (size > 0x7FFFFFFF) return nullptr;
   const char* src = reinterpret_cast<const char*>(bytes);
   int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, src, static_cast<int>(size), nullptr, 0);
@@ -48,11 +53,12 @@ static wchar_t* convert(UINT codePage, const unsigned char* bytes, size_t size) 
     GlobalFree(text);
     return nullptr;
   }
+  *len = static_cast<size_t>(n);
   return text;
 }
 
 // Byte pairs as UTF-16 characters; an odd trailing byte is dropped.
-static wchar_t* pairs(const unsigned char* bytes, size_t size, bool bigEndian) {
+static wchar_t* pairs(const unsigned char* bytes, size_t size, bool bigEndian, size_t* len) {
   size_t count = size / 2;
   wchar_t* text = alloc_text(count);
   if (!text) return nullptr;
@@ -60,12 +66,13 @@ static wchar_t* pairs(const unsigned char* bytes, size_t size, bool bigEndian) {
     unsigned a = bytes[2 * i], b = bytes[2 * i + 1];
     text[i] = static_cast<wchar_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
   }
+  *len = count;
   return text;
 }
 
 // One character from each 4-byte group: its low 16 bits (little-endian groups) or its first two
 // bytes, most significant first. A partial trailing group is dropped.
-static wchar_t* quads(const unsigned char* bytes, size_t size, bool firstTwoBigEndian) {
+static wchar_t* quads(const unsigned char* bytes, size_t size, bool firstTwoBigEndian, size_t* len) {
   size_t count = size / 4;
   wchar_t* text = alloc_text(count);
   if (!text) return nullptr;
@@ -73,6 +80,7 @@ static wchar_t* quads(const unsigned char* bytes, size_t size, bool firstTwoBigE
     const unsigned char* q = bytes + 4 * i;
     text[i] = static_cast<wchar_t>(firstTwoBigEndian ? (q[0] << 8 | q[1]) : (q[1] << 8 | q[0]));
   }
+  *len = count;
   return text;
 }
 
@@ -97,31 +105,37 @@ static Kind recognise(const unsigned char* b, size_t size) {
   return zerosEven > zeros - zerosEven ? Kind::Utf16Be : Kind::Utf16Le;
 }
 
-wchar_t* text_Decode(const unsigned char* bytes, size_t size) {
-  if (!bytes || size == 0) return alloc_text(0);
+static wchar_t* decode(const unsigned char* bytes, size_t size, size_t* len) {
   switch (recognise(bytes, size)) {
     case Kind::Utf32Le:
-      return quads(bytes + 4, size - 4, false);
+      return quads(bytes + 4, size - 4, false, len);
     case Kind::HighPairs:
-      return quads(bytes + 4, size - 4, true);
+      return quads(bytes + 4, size - 4, true, len);
     case Kind::Utf16Le:
       // Only the whole mark is dropped: unmarked text may well begin with the byte FF (U+00FF, U+01FF).
-      if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return pairs(bytes + 2, size - 2, false);
-      return pairs(bytes, size, false);
+      if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return pairs(bytes + 2, size - 2, false, len);
+      return pairs(bytes, size, false, len);
     case Kind::Utf16Be:
-      if (bytes[0] == 0xFE && bytes[1] == 0xFF) return pairs(bytes + 2, size - 2, true);
-      return pairs(bytes, size, true);
+      if (bytes[0] == 0xFE && bytes[1] == 0xFF) return pairs(bytes + 2, size - 2, true, len);
+      return pairs(bytes, size, true, len);
     case Kind::Utf8Marked: {
       // A file that says it is UTF-8 is never read in the system code page.
-      wchar_t* text = convert(CP_UTF8, bytes + 3, size - 3);
-      return text ? text : bytes_as_chars(bytes + 3, size - 3);
+      wchar_t* text = convert(CP_UTF8, bytes + 3, size - 3, len);
+      return text ? text : bytes_as_chars(bytes + 3, size - 3, len);
     }
     case Kind::Unmarked8:
       break;
   }
-  wchar_t* text = convert(CP_UTF8, bytes, size);
-  if (!text) text = convert(CP_ACP, bytes, size);
-  return text ? text : bytes_as_chars(bytes, size);
+  wchar_t* text = convert(CP_UTF8, bytes, size, len);
+  if (!text) text = convert(CP_ACP, bytes, size, len);
+  return text ? text : bytes_as_chars(bytes, size, len);
+}
+
+wchar_t* text_Decode(const unsigned char* bytes, size_t size, size_t* lenChars) {
+  size_t len = 0;
+  wchar_t* text = bytes && size > 0 ? decode(bytes, size, &len) : alloc_text(0);
+  if (text && lenChars) *lenChars = len;
+  return text;
 }
 
 // Shared by the two 8-bit-to-wide conversions.

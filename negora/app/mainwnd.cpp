@@ -11,6 +11,7 @@
 #include "negora/app/shell.h"
 #include "negora/app/statusbar.h"
 #include "negora/app/view/view.h"
+#include "negora/app/tools/toolwnd.h"
 #include "negora/res/resource.h"
 #include "negora/toolkit/grip.h"
 #include "negora/toolkit/ui.h"
@@ -24,6 +25,8 @@ const wchar_t kStatusBarClass[] = L"TessGlass_StatusBar";
 
 constexpr int kCornerPx = 16;  // sizing corner, unscaled for the cursor, scaled for hit tests
 constexpr int kDropChars = 552;
+constexpr UINT_PTR kToolsAboveTimer = 3;
+constexpr UINT kToolsAboveMs = 100;
 
 static LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
 
@@ -86,6 +89,8 @@ void app_ShowOwnedPopups() {
   if (app_State()->main) ShowOwnedPopups(app_State()->main, TRUE);
 }
 
+constexpr UINT_PTR kToolsAboveTimer = 3;
+constexpr UINT kToolsAboveMs = 100;
 // --- main window procedure ----------------------------------------------------------------------------
 
 static void on_create(HWND wnd) {
@@ -133,6 +138,21 @@ static void on_drop_files(HDROP drop) {
   if (n > 0) app_OpenFile(path);
 }
 
+// The tool windows go back above the main window when it is activated: at once, and once more a
+// moment later, since Wine may raise it over them only when it handles the screen's answer to a
+// modal window's end (the tool windows' own timers catch anything later still).
+static void on_activate(HWND wnd, WPARAM wp) {
+  if (LOWORD(wp) == WA_INACTIVE) return;
+  toolwnd_RaiseAll(wnd);
+  SetTimer(wnd, kToolsAboveTimer, kToolsAboveMs, nullptr);
+}
+
+static void on_timer(HWND wnd, WPARAM id) {
+  if (id != kToolsAboveTimer) return;
+  KillTimer(wnd, id);
+  toolwnd_RaiseAll(wnd);
+}
+
 static void on_destroy() {
   app_FreeMenuBitmaps();
   // The notification bubble's window joins here once the toolkit has it.
@@ -146,6 +166,12 @@ static LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SIZE:
       on_size(wnd, wp, lp);
+      break;
+    case WM_ACTIVATE:
+      on_activate(wnd, wp);
+      break;
+    case WM_TIMER:
+      on_timer(wnd, wp);
       break;
     case WM_SIZING:
       grip_LimitWindowSizing(wnd, wp, reinterpret_cast<RECT*>(lp), ui_Scale(kMinClient96));

@@ -115,6 +115,19 @@ int statusbar_ZoomHit(int x, int y, int width, int height) {
   return y < top + (bottom - top) / 2 ? 2 : 3;
 }
 
+StatusTextLayout statusbar_TextLayout(int width, int title_cx, int rest_cx, int dpi) {
+  // Every gap scales with the text it parts: unscaled, the square ran into a title drawn larger.
+  const auto scale = [dpi](int length96) { return ui_ScaleAt(length96, dpi); };
+  const int total = rest_cx > 0 ? title_cx + scale(4) + rest_cx : title_cx;
+  StatusTextLayout at;
+  at.right = width - scale(kTextRight96);
+  at.left = std::max(0, (width - total - scale(12) - scale(kTextRight96)) / 2) + scale(6);
+  at.rest_x = at.left + title_cx + scale(16);
+  at.square_side = scale(5);
+  at.square_x = at.rest_x - scale(11);
+  return at;
+}
+
 bool statusbar_Warning() { return g_bar.warning; }
 
 int statusbar_Progress() { return g_bar.progress; }
@@ -249,15 +262,13 @@ static void paint_texts(HWND wnd, int w, int h) {
   SIZE ts = {}, rs = {};
   GetTextExtentPoint32W(dc, shown_title, lstrlenW(shown_title), &ts);
   GetTextExtentPoint32W(dc, shown_rest, lstrlenW(shown_rest), &rs);
-  const int total = rest[0] ? ts.cx + 4 + rs.cx : ts.cx;
-  const int right = w - ui_Scale(kTextRight96);
-  const int left = std::max(0, (w - total - 12 - ui_Scale(kTextRight96)) / 2) + 6;
+  const StatusTextLayout at = statusbar_TextLayout(w, ts.cx, rest[0] ? std::max(1, int(rs.cx)) : 0, ui_Dpi());
+  const int left = at.left, right = at.right, rest_x = at.rest_x;
   const int line = ui_Scale(kStatusBarHeight96);
   const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_WORD_ELLIPSIS;
   RECT r = {left, 0, right, line};
   SetTextColor(dc, g_bar.warning ? kTitleWarning : kTitleColour);
   lang_DrawText(dc, title, &r, format);
-  const int rest_x = left + ts.cx + 16;
   if (rest[0] && rest_x < right) {
     r = RECT{rest_x, 0, right, line};
     SetTextColor(dc, g_bar.warning ? kRestWarning : kRestColour);
@@ -286,8 +297,8 @@ static void paint_texts(HWND wnd, int w, int h) {
     surface_unlock(&g_bar.text);
   }
   if (rest[0] && rest_x < right) {
-    const int side = ui_Scale(5);
-    sub_square(&g_bar.text, rest_x - ui_Scale(11), (line - side) / 2, side, g_bar.warning ? 0x004040 : 0x404000);
+    sub_square(&g_bar.text, at.square_x, (line - at.square_side) / 2, at.square_side,
+               g_bar.warning ? 0x004040 : 0x404000);
   }
   blit_rop(&g_bar.back, 0, 0, w - 1, h - 1, &g_bar.text, 0, 0, w - 1, h - 1, kRopMul, 0);
 }

@@ -19,6 +19,14 @@ void statusbar_SplitText(const wchar_t* text, wchar_t* title, wchar_t* rest);
 // 3 zoom out (lower half).
 int statusbar_ZoomHit(int x, int y, int width, int height);
 
+// Where the status text goes in a bar width pixels wide at the resolution dpi, for a title and a
+// rest (rest_cx 0: none) of the measured widths: the title from left, the rest from rest_x, both up
+// to right; the small square before the rest at square_x, side square_side, centred in the line.
+struct StatusTextLayout {
+  int left, right, rest_x, square_x, square_side;
+};
+StatusTextLayout statusbar_TextLayout(int width, int title_cx, int rest_cx, int dpi);
+
 // The status bar's side of app_SetStatusText and app_SetProgress. 0 when there is no status bar.
 int statusbar_SetText(const wchar_t* text);
 int statusbar_SetProgress(int value);

@@ -24,7 +24,7 @@ using Pairs = std::vector<std::pair<std::wstring, std::wstring>>;
 int Install(const std::wstring& text) {
   auto* buf = static_cast<wchar_t*>(lang_MemAlloc((text.size() + 1) * sizeof(wchar_t)));
   wmemcpy(buf, text.c_str(), text.size() + 1);
-  return lang_Install(L"C:\\test.lang", buf);
+  return lang_Install(L"C:\\test.lang", buf, text.size());
 }
 
 std::wstring File(const std::wstring& pairs) {

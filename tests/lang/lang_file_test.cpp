@@ -29,11 +29,13 @@ std::wstring DataFolder() {
   return path;
 }
 
+// The whole text, zero characters included.
 std::string Utf8(const std::wstring& text) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (text.empty()) return "";
+  const int len = static_cast<int>(text.size());
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), len, nullptr, 0, nullptr, nullptr);
   std::string out(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
-  out.resize(n - 1);
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), len, out.data(), n, nullptr, nullptr);
   return out;
 }
 
@@ -145,6 +147,41 @@ TEST_F(LangFiles, EveryEncodingGivesTheSameTable) {
   EXPECT_EQ(expected.size(), 5u);
 }
 
+// A zero character in a language file, in each encoding it may have: pairs after it still load; a
+// zero at a line's end is trimmed like a blank; a line with one inside a phrase is no pair, since
+// the stored phrase would end early ("sat" would become a source of its own).
+TEST_F(LangFiles, AZeroCharacterEndsNothing) {
+  const std::wstring text = std::wstring(L"#CODE=de-DE\r\n#XLAT_BEGIN\r\ncolour=Farbe\r\n") + L'\0' +
+                            L"\r\nOpen file=Datei \u00f6ffnen\r\nsat" + L'\0' + L"uration=S\u00e4ttigung\r\ngrey=Grau" +
+                            L'\0' + L"\r\n\u00d6l=oil\r\n#XLAT_END\r\n";
+  std::string ansi;
+  for (wchar_t c : text) ansi += static_cast<char>(c);  // Latin-1, as code page 1252 shows it
+  struct Row {
+    const char* name;
+    std::string bytes;
+  } rows[] = {
+      {"UTF-8", Utf8(text)},
+      {"UTF-16LE with mark", "\xFF\xFE" + Utf16(text, false)},
+      {"8-bit code page", ansi},
+  };
+  const Pairs expected = {
+      {L"colour", L"Farbe"}, {L"Open file", L"Datei \u00f6ffnen"}, {L"grey", L"Grau"}, {L"\u00d6l", L"oil"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(lang_LoadFile(File(L"zero.lang", row.bytes).c_str()), 1);
+    EXPECT_STREQ(lang_Table()->code, L"de-DE");
+    EXPECT_EQ(TablePairs(), expected);
+    EXPECT_EQ(Tr(L"Open file."), L"Datei \u00f6ffnen.");
+    EXPECT_EQ(Tr(L"sat"), L"sat");
+  }
+  // A zero inside the language code leaves the code empty; the pairs still load.
+  ASSERT_EQ(lang_LoadFile(
+                File(L"code.lang", Utf8(std::wstring(L"#CODE=de\0DE\r\n#XLAT_BEGIN\r\ncolour=Farbe\r\n", 40))).c_str()),
+            1);
+  EXPECT_STREQ(lang_Table()->code, L"");
+  EXPECT_EQ(Tr(L"colour"), L"Farbe");
+}
+
 TEST_F(LangFiles, RefusesBadChoices) {
   std::wstring good = File(L"de.lang", Utf8(kGerman));
   std::wstring noBlock = File(L"noblock.lang", Utf8(L"#LANG\r\n#CODE=de-DE\r\ncolour=Farbe\r\n"));
@@ -177,6 +214,9 @@ TEST_F(LangFiles, RefusesBadChoices) {
       {"259 characters", Utf8(p259), true, 1},
       {"260 characters", Utf8(p260), true, 0},
       {"path with line break (nothing is trimmed)", Utf8(good) + "\r\n", true, 0},
+      {"path and its terminator", Utf8(good) + std::string(1, '\0'), true, 1},
+      {"UTF-16 path and its terminator", "\xFF\xFE" + Utf16(good + std::wstring(2, L'\0'), false), true, 1},
+      {"path, a zero and more", Utf8(good) + std::string("\0.bak", 5), true, 0},
       {"file without #XLAT_BEGIN", Utf8(noBlock), true, 0},
       {"the good file", Utf8(good), true, 1},
   };

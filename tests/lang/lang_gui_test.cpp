@@ -24,7 +24,7 @@ int Install(const std::wstring& pairs) {
   std::wstring text = L"#CODE=de-DE\r\n#XLAT_BEGIN\r\n" + pairs + L"#XLAT_END\r\n";
   auto* buf = static_cast<wchar_t*>(lang_MemAlloc((text.size() + 1) * sizeof(wchar_t)));
   wmemcpy(buf, text.c_str(), text.size() + 1);
-  return lang_Install(L"C:\\gui.lang", buf);
+  return lang_Install(L"C:\\gui.lang", buf, text.size());
 }
 
 const wchar_t kPairs[] =

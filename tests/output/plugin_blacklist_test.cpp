@@ -117,6 +117,54 @@ TEST(PlgBlacklist, AppendingFollowsTheTrimAndEncodingRules) {
   }
 }
 
+// Zero characters in the file, as a careless editor or a tool that writes terminated strings leaves
+// them: each run parts two entries as a line break does, the entries after it are banned, and the
+// next ban's rewrite keeps every one of them, in each encoding the file may have.
+TEST(PlgBlacklist, AZeroCharacterPartsEntriesAndTheNextBanKeepsThemAll) {
+  const std::string kBom = "\xFF\xFE";
+  auto utf16 = [](const std::wstring& text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+  };
+  struct Row {
+    const char* name;
+    std::string before;
+    std::vector<std::wstring> entries;
+    std::string after;
+  } rows[] = {
+      {"UTF-8",
+       std::string("C:\\p\\a.dll\0C:\\p\\b.dll\r\nC:\\p\\\xC3\xA9.dll", 34),
+       {L"C:\\p\\a.dll", L"C:\\p\\b.dll", L"C:\\p\\\u00E9.dll"},
+       "C:\\p\\a.dll\r\nC:\\p\\b.dll\r\nC:\\p\\\xC3\xA9.dll\r\nC:\\p\\new.dll"},
+      {"UTF-16LE with a mark",
+       kBom + utf16(std::wstring(L"C:\\p\\a.dll\0C:\\p\\\u20AC.dll", 21)),
+       {L"C:\\p\\a.dll", L"C:\\p\\\u20AC.dll"},
+       kBom + utf16(L"C:\\p\\a.dll\r\nC:\\p\\\u20AC.dll\r\nC:\\p\\new.dll")},
+      {"8-bit system code page, a run of zeros",
+       std::string("C:\\Plugins\\caf\xE9.dll\0\0C:\\Plugins\\b.dll", 37),
+       {L"C:\\Plugins\\caf\u00E9.dll", L"C:\\Plugins\\b.dll"},
+       "C:\\Plugins\\caf\xC3\xA9.dll\r\nC:\\Plugins\\b.dll\r\nC:\\p\\new.dll"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // The last row: its byte E9 is e acute in the usual Western code page only.
+    if (row.name[0] == '8' && GetACP() != 1252) GTEST_SKIP() << "system code page " << GetACP() << " is not 1252";
+    Blacklist list;
+    ASSERT_TRUE(testkit::WriteFile(list.file, row.before));
+    for (const std::wstring& entry : row.entries) {
+      EXPECT_TRUE(list.Has(entry.c_str(), 1)) << testing::PrintToString(entry);
+    }
+    EXPECT_EQ(plg_BlacklistAdd(&list, L"C:\\p\\new.dll", 2), 1);
+    EXPECT_EQ(list.Bytes(), row.after);
+    PlgBlacklist again = {};
+    plg_BlacklistInit(&again, list.file.c_str());
+    for (const std::wstring& entry : row.entries) {
+      EXPECT_TRUE(plg_BlacklistHas(&again, entry.c_str(), 3)) << testing::PrintToString(entry);
+    }
+    EXPECT_TRUE(plg_BlacklistHas(&again, L"C:\\p\\new.dll", 3));
+    plg_BlacklistFree(&again);
+  }
+}
+
 TEST(PlgBlacklist, AnAddedBanIsSeenAtOnceAndKeepsTheUsersRecentEdits) {
   Blacklist list;
   const uint32_t t0 = 90000;

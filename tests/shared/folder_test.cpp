@@ -277,7 +277,7 @@ std::wstring Field(const std::wstring& report, const std::wstring& key) {
 }
 
 std::wstring ReadReport(const std::wstring& path) {
-  wchar_t* text = text_ReadFile(path.c_str());
+  wchar_t* text = text_ReadFile(path.c_str(), nullptr);
   if (!text) return L"";
   std::wstring out = text;
   GlobalFree(text);

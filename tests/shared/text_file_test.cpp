@@ -8,10 +8,23 @@
 
 namespace {
 
+// Literals with their zero characters: the whole array but its terminator.
+template <size_t N>
+std::string Raw(const char (&bytes)[N]) {
+  return std::string(bytes, N - 1);
+}
+template <size_t N>
+std::wstring WideRaw(const wchar_t (&text)[N]) {
+  return std::wstring(text, N - 1);
+}
+
+// The text over its reported length, which must end at the terminator.
 std::wstring Read(const std::wstring& path) {
-  wchar_t* text = text_ReadFile(path.c_str());
+  size_t len = 12345;
+  wchar_t* text = text_ReadFile(path.c_str(), &len);
   if (!text) return L"<null>";
-  std::wstring out = text;
+  std::wstring out(text, len);
+  EXPECT_EQ(text[len], 0);
   GlobalFree(text);
   return out;
 }
@@ -35,6 +48,14 @@ TEST(TextFile, ReadsEveryEncodingWithCrLfBreaks) {
       {"UTF-16LE without mark", std::string("L\0i\0n\0e\0\n\0", 10), L"Line\r\n"},
       {"LF breaks of a UTF-8 file", "one\ntwo\r\nthree\n", L"one\r\ntwo\r\nthree\r\n"},
       {"empty file", "", L""},
+      // A zero in the middle ends nothing: the rest is read, and its line breaks are made CR LF too.
+      {"UTF-8 with a zero inside", Raw("first\nline\0second\nline \xC3\xA9"),
+       WideRaw(L"first\r\nline\0second\r\nline \u00E9")},
+      {"UTF-16LE mark with a zero inside",
+       Raw("\xFF\xFE"
+           "a\0\n\0\0\0b\0\n\0\xAC\x20"),
+       WideRaw(L"a\r\n\0b\r\n\u20AC")},
+      {"8-bit with a zero inside", Raw("plain ASCII 123\0\nand more"), WideRaw(L"plain ASCII 123\0\r\nand more")},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -7,12 +7,25 @@
 
 namespace {
 
+// The decoded text over its reported length, which must end at the terminator.
 std::wstring Decode(const std::string& bytes) {
-  wchar_t* text = text_Decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  size_t len = 12345;
+  wchar_t* text = text_Decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &len);
   if (!text) return L"<null>";
-  std::wstring out = text;
+  std::wstring out(text, len);
+  EXPECT_EQ(text[len], 0);
   GlobalFree(text);
   return out;
+}
+
+// Literals with their zero characters: the whole array but its terminator.
+template <size_t N>
+std::string Raw(const char (&bytes)[N]) {
+  return std::string(bytes, N - 1);
+}
+template <size_t N>
+std::wstring Wide(const wchar_t (&text)[N]) {
+  return std::wstring(text, N - 1);
 }
 
 std::wstring BigEndianPairs(const std::string& bytes) {
@@ -64,11 +77,24 @@ TEST(TextDecode, RecognisesMarksAndZeroByteCounts) {
        Bytes({0xFF, 0x01, 'a', 0, 'b', 0, 'c', 0, 'd', 0, 'e', 0, 'f', 0}), L"\u01FFabcdef"},
       {"unmarked UTF-16 odd length", Bytes({'H', 0, 'e', 0, 'l', 0, 'l', 0, 'o', 0, ',', 0, ' ', 0, 'W', 0, 'X'}),
        L"Hello, W"},
-      {"one zero among 16 letters is 8-bit", std::string("ABCDEFGHIJKLMNOP") + '\0', L"ABCDEFGHIJKLMNOP"},
+      {"one zero among 16 letters is 8-bit", std::string("ABCDEFGHIJKLMNOP") + '\0', Wide(L"ABCDEFGHIJKLMNOP\0")},
       {"two zeros among 16 letters is UTF-16 (even zeros: big-endian)", twoZeros, BigEndianPairs(twoZeros)},
-      {"fewer than 8 letters, fewer zeros: 8-bit", std::string("abc") + '\0', L"abc"},
-      {"as many zeros as letters: UTF-16", Bytes({'a', 'b', 0, 0}), L"\u6261"},
-      {"only the first 256 bytes count", std::string(256, 'a') + std::string(300, '\0'), std::wstring(256, L'a')},
+      {"fewer than 8 letters, fewer zeros: 8-bit", std::string("abc") + '\0', Wide(L"abc\0")},
+      {"as many zeros as letters: UTF-16", Bytes({'a', 'b', 0, 0}), Wide(L"\u6261\0")},
+      {"only the first 256 bytes count", std::string(256, 'a') + std::string(300, '\0'),
+       std::wstring(256, L'a') + std::wstring(300, L'\0')},
+      // A zero inside the text is a character: what follows it is decoded too, in every encoding.
+      {"UTF-8 with a zero inside", Raw("first line\0second line, \xC3\xA9"), Wide(L"first line\0second line, \u00E9")},
+      {"UTF-8 mark and a zero inside",
+       Raw("\xEF\xBB\xBF"
+           "a\0b"),
+       Wide(L"a\0b")},
+      {"UTF-16LE mark and a zero inside", Bytes({0xFF, 0xFE, 'a', 0, 0, 0, 0xAC, 0x20}), Wide(L"a\0\u20AC")},
+      {"UTF-16BE mark and a zero inside", Bytes({0xFE, 0xFF, 0, 'a', 0, 0, 0, 'b'}), Wide(L"a\0b")},
+      {"invalid UTF-8 with a zero inside: bytes as characters after the mark",
+       Raw("\xEF\xBB\xBF"
+           "\xC3(\0z"),
+       Wide(L"\u00C3(\0z")},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -85,10 +111,21 @@ TEST(TextDecode, UnmarkedInvalidUtf8FallsBackToTheCodePage) {
             L"B");
 }
 
+TEST(TextDecode, UnmarkedInvalidUtf8WithAZeroInsideFallsBackToTheCodePage) {
+  if (GetACP() != 1252) GTEST_SKIP() << "system code page " << GetACP() << " is not 1252";
+  EXPECT_EQ(Decode(Raw("caf\xE9\0th\xE9")), Wide(L"caf\u00E9\0th\u00E9"));
+}
+
 TEST(TextDecode, NullBytesGiveEmptyText) {
-  wchar_t* text = text_Decode(nullptr, 5);
+  size_t len = 99;
+  wchar_t* text = text_Decode(nullptr, 5, &len);
   ASSERT_NE(text, nullptr);
   EXPECT_STREQ(text, L"");
+  EXPECT_EQ(len, 0u);
+  GlobalFree(text);
+  text = text_Decode(reinterpret_cast<const unsigned char*>("ab"), 2, nullptr);  // the length is optional
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, L"ab");
   GlobalFree(text);
 }
 

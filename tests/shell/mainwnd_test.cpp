@@ -169,6 +169,48 @@ TEST(Docking, ToolWindowsStackAtTheLowerRightTwelvePixelsApart) {
   }
 }
 
+// At a high resolution on a small screen the tool windows do not fit one column: the next goes to
+// the column on the left rather than over the first, and the mark-up window whose row is full goes
+// to the row above them.
+TEST(Docking, WindowsThatDoNotFitOneColumnTakeTheNextLane) {
+  HWND main = mainWindow();
+  ASSERT_TRUE(main);
+  AppState* s = app_State();
+  RECT ws;
+  GetWindowRect(s->workspace, &ws);
+  const int wsWidth = ws.right - ws.left, tall = (ws.bottom - ws.top) * 55 / 100;
+  s->curves = makeTool(main, 300, tall);
+  s->sharpness = makeTool(main, 300, tall);
+  s->markup = makeTool(main, wsWidth - 600, 100);  // wider than what the bottom row has left
+  ASSERT_TRUE(s->curves && s->sharpness && s->markup);
+  EXPECT_EQ(app_DockAll(), 1);
+  testkit::Pump();
+  RECT curves, sharpness, markup;
+  GetWindowRect(s->curves, &curves);
+  GetWindowRect(s->sharpness, &sharpness);
+  GetWindowRect(s->markup, &markup);
+  EXPECT_EQ(curves.right, ws.right - 28);
+  EXPECT_EQ(curves.bottom, ws.bottom - 44);
+  EXPECT_EQ(sharpness.right, curves.left - 12) << "the next column, clear of the first by 12 pixels";
+  EXPECT_EQ(sharpness.bottom, ws.bottom - 44);
+  EXPECT_EQ(markup.right, ws.right - 28) << "the row above, from the right again";
+  EXPECT_EQ(markup.bottom, std::min(curves.top, sharpness.top) - 12);
+  const RECT all[] = {curves, sharpness, markup};
+  for (const RECT& a : all) {
+    RECT inside;
+    EXPECT_TRUE(IntersectRect(&inside, &a, &ws) && EqualRect(&inside, &a)) << "inside the workspace";
+    for (const RECT& b : all) {
+      if (&a != &b) {
+        EXPECT_FALSE(IntersectRect(&inside, &a, &b)) << "no window over another";
+      }
+    }
+  }
+  for (HWND* t : {&s->curves, &s->sharpness, &s->markup}) {
+    DestroyWindow(*t);
+    *t = nullptr;
+  }
+}
+
 // Only the first of several dropped files is opened: the second is a photo Negora opens as well, so
 // opening both (or the last) would show in the path, the title and the count of loads.
 TEST(MainWindow, DroppedFilesOpenOnlyTheFirst) {

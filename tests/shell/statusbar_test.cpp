@@ -61,6 +61,32 @@ TEST(StatusText, SplitsIntoTitleAndRest) {
   }
 }
 
+// The text's place at each resolution: at 96 dots per inch the lengths as given (the area from
+// (W - total - 12 - 172) / 2 + 6, the rest 16 after the title, the square 11 before the rest); at
+// 120 and 144 every gap grows with the text, so the square stays clear of the title's end.
+TEST(StatusText, TheLayoutScalesEveryGap) {
+  struct Row {
+    int dpi, title_cx, rest_cx;
+    StatusTextLayout expected;
+  } rows[] = {
+      {96, 60, 300, {(1280 - 364 - 12 - 172) / 2 + 6, 1280 - 172, 372 + 60 + 16, 372 + 60 + 5, 5}},
+      {96, 60, 0, {(1280 - 60 - 12 - 172) / 2 + 6, 1280 - 172, 524 + 60 + 16, 524 + 60 + 5, 5}},
+      {120, 75, 375, {(1280 - 455 - 15 - 215) / 2 + 8, 1280 - 215, 305 + 75 + 20, 305 + 75 + 6, 6}},
+      {144, 90, 450, {(1280 - 546 - 18 - 258) / 2 + 9, 1280 - 258, 238 + 90 + 24, 238 + 90 + 7, 8}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.dpi << " dpi, rest " << row.rest_cx);
+    const StatusTextLayout at = statusbar_TextLayout(1280, row.title_cx, row.rest_cx, row.dpi);
+    EXPECT_EQ(at.left, row.expected.left);
+    EXPECT_EQ(at.right, row.expected.right);
+    EXPECT_EQ(at.rest_x, row.expected.rest_x);
+    EXPECT_EQ(at.square_x, row.expected.square_x);
+    EXPECT_EQ(at.square_side, row.expected.square_side);
+    EXPECT_GE(at.square_x, at.left + row.title_cx + 4) << "the square stands clear of the title";
+    EXPECT_LE(at.square_x + at.square_side, at.rest_x - 4) << "and of the rest";
+  }
+}
+
 TEST(StatusText, LongTextIsCutNotOverrun) {
   std::wstring text(2000, L'x');
   text[10] = L'\n';

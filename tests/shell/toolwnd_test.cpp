@@ -380,6 +380,62 @@ TEST(ToolWindowButtons, WithoutTheThemeLibraryTheImageButtonsShowTheirNames) {
   theme_ResetForTest(nullptr);
 }
 
+namespace {
+
+// True when a stands above b in the stacking.
+bool above(HWND a, HWND b) {
+  for (HWND w = GetWindow(b, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV)) {
+    if (w == a) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Raising brings the shown tool windows to the top in their order (a window of the program that
+// stood over them goes below), but not while a modal window has the main window disabled; a hidden
+// one stays hidden, and one above its owner already is left where it is. (Windows and Wine keep
+// owned windows above their owner whatever a program asks: that Wine's screen stacking puts the main
+// window over them is shown end to end by the system test.)
+TEST(ToolWindowStacking, RaisedInTheirOrderUnlessTheMainWindowIsDisabled) {
+  HWND main = shelltest::mainWindow();
+  ASSERT_TRUE(main);
+  struct Windows {
+    HWND setup = app_CreateCameraSetup(), curves = app_CreateCurves();
+    HWND cover = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"cover", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ~Windows() {
+      for (HWND w : {setup, curves, cover}) DestroyWindow(w);
+      testkit::Pump();
+    }
+  } w;
+  ASSERT_TRUE(w.setup && w.curves && w.cover);
+  testkit::Pump();
+  const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  SetWindowPos(w.curves, HWND_TOP, 0, 0, 0, 0, flags);
+  SetWindowPos(w.cover, HWND_TOP, 0, 0, 0, 0, flags);
+  ASSERT_TRUE(above(w.cover, w.curves) && above(w.curves, w.setup));
+
+  EnableWindow(main, FALSE);
+  EXPECT_EQ(toolwnd_RaiseAll(main), 0);
+  EXPECT_TRUE(above(w.cover, w.curves));
+  EnableWindow(main, TRUE);
+
+  EXPECT_EQ(toolwnd_RaiseAll(main), 2);
+  EXPECT_TRUE(above(w.curves, w.cover) && above(w.setup, w.cover));
+  EXPECT_TRUE(above(w.curves, w.setup)) << "their order among themselves stays";
+  EXPECT_TRUE(above(w.setup, main));
+  EXPECT_FALSE(GetWindowLongW(w.setup, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_FALSE(GetWindowLongW(w.curves, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+  ShowWindow(w.curves, SW_HIDE);
+  SetWindowPos(w.cover, HWND_TOP, 0, 0, 0, 0, flags);
+  EXPECT_EQ(toolwnd_RaiseAll(main), 1);
+  EXPECT_FALSE(IsWindowVisible(w.curves));
+  EXPECT_EQ(toolwnd_KeepAboveOwner(w.setup), 0) << "above its owner already: nothing moves";
+  EXPECT_EQ(toolwnd_KeepAboveOwner(w.curves), 0);
+}
+
 TEST(ToolWindowRule, LowOpacityFollowsTheTransparencyLevel) {
   const struct { int level, low; } cases[] = {{0, 255}, {1, 180}, {2, 105}, {3, 30}, {4, 30}, {255, 30}, {-1, 255}};
   for (const auto& c : cases) EXPECT_EQ(toolwnd_LowOpacity(c.level), c.low) << c.level;

@@ -37,6 +37,7 @@
 #include "negora/app/view/view.h"
 #include "negora/app/view/view_math.h"
 #include "negora/res/resource.h"
+#include "negora/toolkit/ui.h"
 #include "tests/support/testkit.h"
 #include "tests/system/hook_commands.h"
 
@@ -127,8 +128,8 @@ void write_state(HWND main) {
   for (wchar_t* p = status; *p; ++p) {
     if (*p == L'\n' || *p == L'\r') *p = L'|';
   }
-  swprintf(line, 1200, L"status\t%ls\r\nwarning\t%d\r\nprogress\t%d\r\nzoom\t%.4f\r\nmain\t%p\r\n", status,
-           statusbar_Warning() ? 1 : 0, statusbar_Progress(), view_Record()->zoom, static_cast<void*>(main));
+  swprintf(line, 1200, L"status\t%ls\r\nwarning\t%d\r\nprogress\t%d\r\nzoom\t%.4f\r\nmain\t%p\r\ndpi\t%d\r\n", status,
+           statusbar_Warning() ? 1 : 0, statusbar_Progress(), view_Record()->zoom, static_cast<void*>(main), ui_Dpi());
   out += line;
   const std::wstring temp = std::wstring(g_state) + L".part";
   testkit::WriteFile(temp, bytesOf(out));

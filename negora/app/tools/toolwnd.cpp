@@ -11,6 +11,7 @@
 #include "shared/lang.h"
 
 constexpr int kPictureSize = 24;
+constexpr int kToolWindows = 4;
 
 // A level past High (a damaged settings file) counts as High, so that no window fades out of sight.
 int toolwnd_LowOpacity(int level) { return 255 - 75 * (level < 0 ? 0 : level > 3 ? 3 : level); }
@@ -30,6 +31,7 @@ void toolwnd_Tick(Fader* fader) {
   fader->low = toolwnd_LowOpacity(level);
   fader->pinned = level == 0;
   fader_Tick(fader);
+  toolwnd_KeepAboveOwner(fader->window);
 }
 
 void toolwnd_Picture(ButtonPicture* request, int x) {
@@ -39,6 +41,54 @@ void toolwnd_Picture(ButtonPicture* request, int x) {
   request->y = 0;
   request->width = kPictureSize;
   request->height = kPictureSize;
+}
+
+// The shown tool windows in their stacking order, lowest first; their count.
+static int shown_tools(HWND* out) {
+  const AppState* s = app_State();
+  const HWND tools[kToolWindows] = {s->markup, s->camera_setup, s->curves, s->sharpness};
+  HWND top_down[kToolWindows];
+  int count = 0;
+  for (HWND w = GetTopWindow(nullptr); w && count < kToolWindows; w = GetWindow(w, GW_HWNDNEXT)) {
+    for (HWND t : tools) {
+      if (t && t == w && IsWindowVisible(t)) top_down[count++] = t;
+    }
+  }
+  for (int i = 0; i < count; ++i) out[i] = top_down[count - 1 - i];
+  return count;
+}
+
+// True when a shown window of another program stands above w.
+static bool foreign_above(HWND w) {
+  for (w = GetWindow(w, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV)) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (IsWindowVisible(w) && pid != GetCurrentProcessId()) return true;
+  }
+  return false;
+}
+
+int toolwnd_RaiseAll(HWND owner) {
+  if (!owner || !IsWindowEnabled(owner) || foreign_above(owner)) return 0;
+  HWND tools[kToolWindows];
+  const int count = shown_tools(tools);
+  // Wine moves a window in the X stacking, which is what the screen shows, only when no shown window
+  // stands above it afterwards: through the topmost band, which the notification bubble may hold,
+  // and back to the top of the others. The lowest goes first, so the order among them stays.
+  const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+  for (int i = 0; i < count; ++i) {
+    SetWindowPos(tools[i], HWND_TOPMOST, 0, 0, 0, 0, flags);
+    SetWindowPos(tools[i], HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+  }
+  return count;
+}
+
+int toolwnd_KeepAboveOwner(HWND tool) {
+  if (!tool || !IsWindowVisible(tool)) return 0;
+  const HWND owner = GetWindow(tool, GW_OWNER);
+  HWND w = GetWindow(tool, GW_HWNDPREV);
+  while (w && w != owner) w = GetWindow(w, GW_HWNDPREV);
+  return w ? toolwnd_RaiseAll(owner) : 0;
 }
 
 void toolwnd_LiveStart(LiveUpdate* live, HWND window) {

@@ -1,8 +1,8 @@
 // What the tool windows (camera setup, curves, sharpness, mark-up) share: their fade timer with the
-// rule that turns the user's transparency level into the low opacity, the pictures of their image
-// buttons, the live update, and the common body each window's procedure falls back to (its slot in
-// the program's records, opening, docking, help, the fader's wake-up, the button pictures and the
-// destroy steps).
+// rule that turns the user's transparency level into the low opacity, their place above the main
+// window, the pictures of their image buttons, the live update, and the common body each window's
+// procedure falls back to (its slot in the program's records, opening, docking, help, the fader's
+// wake-up, the button pictures and the destroy steps).
 #pragma once
 
 #include <windows.h>
@@ -42,10 +42,20 @@ int toolwnd_LowOpacity(int level);
 // Starts the window's fader: timer 201, high opacity 255, low 128, the pointer over a child counts.
 void toolwnd_StartFader(Fader* fader, HWND window);
 // The fade timer: low opacity and the pinned flag from the current transparency level (pinned at
-// Off), then the fader's tick.
+// Off), then the fader's tick; a window found below its owner goes back above it.
 void toolwnd_Tick(Fader* fader);
 // Answers an image button's picture request with the 24 x 24 picture at x of the button bitmap.
 void toolwnd_Picture(ButtonPicture* request, int x);
+// Raises the shown tool windows (mark-up, camera setup, curves, sharpness) above owner, the main
+// window, keeping their order among themselves, where owned windows belong and where Wine does not
+// keep them: it raises the main window over them when it is activated after a modal window of its
+// own (a file dialog, a message box, the input box, About). Nothing while owner is disabled (a modal
+// window of its own is up and stays in front) or a window of another program stands above it (a
+// program Negora waits for). The number raised.
+int toolwnd_RaiseAll(HWND owner);
+// toolwnd_RaiseAll of the tool window's owner when the tool window stands below it. 1 or more when
+// windows were raised.
+int toolwnd_KeepAboveOwner(HWND tool);
 
 // Live update of the curves and sharpness windows: a control change only marks the window dirty; the
 // live timer (id 2) renders a dirty window through UM_STORECONTROLS (which clears the flag) and then

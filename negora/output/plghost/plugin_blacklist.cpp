@@ -1,8 +1,9 @@
 // The blacklist of plug-ins: a text file of paths in the suite's data folder that the user may edit.
 // A path is banned when it occurs anywhere in the text, so a line can ban a whole folder. The text is
 // cached and read again at most every 15 s; appending reads the file afresh so that the user's edits
-// of the last seconds are kept. The file is shared by every user of the machine, hence the access
-// list granted to each new copy before it takes the name.
+// of the last seconds are kept. A zero character in the file parts entries as a line break does. The
+// file is shared by every user of the machine, hence the access list granted to each new copy before
+// it takes the name.
 #include <cwchar>
 
 #include "negora/output/plghost/plugin_list.h"
@@ -21,9 +22,36 @@ static void drop_text(PlgBlacklist* list) {
   list->text = nullptr;
 }
 
+// The file's text with each run of zero characters made a line break: no path holds one, so it can
+// only part two entries, and the entries after it stay banned and survive the next rewrite. Null when
+// the file cannot be read, or memory runs out on the way (the file then counts as unreadable).
+static wchar_t* read_list(const wchar_t* file) {
+  size_t len = 0;
+  wchar_t* text = text_ReadFile(file, &len);
+  if (!text) return nullptr;
+  size_t runs = 0;
+  for (size_t i = 0; i < len; ++i) runs += text[i] == 0 && (i == 0 || text[i - 1] != 0);
+  if (runs == 0) return text;
+  const bool fits = len + runs < static_cast<size_t>(-1) / sizeof(wchar_t);
+  wchar_t* lines = fits ? static_cast<wchar_t*>(GlobalAlloc(GPTR, (len + runs + 1) * sizeof(wchar_t))) : nullptr;
+  if (lines) {
+    size_t w = 0;
+    for (size_t i = 0; i < len; ++i) {
+      if (text[i] != 0) {
+        lines[w++] = text[i];
+      } else if (i == 0 || text[i - 1] != 0) {
+        lines[w++] = L'\r';
+        lines[w++] = L'\n';
+      }
+    }
+  }
+  GlobalFree(text);
+  return lines;
+}
+
 static void reload(PlgBlacklist* list, uint32_t now) {
   drop_text(list);
-  list->text = list->file[0] ? text_ReadFile(list->file) : nullptr;
+  list->text = list->file[0] ? read_list(list->file) : nullptr;
   list->read_tick = now;
 }
 
