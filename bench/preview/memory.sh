@@ -5,25 +5,15 @@
 # set and what stays in its working set with the photo shown, each as a ratio to dcraw_emu's peak
 # resident set. Goals: peak at most 1.5x, shown at most 1.2x.
 #   bench/preview/memory.sh [build folder]     (default: build; the x86_64 build must exist)
-set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
-out=$(cd "${1:-$top/build}" && pwd)
-. "$top/scripts/wine-env.sh"
-wine_use_prefix "$out"
+. "$(dirname "$0")/../lib.sh"
 bench=$out/x86_64/bench/preview/preview_bench.exe
-for f in "$out/x86_64/tests/system/NegoraTest.exe" "$bench" "$out/x86_64/bin/dngfix.exe" "$out/x86_64/bin/Update.exe"; do
-  [ -f "$f" ] || { echo "missing $f: build x86_64 first" >&2; exit 1; }
-done
+bench_require "$out/x86_64/tests/system/NegoraTest.exe" "$bench" "$out/x86_64/bin/dngfix.exe" "$out/x86_64/bin/Update.exe"
 deps=$(bash "$top/scripts/build-deps.sh" | tail -n 1)
 native_emu=$deps/native/bin/dcraw_emu
 args=(-6 -w -g 2.2222 4.5 -r 1 1 1 1 -A 0 0 9999 9999 -q 3)
-photo=/usr/share/doc/rawtran/IMG_5952.CR2
-work=$(mktemp -d /tmp/negora_memory_bench.XXXX)
-trap 'rm -rf "$work"; wine_session_end' EXIT
+bench_work negora_memory_bench
 cp "$out/x86_64/tests/system/NegoraTest.exe" "$out/x86_64/bin/Update.exe" "$work/"
-winpath() { echo "Z:$(echo "$1" | sed 's#/#\\#g')"; }
-start_display
-wine_server_start
+bench_wine display
 "$WINE" "$out/x86_64/bin/dngfix.exe" "$(winpath "$work/huge.dng")" 12240 8160
 mb() { echo "scale=1; $1 / 1048576" | bc; }
 ratio() { echo "scale=2; $1 / $2" | bc; }

@@ -18,16 +18,10 @@
 #include <map>
 #include <string>
 
+#include "bench/support/benchkit.h"
 #include "tests/system/hook_commands.h"
 
 namespace {
-
-double now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return double(c.QuadPart) / double(f.QuadPart);
-}
 
 struct Program {
   PROCESS_INFORMATION pi = {};
@@ -85,8 +79,8 @@ bool start(const std::wstring& folder, const std::wstring& args, Program* p) {
     return false;
   }
   Found f = {p->pi.dwProcessId, nullptr, nullptr};
-  const double begin = now();
-  while (now() - begin < 120) {
+  const double begin = bench_Now();
+  while (bench_Now() - begin < 120) {
     if (!f.bar) EnumWindows(find_bar, reinterpret_cast<LPARAM>(&f));
     if (f.bar) {
       wchar_t text[256] = {};
@@ -118,8 +112,8 @@ bool command(Program* p, int id, double seconds = 300) {
   DeleteFileW(p->state.c_str());
   PostMessageW(p->main, WM_COMMAND, WPARAM(id), 0);
   PostMessageW(p->main, WM_COMMAND, kHookWriteState, 0);
-  const double begin = now();
-  while (now() - begin < seconds) {
+  const double begin = bench_Now();
+  while (bench_Now() - begin < seconds) {
     if (!read_file(p->state).empty()) return true;
     Sleep(5);
   }

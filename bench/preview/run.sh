@@ -4,23 +4,13 @@
 # on the sample photo (JPEG preview; also under 150 ms) and on a 24-megapixel DNG with a bitmap
 # preview written by dngfix.
 #   bench/preview/run.sh [build folder]     (default: build; the x86_64 build must exist)
-set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
-out=$(cd "${1:-$top/build}" && pwd)
+. "$(dirname "$0")/../lib.sh"
 rounds=${RUNS:-5}
-. "$top/scripts/wine-env.sh"
-wine_use_prefix "$out"
 bench=$out/x86_64/bench/preview/preview_bench.exe
-for f in "$out/x86_64/tests/system/NegoraTest.exe" "$bench" "$out/x86_64/bin/dngfix.exe" "$out/x86_64/bin/Update.exe"; do
-  [ -f "$f" ] || { echo "missing $f: build x86_64 first" >&2; exit 1; }
-done
-photo=/usr/share/doc/rawtran/IMG_5952.CR2
-work=$(mktemp -d /tmp/negora_preview_bench.XXXX)
-trap 'rm -rf "$work"; wine_session_end' EXIT
+bench_require "$out/x86_64/tests/system/NegoraTest.exe" "$bench" "$out/x86_64/bin/dngfix.exe" "$out/x86_64/bin/Update.exe"
+bench_work negora_preview_bench
 cp "$out/x86_64/tests/system/NegoraTest.exe" "$out/x86_64/bin/Update.exe" "$work/"
-winpath() { echo "Z:$(echo "$1" | sed 's#/#\\#g')"; }
-start_display
-wine_server_start
+bench_wine display
 "$WINE" "$out/x86_64/bin/dngfix.exe" "$(winpath "$work/large.dng")" 6000 4000 RGGB plain preview
 echo "== sample photo (8 megapixels, JPEG preview), best of $rounds"
 "$WINE" "$bench" open "$(winpath "$work")" "$(winpath "$photo")" "$rounds" --absolute-goal

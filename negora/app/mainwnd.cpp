@@ -89,8 +89,6 @@ void app_ShowOwnedPopups() {
   if (app_State()->main) ShowOwnedPopups(app_State()->main, TRUE);
 }
 
-constexpr UINT_PTR kToolsAboveTimer = 3;
-constexpr UINT kToolsAboveMs = 100;
 // --- main window procedure ----------------------------------------------------------------------------
 
 static void on_create(HWND wnd) {

@@ -20,6 +20,7 @@
 #include "negora/toolkit/fonts.h"
 #include "negora/toolkit/paint.h"
 #include "negora/toolkit/ui.h"
+#include "shared/dpi.h"
 #include "shared/lang.h"
 #include "shared/str.h"
 
@@ -117,7 +118,7 @@ int statusbar_ZoomHit(int x, int y, int width, int height) {
 
 StatusTextLayout statusbar_TextLayout(int width, int title_cx, int rest_cx, int dpi) {
   // Every gap scales with the text it parts: unscaled, the square ran into a title drawn larger.
-  const auto scale = [dpi](int length96) { return ui_ScaleAt(length96, dpi); };
+  const auto scale = [dpi](int length96) { return dpi_Scale(length96, dpi); };
   const int total = rest_cx > 0 ? title_cx + scale(4) + rest_cx : title_cx;
   StatusTextLayout at;
   at.right = width - scale(kTextRight96);
