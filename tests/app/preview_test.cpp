@@ -237,6 +237,7 @@ class SessionPreview : public ::testing::Test {
     adj_SetAmount(0);
     announce_Clear();
     save_Double() = SaveDouble{};
+    save_UseDoubles(true);
     mru_Double() = MruDouble{};
     g_seen = Seen{};
     AppShell shell = {};
@@ -247,6 +248,7 @@ class SessionPreview : public ::testing::Test {
     app_SetShell(&shell);
   }
   void TearDown() override {
+    save_UseDoubles(false);
     app_SetShell(nullptr);
     app_FreeSession();
     devset_Reset();
