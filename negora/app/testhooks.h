@@ -35,7 +35,7 @@ struct AppTestHooks {
   int (*command)(HWND main, int id);  // nonzero: the command was taken by the test build
   // Nonzero: the test build took the shell's opening of a system program (the explorer) in its stead.
   int (*shell_open)(const wchar_t* file, const wchar_t* parameters);
-  void (*preview)();                  // the camera preview has just been painted in the workspace
+  void (*preview)();  // the camera preview has just been painted in the workspace
 };
 
 void app_SetTestHooks(const AppTestHooks* hooks);
