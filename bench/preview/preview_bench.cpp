@@ -29,23 +29,6 @@ struct Program {
   std::wstring state;
 };
 
-struct Found {
-  DWORD pid;
-  HWND main, bar;
-};
-
-BOOL CALLBACK find_bar(HWND wnd, LPARAM lp) {
-  auto* f = reinterpret_cast<Found*>(lp);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(wnd, &pid);
-  if (pid != f->pid) return TRUE;
-  HWND bar = FindWindowExW(wnd, nullptr, L"TessGlass_StatusBar", nullptr);
-  if (!bar) return TRUE;
-  f->main = wnd;
-  f->bar = bar;
-  return FALSE;
-}
-
 std::string read_file(const std::wstring& path) {
   HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, 0, nullptr);
@@ -78,23 +61,7 @@ bool start(const std::wstring& folder, const std::wstring& args, Program* p) {
   if (!CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &p->pi)) {
     return false;
   }
-  Found f = {p->pi.dwProcessId, nullptr, nullptr};
-  const double begin = bench_Now();
-  while (bench_Now() - begin < 120) {
-    if (!f.bar) EnumWindows(find_bar, reinterpret_cast<LPARAM>(&f));
-    if (f.bar) {
-      wchar_t text[256] = {};
-      DWORD_PTR got = 0;
-      SendMessageTimeoutW(f.bar, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 1000, &got);
-      if (wcsstr(text, L"All Systems GO!!")) {
-        p->main = f.main;
-        p->bar = f.bar;
-        return true;
-      }
-    }
-    if (WaitForSingleObject(p->pi.hProcess, 5) == WAIT_OBJECT_0) break;
-  }
-  return false;
+  return bench_WaitNegoraReady(p->pi.dwProcessId, p->pi.hProcess, 120, &p->main, &p->bar);
 }
 
 void end(Program* p) {
@@ -153,7 +120,13 @@ int open_mode(const std::wstring& folder, const std::wstring& photo, int rounds,
   for (int i = 0; i < rounds; ++i) {
     DeleteFileW((p.state + L".times").c_str());
     if (!command(&p, kHookTimeOpen)) break;
-    const auto t = times(&p);
+    // The state may be written from inside the open (the first open's tool windows pump messages
+    // while they dock): the open's own line says it has ended.
+    auto t = times(&p);
+    for (const double begin = bench_Now(); !t.count("open") && bench_Now() - begin < 300;) {
+      Sleep(5);
+      t = times(&p);
+    }
     if (!t.count("preview")) shown = false;
     if (t.count("preview")) preview = std::min(preview, t.at("preview"));
     if (t.count("open")) open = std::min(open, t.at("open"));

@@ -27,22 +27,6 @@
 
 namespace {
 
-struct Found {
-  DWORD pid;
-  HWND bar;
-};
-
-BOOL CALLBACK findBar(HWND wnd, LPARAM lp) {
-  auto* f = reinterpret_cast<Found*>(lp);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(wnd, &pid);
-  if (pid != f->pid) return TRUE;
-  HWND bar = FindWindowExW(wnd, nullptr, L"TessGlass_StatusBar", nullptr);
-  if (!bar) return TRUE;
-  f->bar = bar;
-  return FALSE;
-}
-
 // Seconds from starting the program until its status bar says "All Systems GO!!"; -1 on failure.
 double startup(const std::wstring& program, const std::wstring& args) {
   std::wstring cmd = L"\"" + program + L"\" " + args;
@@ -54,20 +38,7 @@ double startup(const std::wstring& program, const std::wstring& args) {
     return -1;
   }
   double seconds = -1;
-  Found f = {pi.dwProcessId, nullptr};
-  while (bench_Now() - start < 60) {
-    if (!f.bar) EnumWindows(findBar, reinterpret_cast<LPARAM>(&f));
-    if (f.bar) {
-      wchar_t text[256] = {};
-      DWORD_PTR got = 0;
-      SendMessageTimeoutW(f.bar, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 1000, &got);
-      if (wcsstr(text, L"All Systems GO!!")) {
-        seconds = bench_Now() - start;
-        break;
-      }
-    }
-    if (WaitForSingleObject(pi.hProcess, 2) == WAIT_OBJECT_0) break;
-  }
+  if (bench_WaitNegoraReady(pi.dwProcessId, pi.hProcess, 60, nullptr, nullptr)) seconds = bench_Now() - start;
   TerminateProcess(pi.hProcess, 0);
   WaitForSingleObject(pi.hProcess, 10000);
   CloseHandle(pi.hProcess);

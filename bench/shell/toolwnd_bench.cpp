@@ -25,37 +25,6 @@ namespace {
 
 constexpr int kRounds = 9;
 
-struct Found {
-  DWORD pid;
-  HWND main, bar;
-};
-
-BOOL CALLBACK findMain(HWND wnd, LPARAM lp) {
-  auto* f = reinterpret_cast<Found*>(lp);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(wnd, &pid);
-  if (pid != f->pid) return TRUE;
-  HWND bar = FindWindowExW(wnd, nullptr, L"TessGlass_StatusBar", nullptr);
-  if (!bar) return TRUE;
-  f->main = wnd;
-  f->bar = bar;
-  return FALSE;
-}
-
-bool waitReady(Found* f, HANDLE process) {
-  for (int i = 0; i < 6000; ++i) {
-    if (!f->bar) EnumWindows(findMain, reinterpret_cast<LPARAM>(f));
-    if (f->bar) {
-      wchar_t text[256] = {};
-      DWORD_PTR got = 0;
-      SendMessageTimeoutW(f->bar, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 1000, &got);
-      if (wcsstr(text, L"All Systems GO!!")) return true;
-    }
-    if (WaitForSingleObject(process, 10) == WAIT_OBJECT_0) return false;
-  }
-  return false;
-}
-
 // The "name<TAB>ms" lines of the times file, by name.
 std::map<std::wstring, std::vector<double>> readTimes(const std::wstring& path) {
   std::map<std::wstring, std::vector<double>> out;
@@ -91,14 +60,14 @@ std::map<std::wstring, std::vector<double>> measure(const std::wstring& folder, 
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   if (!CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return {};
-  Found f = {pi.dwProcessId, nullptr, nullptr};
-  const bool ready = waitReady(&f, pi.hProcess);
+  HWND main = nullptr;
+  const bool ready = bench_WaitNegoraReady(pi.dwProcessId, pi.hProcess, 60, &main, nullptr);
   if (ready) {
     for (const auto& [a, b] : pairs) {
       for (int i = 0; i < kRounds; ++i) {
         DWORD_PTR r = 0;
         for (int id : {i % 2 ? b : a, i % 2 ? a : b}) {
-          if (id) SendMessageTimeoutW(f.main, WM_COMMAND, WPARAM(id), 0, SMTO_NORMAL, 120000, &r);
+          if (id) SendMessageTimeoutW(main, WM_COMMAND, WPARAM(id), 0, SMTO_NORMAL, 120000, &r);
         }
       }
     }

@@ -3,6 +3,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <cwchar>
 #else
 #include <chrono>
 #endif
@@ -35,5 +37,46 @@ void bench_Pump() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+}
+
+namespace {
+
+struct NegoraWindows {
+  DWORD pid;
+  HWND main, bar;
+};
+
+BOOL CALLBACK find_status_bar(HWND wnd, LPARAM lp) {
+  auto* f = reinterpret_cast<NegoraWindows*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(wnd, &pid);
+  if (pid != f->pid) return TRUE;
+  HWND bar = FindWindowExW(wnd, nullptr, L"TessGlass_StatusBar", nullptr);
+  if (!bar) return TRUE;
+  f->main = wnd;
+  f->bar = bar;
+  return FALSE;
+}
+
+}  // namespace
+
+bool bench_WaitNegoraReady(DWORD pid, HANDLE process, double timeoutSeconds, HWND* main, HWND* bar) {
+  NegoraWindows f = {pid, nullptr, nullptr};
+  const double start = bench_Now();
+  while (bench_Now() - start < timeoutSeconds) {
+    if (!f.bar) EnumWindows(find_status_bar, reinterpret_cast<LPARAM>(&f));
+    if (f.bar) {
+      wchar_t text[256] = {};
+      DWORD_PTR got = 0;
+      SendMessageTimeoutW(f.bar, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 1000, &got);
+      if (wcsstr(text, L"All Systems GO!!")) {
+        if (main) *main = f.main;
+        if (bar) *bar = f.bar;
+        return true;
+      }
+    }
+    if (WaitForSingleObject(process, 2) == WAIT_OBJECT_0) break;
+  }
+  return false;
 }
 #endif

@@ -60,7 +60,13 @@ double bench_MeanNanoseconds(State& state, Work&& work) {
 }
 
 #ifdef _WIN32
+#include <windows.h>
+
 // Dispatches every message waiting in this thread's queue, so that what a step posted is done before
 // the next is timed.
 void bench_Pump();
+// Negora started as process: waits until its status bar says "All Systems GO!!", the end of its
+// start-up, polling every 2 ms. True with its main window and status bar (either may be null); false
+// when the process ended or timeoutSeconds passed first.
+bool bench_WaitNegoraReady(DWORD pid, HANDLE process, double timeoutSeconds, HWND* main, HWND* bar);
 #endif
