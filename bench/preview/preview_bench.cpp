@@ -8,7 +8,9 @@
 //   preview_bench.exe memory <folder> [photo]
 //     Negora started with the photo (or without one) until "All Systems GO!!": its peak working set
 //     and its working set and private bytes once the photo is shown, in bytes, one "name value" line
-//     each, for run.sh to set against LibRaw's sample program.
+//     each, for run.sh to set against LibRaw's sample program. While a file "hold" is in the folder,
+//     Negora stays up showing the photo after the figures are printed (at most 120 s), so that
+//     memory.sh can read what the process has allocated from outside; removing the file ends it.
 #include <windows.h>
 
 #include <algorithm>
@@ -168,12 +170,17 @@ int memory_mode(const std::wstring& folder, const std::wstring& photo) {
   DeleteFileW((p.state + L".times").c_str());
   const bool ok = command(&p, kHookMemory);
   const auto t = times(&p);
-  end(&p);
   if (!ok || !t.count("peak")) {
+    end(&p);
     std::printf("a measurement failed\n");
     return 1;
   }
   std::printf("peak %.0f\nshown %.0f\nprivate %.0f\n", t.at("peak"), t.at("shown"), t.at("private"));
+  std::fflush(stdout);
+  const std::wstring hold = folder + L"\\hold";
+  const double begin = bench_Now();
+  while (GetFileAttributesW(hold.c_str()) != INVALID_FILE_ATTRIBUTES && bench_Now() - begin < 120) Sleep(50);
+  end(&p);
   return 0;
 }
 
