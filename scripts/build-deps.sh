@@ -38,26 +38,30 @@ fi
 
 jobs=$(nproc)
 
-# name | sha256 | apt-get source argument | Debian suite when not the machine's own
-libraw_version=0.21.4
-libraw_revision=0.21.4-2+deb13u1
-sources=(
-  "libraw_0.21.4.orig.tar.gz|8baeb5253c746441fadad62e9c5c43ff4e414e41b0c45d6dcabccb542b2dff4b|libraw=$libraw_revision|trixie"
-  "libraw_$libraw_revision.debian.tar.xz|3ed25dc1ae9cd3e244c53d185dd2eaa547cbc6c25cb926b6be97c546847463fc|libraw=$libraw_revision|trixie"
-  "libjpeg-turbo_2.1.5.orig.tar.gz|254f3642b04e309fee775123133c6464181addc150499561020312ec61c1bf7c|libjpeg-turbo=1:2.1.5-2"
-  "libjpeg-turbo_2.1.5-2.debian.tar.xz|cdb2433c2f7101345c1ffa14efb943787c675b86354691a32490845fe4bc9237|libjpeg-turbo=1:2.1.5-2"
-  "zlib_1.2.13.dfsg.orig.tar.bz2|71feb7947e3c00ef125f83b79a4e529bde31171e5babe48b391f06758d1ab0a1|zlib=1:1.2.13.dfsg-1"
-  "zlib_1.2.13.dfsg-1.debian.tar.xz|f66cf3d4f2d7defcd4d1fd1fb0a11ee39f1e01b42ec7d059c9dc5c1695133c44|zlib=1:1.2.13.dfsg-1"
-  "libpng1.6_1.6.39.orig.tar.gz|a00e9d2f2f664186e4202db9299397f851aea71b36a35e74910b8820e380d441|libpng1.6=1.6.39-2+deb12u5"
-  "libpng1.6_1.6.39-2+deb12u5.debian.tar.xz|ab14906eda9fddf14cbb1e589b9ba7439c22e233dc3c5e3cf9356c9625565a82|libpng1.6=1.6.39-2+deb12u5"
-  "tiff_4.5.0.orig.tar.bz2|638f43d7dea33948d5dee7f39572fc0194d9cc3c74195de9dd26a4388a1f880a|tiff=4.5.0-6+deb12u4"
-  "tiff_4.5.0-6+deb12u4.debian.tar.xz|4ee50a8cdf74a184d94e65a04f3c9de466cb0b74ef5393fb5ca65666fccb864b|tiff=4.5.0-6+deb12u4"
-  "libwebp_1.2.4.orig.tar.gz|7bf5a8a28cc69bcfa8cb214f2c3095703c6b73ac5fba4d5480c205331d9494df|libwebp=1.2.4-0.2+deb12u1"
-  "libwebp_1.2.4-0.2+deb12u1.debian.tar.xz|69cdba4dfe2e1b34d55fa80c1b29c31cacd40dd183812d6bcca7e508a2f7afcd|libwebp=1.2.4-0.2+deb12u1"
+# One row per library: the name used below | the folder its source unpacks to | the upstream tarball and its
+# sha256 | Debian's patch set and its sha256 | the apt-get source argument | the Debian suite when it is not
+# the machine's own. To move a library up, change its row (and the source folder's version).
+libs=(
+  "libraw|LibRaw-0.21.4|libraw_0.21.4.orig.tar.gz|8baeb5253c746441fadad62e9c5c43ff4e414e41b0c45d6dcabccb542b2dff4b|libraw_0.21.4-2+deb13u1.debian.tar.xz|3ed25dc1ae9cd3e244c53d185dd2eaa547cbc6c25cb926b6be97c546847463fc|libraw=0.21.4-2+deb13u1|trixie"
+  "jpeg|libjpeg-turbo-2.1.5|libjpeg-turbo_2.1.5.orig.tar.gz|254f3642b04e309fee775123133c6464181addc150499561020312ec61c1bf7c|libjpeg-turbo_2.1.5-2.debian.tar.xz|cdb2433c2f7101345c1ffa14efb943787c675b86354691a32490845fe4bc9237|libjpeg-turbo=1:2.1.5-2|"
+  "zlib|zlib-1.2.13.dfsg|zlib_1.2.13.dfsg.orig.tar.bz2|71feb7947e3c00ef125f83b79a4e529bde31171e5babe48b391f06758d1ab0a1|zlib_1.2.13.dfsg-1.debian.tar.xz|f66cf3d4f2d7defcd4d1fd1fb0a11ee39f1e01b42ec7d059c9dc5c1695133c44|zlib=1:1.2.13.dfsg-1|"
+  "png|libpng-1.6.39|libpng1.6_1.6.39.orig.tar.gz|a00e9d2f2f664186e4202db9299397f851aea71b36a35e74910b8820e380d441|libpng1.6_1.6.39-2+deb12u5.debian.tar.xz|ab14906eda9fddf14cbb1e589b9ba7439c22e233dc3c5e3cf9356c9625565a82|libpng1.6=1.6.39-2+deb12u5|"
+  "tiff|libtiff-v4.5.0|tiff_4.5.0.orig.tar.bz2|638f43d7dea33948d5dee7f39572fc0194d9cc3c74195de9dd26a4388a1f880a|tiff_4.5.0-6+deb12u4.debian.tar.xz|4ee50a8cdf74a184d94e65a04f3c9de466cb0b74ef5393fb5ca65666fccb864b|tiff=4.5.0-6+deb12u4|"
+  "webp|libwebp-1.2.4|libwebp_1.2.4.orig.tar.gz|7bf5a8a28cc69bcfa8cb214f2c3095703c6b73ac5fba4d5480c205331d9494df|libwebp_1.2.4-0.2+deb12u1.debian.tar.xz|69cdba4dfe2e1b34d55fa80c1b29c31cacd40dd183812d6bcca7e508a2f7afcd|libwebp=1.2.4-0.2+deb12u1|"
 )
 # The newer security revisions apt lists (libpng1.6 1.6.39-2+deb12u6, tiff 4.5.0-6+deb12u5) have no
 # source files in the archive that this machine reaches; the pins above are the newest whose sources
 # download. Move them up when those appear.
+
+# The source folder of the library named $1 (after unpack), under the work folder $2.
+src_of() {  # name, work folder
+  local row name folder
+  for row in "${libs[@]}"; do
+    IFS='|' read -r name folder _ <<<"$row"
+    if [ "$name" = "$1" ]; then echo "$2/$folder"; return 0; fi
+  done
+  log "no library named $1"; exit 1
+}
 
 log() { echo "[deps] $*" >&2; }
 
@@ -78,27 +82,34 @@ private_suite() {  # suite
   fi
 }
 
+fetch() {  # file, sha256, apt-get source argument, suite
+  local name=$1 sum=$2 arg=$3 suite=$4
+  if [ ! -f "$name" ] || ! echo "$sum  $name" | sha256sum -c --quiet >/dev/null 2>&1; then
+    log "downloading $arg${suite:+ ($suite)}"
+    # The security archive serves the patch set of a version whose .dsc and orig it does not keep,
+    # and a point release may lack the .dsc, so a partly failed download is judged by the checksum
+    # of the one file we need.
+    if [ -n "$suite" ]; then
+      private_suite "$suite"
+      apt-get "${suite_apt[@]}" source --download-only "$arg" >/dev/null 2>&1 || true
+    else
+      apt-get source --download-only "$arg" >/dev/null 2>&1 || true
+    fi
+  fi
+  if ! echo "$sum  $name" | sha256sum -c --quiet >/dev/null 2>&1; then
+    log "missing or wrong checksum: $name (is deb-src enabled? run scripts/install-packages.sh)"
+    exit 1
+  fi
+}
+
 fetch_all() {
+  local row name folder orig orig_sum deb deb_sum arg suite
   mkdir -p "$downloads"
   cd "$downloads"
-  for row in "${sources[@]}"; do
-    IFS='|' read -r name sum arg suite <<<"$row"
-    if [ ! -f "$name" ] || ! echo "$sum  $name" | sha256sum -c --quiet >/dev/null 2>&1; then
-      log "downloading $arg${suite:+ ($suite)}"
-      # The security archive serves the patch set of a version whose .dsc and orig it does not keep,
-      # and a point release may lack the .dsc, so a partly failed download is judged by the checksum
-      # of the one file we need.
-      if [ -n "$suite" ]; then
-        private_suite "$suite"
-        apt-get "${suite_apt[@]}" source --download-only "$arg" >/dev/null 2>&1 || true
-      else
-        apt-get source --download-only "$arg" >/dev/null 2>&1 || true
-      fi
-    fi
-    if ! echo "$sum  $name" | sha256sum -c --quiet >/dev/null 2>&1; then
-      log "missing or wrong checksum: $name (is deb-src enabled? run scripts/install-packages.sh)"
-      exit 1
-    fi
+  for row in "${libs[@]}"; do
+    IFS='|' read -r name folder orig orig_sum deb deb_sum arg suite <<<"$row"
+    fetch "$orig" "$orig_sum" "$arg" "$suite"
+    fetch "$deb" "$deb_sum" "$arg" "$suite"
   done
 }
 
@@ -111,44 +122,70 @@ apply_series() {  # debian folder, source folder
   done <"$deb/patches/series"
 }
 
+# Each library's upstream source with Debian's patches applied, in <work>/<its source folder>.
 unpack() {  # work folder
-  local w=$1
+  local w=$1 row name folder orig deb
   rm -rf "$w" && mkdir -p "$w"
   cd "$w"
-  tar xzf "$downloads/libraw_$libraw_version.orig.tar.gz"
-  mkdir deb-libraw && tar xJf "$downloads/libraw_$libraw_revision.debian.tar.xz" -C deb-libraw
-  apply_series deb-libraw/debian "LibRaw-$libraw_version"
+  for row in "${libs[@]}"; do
+    IFS='|' read -r name folder orig _ deb _ <<<"$row"
+    tar xf "$downloads/$orig"
+    [ -d "$folder" ] || { log "$orig did not unpack to $folder"; exit 1; }
+    mkdir "deb-$name" && tar xJf "$downloads/$deb" -C "deb-$name"
+    apply_series "deb-$name/debian" "$folder"
+  done
   # LibRaw enables OpenMP on Windows only for MSVC and ICC; mingw's libgomp works as well.
+  local types; types=$(src_of libraw "$w")/libraw/libraw_types.h
   awk '{ if ($0 ~ /^#else/ && !done && seen) { print "#elif defined(__MINGW32__)"; print "#define LIBRAW_USE_OPENMP"; done=1 }
-         if ($0 ~ /__INTEL_COMPILER >= 910/) seen=1; print }' "LibRaw-$libraw_version/libraw/libraw_types.h" >types.h
+         if ($0 ~ /__INTEL_COMPILER >= 910/) seen=1; print }' "$types" >types.h
   grep -q '__MINGW32__' types.h || { log "could not patch libraw_types.h"; exit 1; }
-  mv types.h "LibRaw-$libraw_version/libraw/libraw_types.h"
-
-  tar xzf "$downloads/libjpeg-turbo_2.1.5.orig.tar.gz"
-  mkdir deb-jpeg && tar xJf "$downloads/libjpeg-turbo_2.1.5-2.debian.tar.xz" -C deb-jpeg
-  apply_series deb-jpeg/debian libjpeg-turbo-2.1.5
-
-  tar xjf "$downloads/zlib_1.2.13.dfsg.orig.tar.bz2"
-  mkdir deb-zlib && tar xJf "$downloads/zlib_1.2.13.dfsg-1.debian.tar.xz" -C deb-zlib
-  apply_series deb-zlib/debian zlib-1.2.13.dfsg
-
-  tar xzf "$downloads/libpng1.6_1.6.39.orig.tar.gz"
-  mkdir deb-png && tar xJf "$downloads/libpng1.6_1.6.39-2+deb12u5.debian.tar.xz" -C deb-png
-  apply_series deb-png/debian libpng-1.6.39
-
-  tar xjf "$downloads/tiff_4.5.0.orig.tar.bz2"
-  mkdir deb-tiff && tar xJf "$downloads/tiff_4.5.0-6+deb12u4.debian.tar.xz" -C deb-tiff
-  apply_series deb-tiff/debian libtiff-v4.5.0
-
-  tar xzf "$downloads/libwebp_1.2.4.orig.tar.gz"
-  mkdir deb-webp && tar xJf "$downloads/libwebp_1.2.4-0.2+deb12u1.debian.tar.xz" -C deb-webp
-  apply_series deb-webp/debian libwebp-1.2.4
+  mv types.h "$types"
 }
 
 check_pe() {  # library, expected objdump format
   local bad
   bad=$(objdump -f "$1" 2>/dev/null | grep 'file format' | grep -v "$2" | head -1 || true)
   if [ -n "$bad" ]; then log "$1 holds a non-Windows object: $bad"; exit 1; fi
+}
+
+# Configures, builds and installs one CMake project for a Windows target into its prefix.
+cmake_lib() {  # arch, source folder, build folder, cmake options...
+  local arch=$1 src=$2 build=$3
+  shift 3
+  cmake -S "$src" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw.cmake" -DTESSARO_ARCH="$arch" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix_root/$arch" "$@" >/dev/null
+  cmake --build "$build" -j "$jobs" >/dev/null
+  cmake --install "$build" >/dev/null
+}
+
+# LibRaw as a static library with OpenMP and libjpeg, and its sample program dcraw_emu built from it: the
+# reference that tests and benchmarks compare Negora's development with. Its own build files cannot
+# cross-compile, so its sources are compiled here, two objects at a time.
+build_libraw() {  # label, C++ compiler, archiver, nm, source folder, object folder, prefix, dcraw_emu name, defines and link flags
+  local label=$1 cxx=$2 ar=$3 nm=$4 lr=$5 objs=$6 out=$7 emu=$8
+  shift 8
+  local defines=() links=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do defines+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  links=("$@")
+  log "$label: LibRaw (OpenMP, libjpeg)"
+  mkdir -p "$objs" "$out/include/libraw" "$out/lib" "$out/bin"
+  (cd "$lr" && find src -name '*.cpp' ! -name 'libraw_cxx.cpp' ! -name '*_ph.cpp' | sort) >"$objs/list"
+  [ "$(wc -l <"$objs/list")" -eq 75 ] || { log "expected 75 LibRaw sources, found $(wc -l <"$objs/list")"; exit 1; }
+  # Each source's path, with "/" made "_", names its object.
+  (cd "$lr" && LR_CXX=$cxx LR_INC=$out/include LR_OBJ=$objs xargs -P "$jobs" -n 1 sh -c \
+     'exec "$LR_CXX" -O2 -fopenmp -DUSE_JPEG '"${defines[*]}"' -w -I. -I"$LR_INC" -c "$1" -o "$LR_OBJ/$(echo "$1" | tr / _).o"' sh \
+     <"$objs/list")
+  rm -f "$out/lib/libraw.a"
+  $ar rcs "$out/lib/libraw.a" "$objs"/*.o
+  cp "$lr"/libraw/*.h "$out/include/libraw/"
+  $cxx -O2 -fopenmp -DUSE_JPEG "${defines[@]}" -w -I"$out/include" "$lr/samples/dcraw_emu.cpp" \
+    -o "$out/bin/$emu" "${links[@]}"
+  # LibRaw's parallel loops call into libgomp; none means OpenMP was left off.
+  if [ "$($nm "$out/lib/libraw.a" 2>/dev/null | grep -c GOMP_)" -eq 0 ]; then
+    log "$label: LibRaw was built without OpenMP"; exit 1
+  fi
 }
 
 build_arch() {  # arch, work folder
@@ -158,20 +195,18 @@ build_arch() {  # arch, work folder
   mkdir -p "$out/include" "$out/lib"
 
   log "$arch: libjpeg-turbo"
-  cmake -S "$w/libjpeg-turbo-2.1.5" -B "$w/build-jpeg-$arch" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw.cmake" -DTESSARO_ARCH=$arch -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$out" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DREQUIRE_SIMD=ON \
-    -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF >/dev/null
-  cmake --build "$w/build-jpeg-$arch" -j "$jobs" >/dev/null
-  cmake --install "$w/build-jpeg-$arch" >/dev/null
+  cmake_lib "$arch" "$(src_of jpeg "$w")" "$w/build-jpeg-$arch" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DREQUIRE_SIMD=ON -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
   # Installs to lib/ on some targets and lib64/ on none here, but be sure.
   [ -f "$out/lib/libjpeg.a" ] || { log "libjpeg.a not installed"; exit 1; }
 
+  # zlib's own configure script (its CMake build names the library differently); minizip's reader only.
   log "$arch: zlib and minizip"
+  local z; z=$(src_of zlib "$w")
   mkdir -p "$w/build-zlib-$arch"
   (cd "$w/build-zlib-$arch" && CHOST=$triple CC=$cc AR=$ar RANLIB=$triple-ranlib \
-     "$w/zlib-1.2.13.dfsg/configure" --static --prefix="$out" >/dev/null && make -j "$jobs" libz.a >/dev/null && make install >/dev/null)
-  local mz=$w/zlib-1.2.13.dfsg/contrib/minizip
+     "$z/configure" --static --prefix="$out" >/dev/null && make -j "$jobs" libz.a >/dev/null && make install >/dev/null)
+  local mz=$z/contrib/minizip
   mkdir -p "$w/build-minizip-$arch" "$out/include/minizip"
   for f in unzip ioapi; do
     $cc -O2 -Wno-implicit-function-declaration -I"$out/include" -c "$mz/$f.c" -o "$w/build-minizip-$arch/$f.o"
@@ -180,42 +215,20 @@ build_arch() {  # arch, work folder
   $ar rcs "$out/lib/libminizip.a" "$w/build-minizip-$arch"/*.o
   cp "$mz/unzip.h" "$mz/ioapi.h" "$out/include/minizip/"
 
-  log "$arch: LibRaw (OpenMP, libjpeg)"
-  local lr=$w/LibRaw-$libraw_version objs=$w/build-libraw-$arch
-  mkdir -p "$objs"
-  (cd "$lr" && find src -name '*.cpp' ! -name 'libraw_cxx.cpp' ! -name '*_ph.cpp' | sort) >"$objs/list"
-  [ "$(wc -l <"$objs/list")" -eq 75 ] || { log "expected 75 LibRaw sources, found $(wc -l <"$objs/list")"; exit 1; }
-  # Two objects compile at once; each source's path, with "/" made "_", names its object.
-  (cd "$lr" && LR_CXX=$cxx LR_INC=$out/include LR_OBJ=$objs xargs -P "$jobs" -n 1 sh -c \
-     'exec "$LR_CXX" -O2 -fopenmp -DUSE_JPEG -DLIBRAW_NODLL -w -I. -I"$LR_INC" -c "$1" -o "$LR_OBJ/$(echo "$1" | tr / _).o"' sh \
-     <"$objs/list")
-  rm -f "$out/lib/libraw.a"
-  $ar rcs "$out/lib/libraw.a" "$objs"/*.o
-  mkdir -p "$out/include/libraw"
-  cp "$lr"/libraw/*.h "$out/include/libraw/"
-  # LibRaw's own command-line developer, built from the same library: the reference that tests and
-  # benchmarks compare Negora's development with.
-  mkdir -p "$out/bin"
-  $cxx -O2 -fopenmp -DUSE_JPEG -DLIBRAW_NODLL -w -I"$out/include" "$lr/samples/dcraw_emu.cpp" \
-    -o "$out/bin/dcraw_emu.exe" -static -L"$out/lib" -lraw -ljpeg -lws2_32
+  build_libraw "$arch" "$cxx" "$ar" "$triple-nm" "$(src_of libraw "$w")" "$w/build-libraw-$arch" "$out" \
+    dcraw_emu.exe -DLIBRAW_NODLL -- -static -L"$out/lib" -lraw -ljpeg -lws2_32
 
   log "$arch: GoogleTest"
-  cmake -S /usr/src/googletest -B "$w/build-gtest-$arch" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw.cmake" -DTESSARO_ARCH=$arch -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$out" -DBUILD_GMOCK=OFF -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=ON >/dev/null
-  cmake --build "$w/build-gtest-$arch" -j "$jobs" >/dev/null
-  cmake --install "$w/build-gtest-$arch" >/dev/null
+  cmake_lib "$arch" /usr/src/googletest "$w/build-gtest-$arch" \
+    -DBUILD_GMOCK=OFF -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=ON
 
   # The format libraries link our zlib: its paths are given outright, so no other zlib can be found.
   local zlib_args=(-DZLIB_INCLUDE_DIR="$out/include" -DZLIB_LIBRARY="$out/lib/libz.a")
 
   log "$arch: libpng"
-  cmake -S "$w/libpng-1.6.39" -B "$w/build-png-$arch" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw.cmake" -DTESSARO_ARCH=$arch -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$out" "${zlib_args[@]}" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF \
-    -DPNG_TESTS=OFF -DSKIP_INSTALL_EXECUTABLES=ON -DSKIP_INSTALL_PROGRAMS=ON >/dev/null
-  cmake --build "$w/build-png-$arch" -j "$jobs" >/dev/null
-  cmake --install "$w/build-png-$arch" >/dev/null
+  cmake_lib "$arch" "$(src_of png "$w")" "$w/build-png-$arch" "${zlib_args[@]}" \
+    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF -DSKIP_INSTALL_EXECUTABLES=ON \
+    -DSKIP_INSTALL_PROGRAMS=ON
   # Its configure scripts are for Unix builds that link it; nothing here runs them.
   rm -f "$out/bin/libpng-config" "$out/bin/libpng16-config"
 
@@ -223,34 +236,22 @@ build_arch() {  # arch, work folder
   # the codecs built into libtiff itself (LZW, PackBits, CCITT ...) stay. PixarLog is off as well:
   # no file we handle uses it, and its decoder has overflow fixes newer than the pinned revision.
   log "$arch: libtiff (deflate)"
-  cmake -S "$w/libtiff-v4.5.0" -B "$w/build-tiff-$arch" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw.cmake" -DTESSARO_ARCH=$arch -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$out" "${zlib_args[@]}" -DBUILD_SHARED_LIBS=OFF -Dzlib=ON -Dpixarlog=OFF \
-    -Dlibdeflate=OFF -Djpeg=OFF -Dold-jpeg=OFF -Djpeg12=OFF -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Djbig=OFF -Dlerc=OFF \
-    -Dcxx=OFF -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF \
-    -Dtiff-opengl=OFF >/dev/null
-  cmake --build "$w/build-tiff-$arch" -j "$jobs" >/dev/null
-  cmake --install "$w/build-tiff-$arch" >/dev/null
+  cmake_lib "$arch" "$(src_of tiff "$w")" "$w/build-tiff-$arch" "${zlib_args[@]}" \
+    -DBUILD_SHARED_LIBS=OFF -Dzlib=ON -Dpixarlog=OFF -Dlibdeflate=OFF -Djpeg=OFF -Dold-jpeg=OFF -Djpeg12=OFF \
+    -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Djbig=OFF -Dlerc=OFF -Dcxx=OFF -Dtiff-tools=OFF -Dtiff-tests=OFF \
+    -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dtiff-opengl=OFF
 
   # libwebp threads through Win32 on Windows; its SSE2 and SSE4.1 code is picked at run time.
   log "$arch: libwebp (encoder, decoder, mux)"
-  cmake -S "$w/libwebp-1.2.4" -B "$w/build-webp-$arch" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw.cmake" -DTESSARO_ARCH=$arch -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$out" -DBUILD_SHARED_LIBS=OFF -DWEBP_ENABLE_SIMD=ON -DWEBP_BUILD_LIBWEBPMUX=ON \
-    -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
-    -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF \
-    -DWEBP_BUILD_EXTRAS=OFF >/dev/null
-  cmake --build "$w/build-webp-$arch" -j "$jobs" >/dev/null
-  cmake --install "$w/build-webp-$arch" >/dev/null
+  cmake_lib "$arch" "$(src_of webp "$w")" "$w/build-webp-$arch" \
+    -DBUILD_SHARED_LIBS=OFF -DWEBP_ENABLE_SIMD=ON -DWEBP_BUILD_LIBWEBPMUX=ON -DWEBP_BUILD_ANIM_UTILS=OFF \
+    -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF \
+    -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF
 
   for lib in libjpeg libz libminizip libraw libgtest libpng16 libtiff libwebp libwebpmux; do
     [ -f "$out/lib/$lib.a" ] || { log "$arch: $lib.a not installed"; exit 1; }
   done
   for lib in "$out"/lib/*.a; do check_pe "$lib" "$pe"; done
-  # LibRaw's parallel loops call into libgomp; none means OpenMP was left off.
-  if [ "$($triple-nm "$out/lib/libraw.a" 2>/dev/null | grep -c GOMP_)" -eq 0 ]; then
-    log "$arch: LibRaw was built without OpenMP"; exit 1
-  fi
   # libpng and libtiff call zlib, or their configure step found none and left deflate out.
   for lib in libpng16 libtiff; do
     if [ "$($triple-nm "$out/lib/$lib.a" 2>/dev/null | grep -c ' U _\?inflate$')" -eq 0 ]; then
@@ -267,20 +268,8 @@ build_arch() {  # arch, work folder
 # libraw-bin is an older LibRaw.
 build_native() {  # work folder
   local w=$1 out=$prefix_root/native
-  local lr=$w/LibRaw-$libraw_version objs=$w/build-libraw-native
-  log "native: LibRaw (OpenMP, libjpeg)"
-  mkdir -p "$out/include/libraw" "$out/lib" "$out/bin" "$objs"
-  (cd "$lr" && find src -name '*.cpp' ! -name 'libraw_cxx.cpp' ! -name '*_ph.cpp' | sort) >"$objs/list"
-  (cd "$lr" && LR_OBJ=$objs xargs -P "$jobs" -n 1 sh -c \
-     'exec g++ -O2 -fopenmp -DUSE_JPEG -w -I. -c "$1" -o "$LR_OBJ/$(echo "$1" | tr / _).o"' sh <"$objs/list")
-  rm -f "$out/lib/libraw.a"
-  ar rcs "$out/lib/libraw.a" "$objs"/*.o
-  cp "$lr"/libraw/*.h "$out/include/libraw/"
-  g++ -O2 -fopenmp -DUSE_JPEG -w -I"$out/include" "$lr/samples/dcraw_emu.cpp" -o "$out/bin/dcraw_emu" \
-    -L"$out/lib" -lraw -ljpeg -lm
-  if [ "$(nm "$out/lib/libraw.a" 2>/dev/null | grep -c GOMP_)" -eq 0 ]; then
-    log "native: LibRaw was built without OpenMP"; exit 1
-  fi
+  build_libraw native g++ ar nm "$(src_of libraw "$w")" "$w/build-libraw-native" "$out" \
+    dcraw_emu -- -L"$out/lib" -lraw -ljpeg -lm
 }
 
 fetch_all
