@@ -33,7 +33,7 @@ constexpr double kFilteredBelow = 0.99;
 
 // The reduced picture and what it was made from.
 struct Reduced {
-  Surface store;  // the back buffer's size; the picture is its top-left width x height
+  Surface store;  // the picture's own size, width x height
   bool valid;
   double zoom;
   int width, height;
@@ -81,14 +81,15 @@ void view_FreeReduced() {
   g_reduced = Reduced{};
 }
 
-// Makes the store the back buffer's size (it is dropped with the back buffer). False without one.
-static bool ensure_store(const Surface* back) {
+// Makes the store w x h, the size of the picture it keeps: no larger than what is shown. False
+// when it cannot be had.
+static bool ensure_store(int w, int h) {
   Surface* store = &g_reduced.store;
-  if (store->kind && store->width == back->width && store->height == back->height) return true;
+  if (store->kind && store->width == w && store->height == h) return true;
   if (store->kind) surface_destroy(store);
   *store = Surface{};
   g_reduced.valid = false;
-  if (surface_create(store, back->width, back->height, kCreateExact)) return true;
+  if (surface_create(store, w, h, kCreateExact)) return true;
   *store = Surface{};
   return false;
 }
@@ -104,7 +105,7 @@ static void draw_reduced(Surface* back, Surface* image, int l, int t, int r, int
   if (!k.valid || !same) {
     k.valid = false;
     const bool keep = view_Timing()->keep_scaled && w > 0 && h > 0 && w <= back->width && h <= back->height;
-    if (!keep || !same_image || k.direct_zoom != z || !ensure_store(back) ||
+    if (!keep || !same_image || k.direct_zoom != z || !ensure_store(w, h) ||
         !stretch_copy(&k.store, 0, 0, w - 1, h - 1, image, 0, 0, image->width - 1, image->height - 1, 0)) {
       stretch_copy(back, l, t, r, b, image, 0, 0, image->width - 1, image->height - 1, kFlagClip);
       k.source = image->bitmap;
