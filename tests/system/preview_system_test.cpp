@@ -56,10 +56,16 @@ double Correlation(const Dump& a, const Dump& b, int shift) {
 // Opens path in the running program through the test build's timed open.
 void Open(Negora& n, const std::wstring& path) {
   const std::wstring request = n.folder() + L"\\state.txt.open";
+  const std::wstring times = n.folder() + L"\\state.txt.times";
+  DeleteFileW(times.c_str());
   testkit::WriteFile(request, std::string(reinterpret_cast<const char*>(path.data()), path.size() * 2));
   n.command(kHookTimeOpen, 120000);
   // The first open creates the mark-up window, whose docking handles waiting messages (the state
-  // request among them) before the open ends: a second request waits for the rest.
+  // request among them) before the open ends: the open's own line in the times file says it has
+  // ended, and a second request waits for what it posted.
+  for (const DWORD begin = GetTickCount(); GetTickCount() - begin < 120000; Sleep(10)) {
+    if (testkit::ReadWide(times).find(L"open\t") != std::wstring::npos) break;
+  }
   n.sync(120000);
 }
 
