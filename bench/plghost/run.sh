@@ -5,7 +5,7 @@
 #   bench/plghost/run.sh [build folder]     (default: build; the x86_64 build must exist)
 . "$(dirname "$0")/../lib.sh"
 bench=$out/x86_64/bench/plghost/plghost_bench.exe
-dlls=$out/x86_64/tests/output/plugins
+dlls=$out/x86_64/tests/output/plghost/plugins
 bench_require "$bench" "$dlls/plgtest_a.dll"
 bench_work plghost_bench
 bench_wine

@@ -214,7 +214,7 @@ TEST_F(BmpPlugin, AnExistingFileSurvivesAFailedSaveUnchanged) {
 
 TEST_F(BmpPlugin, AFullDiskGivesAWriteErrorAndKeepsTheOldFile) {
   // The save tests' small file system (256 KiB), mounted around them; a 512 x 512 BMP does not fit.
-  const std::wstring full = TESSARO_BINARY_DIR L"\\tests\\save\\full_disk";
+  const std::wstring full = TESSARO_BINARY_DIR L"\\tests\\output\\save\\full_disk";
   ULARGE_INTEGER available = {}, total = {}, freeBytes = {};
   if (!GetDiskFreeSpaceExW(full.c_str(), &available, &total, &freeBytes) || total.QuadPart > (64u << 20)) {
     GTEST_SKIP() << "no size-limited folder at " << Narrow(full) << " (mounting a small tmpfs needs root)";

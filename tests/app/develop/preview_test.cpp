@@ -1,7 +1,7 @@
 // The camera preview: JPEG decoding at a covering scale, damaged and oversized previews, bitmap
 // previews, the turn into the photo's orientation, and the session showing the preview between
 // opening and development (and withdrawing it when development fails).
-#include "tests/app/session_fixture.h"
+#include "tests/app/develop/session_fixture.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,7 +14,7 @@
 #include "negora/app/develop/devset.h"
 #include "negora/app/develop/preview.h"
 #include "negora/app/develop/session.h"
-#include "tests/app/save_doubles.h"
+#include "tests/app/develop/save_doubles.h"
 
 namespace {
 

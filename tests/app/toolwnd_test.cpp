@@ -27,7 +27,7 @@
 #include "negora/toolkit/ui.h"
 #include "shared/lang.h"
 #include "shared/lang_internal.h"
-#include "tests/shell/fixture.h"
+#include "tests/app/fixture.h"
 
 namespace {
 
@@ -252,7 +252,7 @@ TEST_F(CameraSetupWindow, SpeaksTheLanguageLoaded) {
   RedrawWindow(setup_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   testkit::Capture shot;
   if (testkit::CaptureWindow(setup_, &shot))
-    testkit::SaveBmp(shot, shelltest::binaryPath(L"tests\\shell\\camera_setup_de.bmp"));
+    testkit::SaveBmp(shot, shelltest::binaryPath(L"tests\\app\\camera_setup_de.bmp"));
   lang_Unload();
 }
 

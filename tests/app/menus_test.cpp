@@ -22,7 +22,7 @@
 #include "negora/res/resource.h"
 #include "negora/toolkit/bubble.h"
 #include "negora/toolkit/ui.h"
-#include "tests/shell/fixture.h"
+#include "tests/app/fixture.h"
 #include "tools/dng/dng_writer.h"
 
 using namespace shelltest;
@@ -96,7 +96,7 @@ TEST(Menus, RecentEntriesShowTheirNameAndTheThumbnailCentredOnTheMenuColour) {
   ASSERT_TRUE(main);
   mru_Clear();
   // A photo outside the temporary folder (temporary files never enter the list), and a 2:1 image.
-  const testkit::ScratchFolder dir(binaryPath(L"tests\\shell"), L"recent_menu");
+  const testkit::ScratchFolder dir(binaryPath(L"tests\\app"), L"recent_menu");
   const std::wstring photo = dir.Path(L"wide.cr2");
   ASSERT_TRUE(testkit::WriteFile(photo, ""));
   constexpr uint32_t kImage = 0x00336699;

@@ -1,4 +1,4 @@
-// The plug-in host against real plug-in DLLs (tests/output/plugins): finding and ranking them, the
+// The plug-in host against real plug-in DLLs (tests/output/plghost/plugins): finding and ranking them, the
 // extension tables and their storage, banning, the messages of failed saves, the fault guard, the
 // refusal to load a plug-in from outside the plugins folder, and a save through the pipeline.
 #include <windows.h>

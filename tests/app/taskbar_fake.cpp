@@ -1,4 +1,4 @@
-#include "tests/shell/taskbar_fake.h"
+#include "tests/app/taskbar_fake.h"
 
 #include <objbase.h>
 #include <shobjidl.h>

@@ -14,7 +14,7 @@
 #include "negora/app/shell.h"
 #include "negora/toolkit/ui.h"
 #include "tests/support/sample.h"
-#include "tests/shell/fixture.h"
+#include "tests/app/fixture.h"
 #include "tests/support/testkit.h"
 #include "tools/dng/dng_writer.h"
 

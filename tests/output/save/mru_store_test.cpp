@@ -29,7 +29,7 @@ class Mru : public ::testing::Test {
   void SetUp() override {
     // Photos outside the temporary folder: the store refuses temporary files.
     static int counter;
-    dir = TESSARO_BINARY_DIR L"\\tests\\save\\mru_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+    dir = TESSARO_BINARY_DIR L"\\tests\\output\\save\\mru_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
           std::to_wstring(++counter);
     testkit::RemoveTree(dir);
     ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));

@@ -1,6 +1,6 @@
 // The develop session against the real decoder: output parameters, opening and developing DNG
 // fixtures, the announcements in order, bad input, the mark-up text and saving.
-#include "tests/app/session_fixture.h"
+#include "tests/app/develop/session_fixture.h"
 
 #include "negora/app/develop/develop.h"
 
@@ -17,7 +17,7 @@
 #include "shared/lang.h"
 #include "shared/lang_internal.h"
 #include "shared/wnd.h"
-#include "tests/app/save_doubles.h"
+#include "tests/app/develop/save_doubles.h"
 
 // The test replaces the global allocation functions so that it can see decoder objects go: a
 // watched block that is released is forgotten.

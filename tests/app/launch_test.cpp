@@ -7,7 +7,7 @@
 
 #include "negora/app/shell.h"
 #include "negora/toolkit/ui.h"
-#include "tests/shell/fixture.h"
+#include "tests/app/fixture.h"
 #include "tests/support/testkit.h"
 
 using namespace shelltest;

@@ -1,6 +1,6 @@
 // The developed buffer of the sample photo against the decoder's own sample program built from the
 // same decoder sources: with the same parameters both must give the same 16-bit pixels.
-#include "tests/app/session_fixture.h"
+#include "tests/app/develop/session_fixture.h"
 
 #include <cstring>
 #include <string>

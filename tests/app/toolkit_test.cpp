@@ -8,7 +8,7 @@
 #include "negora/toolkit/shield.h"
 #include "negora/toolkit/ui.h"
 #include "shared/dpi.h"
-#include "tests/shell/fixture.h"
+#include "tests/app/fixture.h"
 
 using namespace shelltest;
 

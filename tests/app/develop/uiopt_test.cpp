@@ -1,5 +1,5 @@
 // settings.bin: what is accepted, what is written, and the box shown when it cannot be written.
-#include "tests/app/session_fixture.h"
+#include "tests/app/develop/session_fixture.h"
 
 #include <atomic>
 #include <cstring>

@@ -2,7 +2,7 @@
 // fixture): the empty workspace, the sample photo at the fit, at 100 % and at 6400 % with frame,
 // rulers, histogram and information strip where they belong (colours checked at computed places),
 // wheel zoom about the cursor, panning with a left drag, scroll bar paging, animations on and off, the
-// histogram's status text, tiny clients, and screenshots under <build>\tests\view\shots.
+// histogram's status text, tiny clients, and screenshots under <build>\tests\app\view\shots.
 #include <winsock2.h>  // before windows.h: the raw decoder's headers include it
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@
 #include "negora/toolkit/bubble.h"
 #include "negora/toolkit/ui.h"
 #include "tests/support/sample.h"
-#include "tests/shell/fixture.h"
+#include "tests/app/fixture.h"
 #include "tests/support/testkit.h"
 
 namespace {
@@ -73,7 +73,7 @@ testkit::Capture shot() {
 }
 
 void saveBmp(const testkit::Capture& p, const wchar_t* name) {
-  const std::wstring folder = shelltest::binaryPath(L"tests\\view\\shots");
+  const std::wstring folder = shelltest::binaryPath(L"tests\\app\\view\\shots");
   testkit::MakeFolders(folder);
   testkit::SaveBmp(p, folder + L"\\" + name + L".bmp");
 }

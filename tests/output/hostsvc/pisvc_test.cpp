@@ -22,7 +22,7 @@
 namespace {
 
 // Where the build puts the stand-in tes_Core.dll and plgtest_services.dll.
-const std::wstring kDllFolder = std::wstring(L"" TESSARO_BINARY_DIR) + L"\\tests\\hostsvc";
+const std::wstring kDllFolder = std::wstring(L"" TESSARO_BINARY_DIR) + L"\\tests\\output\\hostsvc";
 
 // A 32-bit bottom-up .bmp of w x h pixels (rows top-down in pixels).
 std::string BmpFile(int32_t w, int32_t h, const std::vector<uint32_t>& pixels) {

@@ -12,8 +12,8 @@
 #include "negora/toolkit/ui.h"
 #include "shared/lang.h"
 #include "shared/lang_internal.h"
-#include "tests/shell/fixture.h"
-#include "tests/shell/taskbar_fake.h"
+#include "tests/app/fixture.h"
+#include "tests/app/taskbar_fake.h"
 
 using namespace shelltest;
 

@@ -432,7 +432,7 @@ TEST_F(Save, APluginThatNeedsAFlatImageGetsItForALayeredPictureOnly) {
 
 // A folder on a small file system (the test's setup mounts one): the new file cannot fit.
 TEST_F(Save, AFullDiskKeepsTheOldFile) {
-  const std::wstring full = TESSARO_BINARY_DIR L"\\tests\\save\\full_disk";
+  const std::wstring full = TESSARO_BINARY_DIR L"\\tests\\output\\save\\full_disk";
   ULARGE_INTEGER available = {}, total = {}, freeBytes = {};
   if (!GetDiskFreeSpaceExW(full.c_str(), &available, &total, &freeBytes) || total.QuadPart > (64u << 20)) {
     GTEST_SKIP() << "no size-limited folder at " << narrow(full) << " (mounting a small tmpfs needs root)";

@@ -14,7 +14,7 @@ namespace {
 
 using testkit::ScratchFolder;
 
-const std::wstring kTestDlls = TESSARO_BINARY_DIR L"\\tests\\output\\plgtest\\";
+const std::wstring kTestDlls = TESSARO_BINARY_DIR L"\\tests\\output\\plghost\\plgtest\\";
 
 // <root>\app\Plugins holds the plug-ins; <root>\app\Data, <root>\app\Plugins2 and <root>\x lie outside.
 struct Layout {

@@ -8,7 +8,7 @@
 #include "negora/app/shell.h"
 #include "negora/toolkit/exc.h"
 #include "shared/folder.h"
-#include "tests/shell/fixture.h"
+#include "tests/app/fixture.h"
 #include "tests/support/testkit.h"
 
 using namespace shelltest;

@@ -1,4 +1,4 @@
-#include "tests/shell/fixture.h"
+#include "tests/app/fixture.h"
 
 #include <atomic>
 #include <thread>
@@ -6,7 +6,7 @@
 #include "negora/app/shell.h"
 #include "negora/engine/surface.h"
 #include "negora/toolkit/fonts.h"
-#include "tests/shell/taskbar_fake.h"
+#include "tests/app/taskbar_fake.h"
 
 namespace shelltest {
 

@@ -1,4 +1,4 @@
-#include "tests/app/save_doubles.h"
+#include "tests/app/develop/save_doubles.h"
 
 #include "negora/app/develop/session.h"
 
