@@ -51,7 +51,7 @@ negora_run() {  # output file, [photo]
     if grep -q '^private' "$txt.raw" 2>/dev/null || ! kill -0 "$bench_pid" 2>/dev/null; then break; fi
     sleep 0.1
   done
-  # This run's copy (in its own folder, named with "/" or "\\" as it was started), not another Negora.
+  # This run's copy (in its own folder, named with either slash as it was started), not another Negora.
   pid=$(pgrep -f "$(basename "$work").NegoraTest\.exe" | head -n 1 || true)
   local alloc=; [ -n "$pid" ] && alloc=$(private_of "$pid")
   rm -f "$work/hold"
