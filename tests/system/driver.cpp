@@ -201,6 +201,19 @@ bool Negora::sync(int ms) {
   return testkit::WaitUntil([&] { return !testkit::ReadFile(stateFile_).value_or("").empty(); }, DWORD(ms), 20);
 }
 
+bool Negora::openMenu(wchar_t key) {
+  SetForegroundWindow(main_);
+  testkit::WaitUntil([&] { return GetForegroundWindow() == main_; }, 5000, 20);
+  sync();
+  // Asked for once more when no menu came: in one full run, Wine opened none for the first request,
+  // which did not happen again alone or under load. A user would press the key again.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    PostMessageW(main_, WM_SYSCOMMAND, SC_KEYMENU, key);
+    if (testkit::WaitUntil([&] { return testkit::OpenMenus(pid_) > 0; }, 2500, 20)) return true;
+  }
+  return false;
+}
+
 void Negora::command(int id, int ms) {
   PostMessageW(main_, WM_COMMAND, WPARAM(id), 0);
   sync(ms);

@@ -63,6 +63,9 @@ class Negora {
   std::vector<std::wstring> announcements(int kind);
   // Sets the status text through the test build.
   void setStatusText(const std::wstring& text);
+  // Opens the menu bar's menu of the given access key as the keyboard does (Alt and the key) on the
+  // main window brought to the front; true once a menu is open.
+  bool openMenu(wchar_t key);
   // True when the program answers a message within ms.
   bool responsive(int ms = 3000) const;
   // Closes the main window and waits for the process. The exit code, or -1 when it did not end.

@@ -171,9 +171,7 @@ TEST(RecentFiles, ThreeOpenedPhotosShowWithThumbnailsAndOneOpensAgain) {
   }
 
   // The menu as the user opens it: File, then Open Recent.
-  SetForegroundWindow(n.main());
-  PostMessageW(n.main(), WM_SYSCOMMAND, SC_KEYMENU, L'f');
-  testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) == 1; }, 5000, 20);
+  ASSERT_TRUE(n.openMenu(L'f')) << "no menu opened";
   for (BYTE key : {BYTE(VK_DOWN), BYTE(VK_RIGHT)}) {
     keybd_event(key, 0, 0, 0);
     keybd_event(key, 0, KEYEVENTF_KEYUP, 0);

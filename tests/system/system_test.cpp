@@ -413,9 +413,7 @@ TEST(Screens, MenusAndAboutBox) {
   Negora n(o);
   ASSERT_TRUE(n.main());
   // The File menu, opened as the keyboard would.
-  SetForegroundWindow(n.main());
-  PostMessageW(n.main(), WM_SYSCOMMAND, SC_KEYMENU, L'f');
-  ASSERT_TRUE(testkit::WaitUntil([&] { return testkit::OpenMenus(n.pid()) > 0; }, 5000, 20)) << "no menu opened";
+  ASSERT_TRUE(n.openMenu(L'f')) << "no menu opened";
   EXPECT_TRUE(testkit::WaitForRounds(n.main(), 3, 5000));  // the menu drawn
   screenshot(nullptr, L"menu_file");
   // The menu is cancelled; Escape only when that did not close it: a key left in the queue would
