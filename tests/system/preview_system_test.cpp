@@ -63,9 +63,7 @@ void Open(Negora& n, const std::wstring& path) {
   // The first open creates the mark-up window, whose docking handles waiting messages (the state
   // request among them) before the open ends: the open's own line in the times file says it has
   // ended, and a second request waits for what it posted.
-  for (const DWORD begin = GetTickCount(); GetTickCount() - begin < 120000; Sleep(10)) {
-    if (testkit::ReadWide(times).find(L"open\t") != std::wstring::npos) break;
-  }
+  testkit::WaitUntil([&] { return testkit::ReadWide(times).find(L"open\t") != std::wstring::npos; }, 120000, 10);
   n.sync(120000);
 }
 
